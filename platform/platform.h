@@ -1,0 +1,44 @@
+#pragma once
+
+// The screen, keyboard and clock services under the names the program
+// calls them by: the screen model and one host behind a single face.
+
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+namespace glow {
+
+class Platform {
+public:
+    explicit Platform(Host& host) : host_(host) {}
+
+    void enterGraphicsMode() {
+        screen_.enterGraphicsMode();
+        host_.openDisplay(screen_);
+    }
+    void clearScreen() { screen_.clearScreen(); }
+    void setTextColour(int colour) { screen_.setTextColour(colour); }
+    void setTextPosition(int row, int column) { screen_.setTextPosition(row, column); }
+    void setTextRow(int row) { screen_.setTextRow(row); }
+    void printLine(std::string_view text) { screen_.printLine(text); }
+    int pixelAt(int x, int y) const { return screen_.pixelAt(x, y); }
+    void captureBlock(int x1, int y1, int x2, int y2, PixelBlock& into) const {
+        screen_.captureBlock(x1, y1, x2, y2, into);
+    }
+    void xorBlock(int x, int y, const PixelBlock& block) { screen_.xorBlock(x, y, block); }
+
+    KeyText pollKey() { return host_.pollKey(); }
+    float clockSeconds() { return host_.clockSeconds(); }
+
+    const Screen& screen() const { return screen_; }
+    Host& host() { return host_; }
+
+private:
+    Host& host_;
+    Screen screen_;
+};
+
+}  // namespace glow

@@ -1,0 +1,112 @@
+#pragma once
+
+// The 320 x 200, 256-colour screen with its 40 x 25 text grid: plain,
+// deterministic state and the operations the editor draws with. Hosts only
+// read the pixels and the palette to show them.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/reference_data.h"
+
+namespace glow {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kCellSize = 8;
+inline constexpr int kTextColumns = 40;
+inline constexpr int kTextRows = 25;
+// Rows 1..24 scroll; row 25 lies below the scrolling area.
+inline constexpr int kScrollingRows = 24;
+
+using ColourNumber = std::uint8_t;
+using ScreenPixels = std::array<ColourNumber, kScreenWidth * kScreenHeight>;
+
+// A screen operation called with an argument outside its range. It ends the run.
+class ScreenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A captured rectangle of pixels in its stored form: a 16-bit count of bits
+// per row (width x 8), a 16-bit height, then one byte a pixel, row by row,
+// inside a buffer of fixed size.
+class PixelBlock {
+public:
+    explicit PixelBlock(std::size_t bufferBytes) : buffer_(bufferBytes, 0) {}
+
+    std::size_t bufferBytes() const { return buffer_.size(); }
+    int width() const;
+    int height() const;
+    std::size_t storedBytes() const;
+    ColourNumber pixel(int x, int y) const;
+
+private:
+    friend class Screen;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The smallest rectangle holding every pixel changed since the host last
+// took it; empty when nothing changed.
+struct ChangedArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;   // exclusive
+    int bottom = 0;  // exclusive
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+class Screen {
+public:
+    Screen();
+
+    // Every pixel 0, the default palette, text colour 15, position (1, 1).
+    void enterGraphicsMode();
+    void clearScreen();
+    void setTextColour(int colour);
+    void setTextPosition(int row, int column);
+    void setTextRow(int row);
+    void printLine(std::string_view text);
+    int pixelAt(int x, int y) const;
+    void captureBlock(int x1, int y1, int x2, int y2, PixelBlock& into) const;
+    void xorBlock(int x, int y, const PixelBlock& block);
+
+    bool inGraphicsMode() const { return graphicsMode_; }
+    const ScreenPixels& pixels() const { return pixels_; }
+    ColourNumber pixel(int x, int y) const { return pixels_[index(x, y)]; }
+    const std::array<Rgb6, 256>& palette() const { return palette_; }
+    int textRow() const { return row_; }
+    // 41 means the last glyph filled column 40.
+    int textColumn() const { return column_; }
+    int textColour() const { return colour_; }
+
+    // Change tracking for hosts: the revision grows with every change of a
+    // pixel; takeChangedArea hands over the area changed since the last take.
+    std::uint64_t revision() const { return revision_; }
+    ChangedArea takeChangedArea();
+
+private:
+    static std::size_t index(int x, int y) {
+        return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+    }
+    void requireGraphicsMode(const char* operation) const;
+    void drawGlyph(int row, int column, std::uint8_t code);
+    void endLine();
+    void markChanged(int left, int top, int right, int bottom);
+
+    ScreenPixels pixels_{};
+    std::array<Rgb6, 256> palette_{};
+    bool graphicsMode_ = false;
+    int row_ = 1;
+    int column_ = 1;
+    int colour_ = 15;
+    std::uint64_t revision_ = 0;
+    ChangedArea changed_{};
+};
+
+}  // namespace glow

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/codepage437.h"
+#include "platform/keys.h"
+#include "platform/numbers.h"
+
+namespace glow {
+namespace {
+
+TEST(ToUpper, ChangesOnlyLowerCaseAsciiLetters) {
+    struct Case {
+        KeyText in;
+        KeyText out;
+    };
+    const Case cases[] = {
+        {"l", "L"},
+        {"+", "+"},
+        {"", ""},
+        {characterKey(27), characterKey(27)},
+        {characterKey(228), characterKey(228)},
+        {characterKey(0x7b), characterKey(0x7b)},  // '{' follows 'z'
+        {characterKey(0x60), characterKey(0x60)},  // '`' precedes 'a'
+        {extendedKey(scan::kUp), extendedKey(scan::kUp)},
+        // Alt+F1, F4, F6, F9 carry h, k, m, p and turn into the arrows.
+        {extendedKey(0x68), extendedKey(scan::kUp)},
+        {extendedKey(0x6b), extendedKey(scan::kLeft)},
+        {extendedKey(0x6d), extendedKey(scan::kRight)},
+        {extendedKey(0x70), extendedKey(scan::kDown)},
+        {"az", "AZ"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toUpper(c.in), c.out) << "for " << c.in;
+}
+
+TEST(KeyTexts, HaveTheirLengths) {
+    EXPECT_EQ(characterKey(65), "A");
+    EXPECT_EQ(extendedKey(0x48), std::string("\0H", 2));
+    EXPECT_EQ(extendedKey(0x3b).size(), 2u);
+}
+
+TEST(KeyTexts, ReportedScanCodes) {
+    const std::uint8_t reported[] = {0x03, 0x0f, 0x10, 0x19, 0x1e, 0x26, 0x2c, 0x32, 0x3b,
+                                     0x44, 0x47, 0x48, 0x49, 0x4b, 0x4d, 0x4f, 0x53, 0x54,
+                                     0x71, 0x77, 0x78, 0x83, 0x84, 0x85, 0x8c};
+    const std::uint8_t dropped[] = {0x00, 0x01, 0x0e, 0x1a, 0x1c, 0x27, 0x33, 0x45, 0x4a,
+                                    0x4c, 0x4e, 0x8d, 0x97, 0x98, 0xa0, 0xa5, 0xff};
+    for (auto code : reported)
+        EXPECT_TRUE(isReportedScanCode(code)) << int{code};
+    for (auto code : dropped)
+        EXPECT_FALSE(isReportedScanCode(code)) << int{code};
+    EXPECT_EQ(altLetterScanCode('q'), 0x10);
+    EXPECT_EQ(altLetterScanCode('M'), 0x32);
+    EXPECT_EQ(altLetterScanCode('1'), 0);
+}
+
+TEST(Clock, SecondsSinceMidnight) {
+    EXPECT_EQ(clockSecondsFrom(12, 0, 0, 50), 43200.5f);
+    EXPECT_EQ(clockSecondsFrom(0, 0, 0, 0), 0.0f);
+    EXPECT_EQ(clockSecondsFrom(23, 59, 59, 99), 86399.99f);
+    EXPECT_EQ(clockSecondsFrom(0, 0, 0, 1), 0.01f);
+    // Rounded once from the exact quotient: 1.10 is not 1 + 0.1f.
+    EXPECT_EQ(clockSecondsFrom(0, 0, 1, 10), static_cast<float>(1.1));
+}
+
+TEST(Clock, HalfSecondCountDropsToZeroAtMidnight) {
+    EXPECT_EQ(halfSecondCount(clockSecondsFrom(23, 59, 59, 99)), 172799.0f);
+    EXPECT_EQ(halfSecondCount(clockSecondsFrom(0, 0, 0, 0)), 0.0f);
+    EXPECT_EQ(halfSecondCount(clockSecondsFrom(12, 0, 0, 49)), 86400.0f);
+    EXPECT_EQ(halfSecondCount(clockSecondsFrom(12, 0, 0, 50)), 86401.0f);
+}
+
+TEST(Clock, HalfSecondCountChangesExactlyEveryFiftyHundredths) {
+    float previous = halfSecondCount(clockSecondsFromHundredths(0));
+    for (int hundredths = 1; hundredths < kHundredthsPerDay; ++hundredths) {
+        const float count = halfSecondCount(clockSecondsFromHundredths(hundredths));
+        const bool boundary = hundredths % kHundredthsPerHalfSecond == 0;
+        ASSERT_EQ(count != previous, boundary) << "at hundredth " << hundredths;
+        ASSERT_EQ(count, static_cast<float>(hundredths / kHundredthsPerHalfSecond));
+        previous = count;
+    }
+    EXPECT_EQ(hundredthsToNextHalfSecond(0), 50);
+    EXPECT_EQ(hundredthsToNextHalfSecond(49), 1);
+    EXPECT_EQ(hundredthsToNextHalfSecond(kHundredthsPerDay - 1), 1);
+}
+
+TEST(Numbers, ToInt16RoundsTiesToEven) {
+    struct Case {
+        float in;
+        int out;
+    };
+    const Case cases[] = {{2.5f, 2},           {3.5f, 4},     {-2.5f, -2},    {-3.5f, -4},
+                          {0.5f, 0},           {1.5f, 2},     {2.4999f, 2},   {2.5001f, 3},
+                          {-0.4f, 0},          {40.0f, 40},   {255.0f, 255},  {32767.0f, 32767},
+                          {-32768.0f, -32768}, {1e9f, 32767}, {-1e9f, -32768}};
+    for (const Case& c : cases)
+        EXPECT_EQ(toInt16(c.in), c.out) << "for " << c.in;
+}
+
+TEST(CodePage437, GlyphsAndTypedCharacters) {
+    EXPECT_EQ(unicodeOfGlyph(1), U'\u263A');
+    EXPECT_EQ(unicodeOfGlyph('A'), U'A');
+    EXPECT_EQ(unicodeOfGlyph(127), U'\u2302');
+    EXPECT_EQ(unicodeOfGlyph(219), U'\u2588');
+    EXPECT_EQ(unicodeOfGlyph(255), U'\u00A0');
+    EXPECT_EQ(codeOfTypedCharacter(U'+'), 43);
+    EXPECT_EQ(codeOfTypedCharacter(U'\u00E4'), 0x84);          // a umlaut
+    EXPECT_EQ(codeOfTypedCharacter(U'\u00DF'), 0xE1);          // sharp s
+    EXPECT_EQ(codeOfTypedCharacter(U'\u03B2'), 0xE1);          // beta looks the same
+    EXPECT_EQ(codeOfTypedCharacter(U'\u20AC'), std::nullopt);  // no euro sign
+    EXPECT_EQ(codeOfTypedCharacter(U'\u0007'), std::nullopt);
+    for (int code = 128; code < 256; ++code) {
+        EXPECT_EQ(codeOfTypedCharacter(unicodeOfGlyph(static_cast<std::uint8_t>(code))), code);
+    }
+}
+
+}  // namespace
+}  // namespace glow

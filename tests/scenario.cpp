@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "tests/scenario.h"
+
+#include <filesystem>
+
+#include "platform/hosts/scripted/scripted_host.h"
+#include "platform/platform.h"
+#include "platform/png_file.h"
+
+namespace glow::test {
+
+ScenarioResult runScenario(const std::string& scriptText) {
+    ScenarioResult result;
+    ScriptedHost host(parseScript(scriptText));
+    host.onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
+        result.snapshots[snapshot.file] = screen.pixels();
+    });
+    Platform platform(host);
+    Program program(platform);
+    try {
+        program.run();
+        result.programEnded = true;
+    } catch (const ScriptUsedUp&) {
+        result.programEnded = false;
+    }
+    result.phase = program.phase();
+    result.state = program.state();
+    result.finalScreen = platform.screen().pixels();
+    result.elapsedHundredths = host.elapsedHundredths();
+    return result;
+}
+
+CellPixels cellPixels(const ScreenPixels& screen, int column, int row) {
+    CellPixels cell{};
+    for (int dy = 0; dy < 8; ++dy) {
+        for (int dx = 0; dx < 8; ++dx) {
+            const int x = (column - 1) * 8 + dx;
+            const int y = (row - 1) * 8 + dy;
+            cell[static_cast<std::size_t>(dy * 8 + dx)] =
+                screen[static_cast<std::size_t>(y * kScreenWidth + x)];
+        }
+    }
+    return cell;
+}
+
+CellPixels drawnCell(std::uint8_t code, ColourNumber colour, bool withBlock) {
+    CellPixels cell{};
+    for (int dy = 0; dy < 8; ++dy) {
+        for (int dx = 0; dx < 8; ++dx) {
+            const bool set = (kGlyphs[code][static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
+            ColourNumber pixel = set ? colour : ColourNumber{0};
+            if (withBlock) pixel ^= 15;
+            cell[static_cast<std::size_t>(dy * 8 + dx)] = pixel;
+        }
+    }
+    return cell;
+}
+
+::testing::AssertionResult screensEqual(const ScreenPixels& actual, const ScreenPixels& expected,
+                                        const std::string& name) {
+    int differing = 0;
+    int firstX = -1;
+    int firstY = -1;
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+        if (actual[static_cast<std::size_t>(i)] == expected[static_cast<std::size_t>(i)]) continue;
+        if (differing++ == 0) {
+            firstX = i % kScreenWidth;
+            firstY = i / kScreenWidth;
+        }
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+
+    const std::filesystem::path folder = std::filesystem::current_path() / "test-output";
+    std::filesystem::create_directories(folder);
+    const std::string base = (folder / name).string();
+    writePixelsPng(base + "-actual.png", actual, kDefaultPalette);
+    writePixelsPng(base + "-expected.png", expected, kDefaultPalette);
+    const std::size_t first = static_cast<std::size_t>(firstY * kScreenWidth + firstX);
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+           << "): " << int{actual[first]} << " instead of " << int{expected[first]}
+           << "; both screens are in " << base << "-{actual,expected}.png";
+}
+
+}  // namespace glow::test
