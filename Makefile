@@ -36,3 +36,7 @@ format:
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+
+# Speed, CPU and memory figures, printed as one table (not part of `make test`).
+bench: build
+	@tests/bench/run $(BUILD_DIR)
