@@ -153,6 +153,21 @@ TEST(FlagOutOfStep, FirstKeyLeavesNoBlockBehindInEitherPhase) {
     }
 }
 
+// On the title screen a key due at a half-second boundary is read after that
+// boundary's blink, so it finds the block in the phase the blink left.
+TEST(FlagOutOfStep, TitleKeyOnABoundaryMeetsTheBlinkFirst) {
+    struct Case {
+        const char* keyTime;
+        float flagAtEditorStart;
+    };
+    const Case cases[] = {{"0.49", 0}, {"0.50", 1}, {"0.99", 1}, {"1.00", 0}};
+    for (const Case& c : cases) {
+        const auto result = runScenario(std::string(c.keyTime) + " key Enter\n");
+        EXPECT_EQ(result.phase, Phase::editing) << c.keyTime;
+        EXPECT_EQ(result.state.cursorShown, c.flagAtEditorStart) << "title key at " << c.keyTime;
+    }
+}
+
 TEST(Editing, GlyphAndColourStopAtTheirLimits) {
     struct Case {
         const char* name;
@@ -268,6 +283,40 @@ TEST(Editing, KeyThatIsNoCommandRedrawsAndRestartsTheBlink) {
     }
 }
 
+// A command that redraws the board while the block is shown must hide the
+// block first and leave the flag at 0, or the next key leaves a block behind.
+TEST(Editing, BoardCommandsWhileTheBlockIsShownLeaveNoBlockBehind) {
+    struct Case {
+        const char* name;
+        std::string moves;  // typed at 1.00; the block is then shown from 1.50
+        std::string command;
+        int column;
+        int row;
+    };
+    const std::string toBottomRight = repeated("Right", 39) + repeated("Down", 22);
+    const std::string toMiddle = repeated("Right", 19) + repeated("Down", 11);
+    const Case cases[] = {
+        {"X at the bottom-right cell", toBottomRight, "1.60 key X\n", 40, 23},
+        {"x in the middle", toMiddle, "1.60 key x\n", 20, 12},
+        {"output view at the bottom-right cell", toBottomRight, "1.60 key Space\n1.70 key Q\n", 40, 23},
+        {"output view in the middle", toMiddle, "1.60 key Space\n1.70 key Esc\n", 20, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The block is back from 2.00; Left at 2.20 takes it away and moves on.
+        const auto result = runScenario(kEnterEditor + c.moves + "1.55 snapshot shown.png\n" + c.command +
+                                        "2.10 snapshot back.png\n2.20 key Left\n2.20 snapshot moved.png\n"
+                                        "2.50 snapshot next.png\n");
+        EXPECT_TRUE(test::screensEqual(snapshot(result, "shown.png"), blankScreenWithBlock(c.column, c.row),
+                                       "shown"));
+        EXPECT_TRUE(
+            test::screensEqual(snapshot(result, "back.png"), blankScreenWithBlock(c.column, c.row), "back"));
+        EXPECT_TRUE(test::screensEqual(snapshot(result, "moved.png"), blankScreenWithBlock(0, 0), "moved"));
+        EXPECT_TRUE(test::screensEqual(snapshot(result, "next.png"),
+                                       blankScreenWithBlock(c.column - 1, c.row), "next"));
+    }
+}
+
 TEST(Editing, BlockOverAWhiteGlyphShowsItInBlack) {
     const auto result = runScenario(kEnterEditor + repeated("R", 33) + "1.50 snapshot s.png\n");
     EXPECT_EQ(cellPixels(snapshot(result, "s.png"), 1, 1), drawnCell('A', 15, true));
@@ -323,11 +372,64 @@ TEST(Farewell, EscapeOnABoundaryBlinksOnTheFirstTurn) {
     EXPECT_TRUE(blockAt(snapshot(result, "b.png"), 33, 19));
 }
 
+// Escape read on a boundary: the editor's wait blinked first and stored that
+// boundary's count, so the farewell block waits for the next boundary.
+TEST(Farewell, EscapeReadOnABoundaryWaitsForTheNextOne) {
+    struct Case {
+        const char* escapeTime;
+        const char* lastWithout;  // the farewell block is not yet drawn here
+        const char* firstWith;
+    };
+    const Case cases[] = {
+        {"1.00", "1.49", "1.50"},  // the boundary hides the editor's block
+        {"1.50", "1.99", "2.00"},  // the boundary shows it, Escape hides it again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escapeTime);
+        const std::string t = c.escapeTime;
+        const auto result =
+            runScenario(kEnterEditor + t + " key Esc\n" + t + " snapshot at.png\n" + c.lastWithout +
+                        " snapshot without.png\n" + c.firstWith + " snapshot with.png\n");
+        EXPECT_FALSE(blockAt(snapshot(result, "at.png"), 33, 19));
+        EXPECT_FALSE(blockAt(snapshot(result, "without.png"), 33, 19));
+        EXPECT_TRUE(blockAt(snapshot(result, "with.png"), 33, 19));
+    }
+}
+
 TEST(Farewell, ItsKeyEndsTheProgram) {
     const auto quick = runScenario("0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n");
     EXPECT_TRUE(quick.programEnded);
     EXPECT_EQ(quick.phase, Phase::ended);
     EXPECT_EQ(quick.elapsedHundredths, 30);
+}
+
+// Extended keys the keyboard does not report (here Alt+Esc, Alt+Backspace,
+// Alt+Enter, keypad 5, Ctrl+Up) end no wait and have no effect anywhere.
+TEST(Keys, UnreportedExtendedKeysEndNoWait) {
+    const std::string unreported =
+        keysAt("0.70", {"ext 0x01", "ext 0x0e", "ext 0x1c", "ext 0x4c", "ext 0x8d"});
+    struct Case {
+        const char* name;
+        std::string script;
+        Phase phase;
+        int blockColumn;  // where the block must still be shown at 0.80
+        int blockRow;
+    };
+    const Case cases[] = {
+        {"title", unreported, Phase::title, 34, 20},
+        {"editor", kEnterEditor + unreported, Phase::editing, 1, 1},
+        {"output view", kEnterEditor + "0.60 key Space\n" + unreported, Phase::outputView, 0, 0},
+        {"farewell", kEnterEditor + "0.30 key Esc\n" + unreported, Phase::farewell, 33, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = runScenario(c.script + "0.80 snapshot s.png\n");
+        EXPECT_EQ(result.phase, c.phase);
+        EXPECT_EQ(result.elapsedHundredths, 80);
+        if (c.blockColumn > 0) {
+            EXPECT_TRUE(blockAt(snapshot(result, "s.png"), c.blockColumn, c.blockRow));
+        }
+    }
 }
 
 TEST(Clock, MidnightWhileIdleInTheEditorIsABoundary) {

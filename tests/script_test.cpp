@@ -136,6 +136,16 @@ TEST(ScriptedHost, ClockMovesOnlyOnPollsThatFindNoKey) {
     EXPECT_THROW(host.pollKey(), ScriptUsedUp);
 }
 
+TEST(ScriptedHost, UnreportedExtendedKeyIsTakenWithoutATextOrATick) {
+    Script script = parseScript("0 key ext 1\n0 key ext 0x48\n0 key ext 0\n0 key A\n");
+    ScriptedHost host(script);
+    EXPECT_EQ(host.pollKey(), "");  // Alt+Esc
+    EXPECT_EQ(host.pollKey(), extendedKey(scan::kUp));
+    EXPECT_EQ(host.pollKey(), "");
+    EXPECT_EQ(host.pollKey(), "A");
+    EXPECT_EQ(host.elapsedHundredths(), 0);
+}
+
 TEST(ScriptedHost, SnapshotIsTakenByTheFirstEmptyPollAtItsTime) {
     Script script = parseScript("1 key A\n1 snapshot s.png\n");
     ScriptedHost host(script);
