@@ -5,9 +5,9 @@
 // rejected screen call, 2 for a bad script, an unreachable snapshot or a file
 // that cannot be written.
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 
 #include "editor/program.h"
@@ -25,18 +25,29 @@ struct SnapshotFailed {
     std::string what;
 };
 
+// The whole file, or the errno of the failure (a missing file, a folder...).
+int readWholeFile(const std::string& path, std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return errno;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    return error;
+}
+
 int replay(const std::string& scriptPath) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read the script\n", scriptPath.c_str());
+    std::string text;
+    if (const int error = readWholeFile(scriptPath, text); error != 0) {
+        std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath.c_str(), std::strerror(error));
         return kBadScript;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
     glow::Script script;
     try {
-        script = glow::parseScript(text.str());
+        script = glow::parseScript(text);
     } catch (const glow::ScriptError& error) {
         std::fprintf(stderr, "%s:%d: %s\n", scriptPath.c_str(), error.line(), error.what());
         return kBadScript;

@@ -1,0 +1,205 @@
+// The replay tool as people and outside checks run it: its exit statuses,
+// its messages and the files it writes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/png_file.h"
+#include "tests/scenario.h"
+
+namespace glow {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReplayRun {
+    int exitStatus = -1;
+    std::string errors;  // everything written on standard error
+    fs::path folder;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the tool in a fresh folder of its own on `script.txt` holding
+// `scriptText`. `before` runs in the same shell first (limits, traps);
+// `argument` replaces the script's name on the command line.
+ReplayRun replay(const std::string& folderName, const std::string& scriptText, const std::string& before = "",
+                 const std::string& argument = "script.txt") {
+    ReplayRun run;
+    run.folder = fs::current_path() / "replay-runs" / folderName;
+    fs::remove_all(run.folder);
+    fs::create_directories(run.folder);
+    std::ofstream(run.folder / "script.txt", std::ios::binary) << scriptText;
+    const std::string command = "cd '" + run.folder.string() + "' && " + before + "'" GLOW_REPLAY_PATH "' " +
+                                argument + " 2> ../" + folderName + ".errors";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.errors = readFile(run.folder.parent_path() / (folderName + ".errors"));
+    return run;
+}
+
+std::set<std::string> filesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(ReplayTool, EndsWithTheProgramOrWithTheScript) {
+    const auto ended = replay("ended", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.40 key R\n");
+    EXPECT_EQ(ended.exitStatus, 0);
+    EXPECT_EQ(ended.errors, "");
+
+    const auto running = replay("running", "0.10 key Enter\n0.20 key R\n");
+    EXPECT_EQ(running.exitStatus, 0);
+    EXPECT_EQ(running.errors, "still running at end of script\n");
+}
+
+// A bad script and a snapshot that the program never reaches.
+TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string argument;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unknown-key", "0.10 snapshot early.png\r\n# comment\r\n\r\n0.30 key Nope\r\n", "script.txt",
+         "script.txt:4: unknown key 'Nope'\n"},
+        {"time-back", "clock 23:59:59.99\n1.00 snapshot a.png\n0.50 key A\n", "script.txt",
+         "script.txt:3: time 0.50 goes back before 1.00\n"},
+        {"missing-script", "", "absent.txt",
+         "absent.txt: cannot read the script: No such file or directory\n"},
+        {"folder-as-script", "", ".", ".: cannot read the script: Is a directory\n"},
+        {"no-argument", "", "", "usage: glowmarquint-replay SCRIPT\n"},
+        {"after-the-end", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n",
+         "script.txt", "script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},
+        // The farewell key is waiting at 0.30, so no poll at 0.30 finds the
+        // queue empty before the program ends.
+        {"with-the-last-key", "0.10 key Enter\n0.20 key Esc\n0.30 snapshot last.png\n0.30 key Esc\n",
+         "script.txt", "script.txt:3: snapshot at 0.30 never reached: the program ended at 0.30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = replay(c.name, c.script, "", c.argument);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.errors, c.message);
+        EXPECT_EQ(filesIn(run.folder), std::set<std::string>{"script.txt"});
+    }
+}
+
+TEST(ReplayTool, UnwritableSnapshotStopsTheRunAndLeavesNoPartialFile) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string before;  // shell commands run before the tool
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing-folder", "no/such/folder.png", "", "No such file or directory"},
+        {"folder-in-the-way", "taken", "mkdir taken && ", "Is a directory"},
+        // A 1 KiB file size limit cuts the picture short.
+        {"cut-short", "big.png", "trap '' XFSZ && ulimit -f 1 && ", "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The title screen makes a picture of some kilobytes.
+        const auto run = replay(
+            c.name, "0.05 snapshot " + c.file + "\n0.10 key Enter\n0.30 snapshot after.png\n", c.before);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.errors, "script.txt:1: cannot write " + c.file + ": " + c.reason + "\n");
+        std::set<std::string> expected{"script.txt"};
+        if (fs::is_directory(run.folder / "taken")) expected.insert("taken");
+        EXPECT_EQ(filesIn(run.folder), expected);
+    }
+}
+
+// The byte layout of the file: signature, IHDR, then the PLTE chunk.
+struct PngHeader {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    std::size_t paletteEntries = 0;
+    std::string palette;  // r, g, b a entry
+};
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+PngHeader headerOf(const std::string& file) {
+    PngHeader header;
+    if (file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return header;
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const std::uint32_t length = bigEndian(file, at);
+        const std::string type = file.substr(at + 4, 4);
+        if (type == "IHDR") {
+            header.width = bigEndian(file, at + 8);
+            header.height = bigEndian(file, at + 12);
+            header.bitDepth = static_cast<std::uint8_t>(file[at + 16]);
+            header.colourType = static_cast<std::uint8_t>(file[at + 17]);
+        } else if (type == "PLTE") {
+            header.paletteEntries = length / 3;
+            header.palette = file.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    return header;
+}
+
+TEST(ReplayTool, SnapshotsAreIndexedPngsOfTheScreenWithTheWholePalette) {
+    // Time 0 is the bare title; the two at 0.50 share one screen with the
+    // block; the key at 0.70 is read before the snapshot beside it.
+    const std::string script =
+        "0 snapshot zero.png\n0.50 snapshot a.png\n0.50 snapshot b.png\n"
+        "0.70 snapshot edit.png\n0.70 key Enter\n0.70 key R\n";
+    const auto run = replay("pictures", script);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const auto inProcess = test::runScenario(script);
+
+    std::string expectedPalette;
+    for (const Rgb6& level : kDefaultPalette) {
+        for (std::uint8_t part : {level.r, level.g, level.b})
+            expectedPalette.push_back(static_cast<char>(widenLevel(part)));
+    }
+    for (const char* name : {"zero.png", "a.png", "b.png", "edit.png"}) {
+        SCOPED_TRACE(name);
+        const PngHeader header = headerOf(readFile(run.folder / name));
+        EXPECT_EQ(header.width, 320u);
+        EXPECT_EQ(header.height, 200u);
+        EXPECT_EQ(header.bitDepth, 8);
+        EXPECT_EQ(header.colourType, 3);
+        EXPECT_EQ(header.paletteEntries, 256u);
+        EXPECT_TRUE(header.palette == expectedPalette) << "the palette differs";
+
+        const IndexedImage image = readIndexedPng((run.folder / name).string());
+        ScreenPixels pixels{};
+        ASSERT_EQ(image.pixels.size(), pixels.size());
+        std::copy(image.pixels.begin(), image.pixels.end(), pixels.begin());
+        EXPECT_TRUE(
+            test::screensEqual(pixels, inProcess.snapshots.at(name), std::string("replayed-") + name));
+    }
+    EXPECT_EQ(readFile(run.folder / "a.png"), readFile(run.folder / "b.png"));
+    EXPECT_NE(readFile(run.folder / "zero.png"), readFile(run.folder / "a.png"));
+    // R was applied before the snapshot: the top-left cell shows glyph 33.
+    EXPECT_EQ(test::cellPixels(inProcess.snapshots.at("edit.png"), 1, 1), test::drawnCell(33, 15));
+    EXPECT_EQ(run.errors, "still running at end of script\n");
+}
+
+}  // namespace
+}  // namespace glow
