@@ -37,7 +37,7 @@ std::string readFile(const fs::path& path) {
 ReplayRun replay(const std::string& folderName, const std::string& scriptText, const std::string& before = "",
                  const std::string& argument = "script.txt") {
     ReplayRun run;
-    run.folder = fs::current_path() / "replay-runs" / folderName;
+    run.folder = fs::current_path() / "test-output" / "replay-runs" / folderName;
     fs::remove_all(run.folder);
     fs::create_directories(run.folder);
     std::ofstream(run.folder / "script.txt", std::ios::binary) << scriptText;
