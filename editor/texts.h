@@ -27,7 +27,7 @@ inline constexpr std::array<std::string_view, 2> kFarewellFirstInvitation = {
     "      Join the Cellpainters Guild at", "   https://cellpainters.example/join"};
 inline constexpr std::array<std::string_view, 2> kFarewellOr = {"", "                  OR:"};
 inline constexpr std::array<std::string_view, 4> kFarewellSecondInvitation = {
-    "", "   Share your boards on Glyphboard:", "   https://glyphboard.example/", ""};
+    "", "   Share your boards on Tilequilt:", "   https://tilequilt.example/", ""};
 inline constexpr std::array<std::string_view, 2> kFarewellSecondOr = {"                  OR:", ""};
 inline constexpr std::array<std::string_view, 3> kFarewellThirdInvitation = {
     "   Swap tips on the Inkcell Forum:", "   https://forum.inkcell.example/", ""};
