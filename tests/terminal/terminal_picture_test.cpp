@@ -307,6 +307,11 @@ TEST(TerminalPicture, TooSmallATerminalGetsARequestThenTheWholePicture) {
     low.play(picture.frame(screen.pixels()));
     EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 25  ");
 
+    picture.setTerminalSize(20, 40);
+    ModelTerminal thin(20, 40);
+    thin.play(picture.frame(screen.pixels()));
+    EXPECT_EQ(thin.line(1), "Enlarge to 40 x 25  ");
+
     picture.setTerminalSize(40, 25);
     EXPECT_TRUE(picture.repaintPending());
     ModelTerminal fitting(40, 25);

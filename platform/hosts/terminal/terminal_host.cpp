@@ -254,8 +254,14 @@ void TerminalHost::handleSignals() {
     if (g_shared.suspendAsked != 0) {
         g_shared.suspendAsked = 0;
         leaveTerminal();
-        raise(SIGSTOP);
+        // Stopped by the signal itself, so that the shell tells which one.
+        struct sigaction stopByDefault {};
+        stopByDefault.sa_handler = SIG_DFL;
+        struct sigaction ours {};
+        sigaction(SIGTSTP, &stopByDefault, &ours);
+        raise(SIGTSTP);
         // Going on after SIGCONT.
+        sigaction(SIGTSTP, &ours, nullptr);
         enterTerminal();
         g_shared.continued = 0;
         g_shared.resized = 1;

@@ -94,8 +94,9 @@ std::string TerminalPicture::frame(const ScreenPixels& pixels) {
         if (enlargeRequestShown_) return out;
         enlargeRequestShown_ = true;
         shownValid_ = false;
-        const std::string request = "Please enlarge the terminal to " + std::to_string(kTextColumns) + " x " +
-                                    std::to_string(kTextRows);
+        const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(kTextRows);
+        std::string request = "Please enlarge the terminal to " + size;
+        if (static_cast<int>(request.size()) > columns_) request = "Enlarge to " + size;
         out.append(kResetAndClear).append("\x1b[H");
         out.append(request, 0, static_cast<std::size_t>(std::max(columns_, 0)));
         cursorRow_ = cursorColumn_ = 0;
