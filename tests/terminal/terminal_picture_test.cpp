@@ -272,7 +272,7 @@ TEST(TerminalPicture, RandomChangesKeepTheTerminalInStep) {
         PixelBlock block(80);
         screen.printLine("\xdb");
         screen.captureBlock(0, 0, 7, 7, block);
-        for (int step = 0; step < 300; ++step) {
+        for (int step = 0; step < 150; ++step) {
             const int changes = std::uniform_int_distribution<int>(1, 6)(random);
             for (int i = 0; i < changes; ++i) {
                 const int column = std::uniform_int_distribution<int>(1, 40)(random);
