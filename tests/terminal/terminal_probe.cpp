@@ -228,10 +228,15 @@ void measureBytes(const char* program, const char* colorterm, const std::string&
     const Output blink = editor.readFor(milliseconds(700));
     figure("bytes for one blink, " + depthName, static_cast<double>(blink.bytes.size()), "bytes");
 
-    editor.awaitBlink();
-    editor.type("R");
-    figure("bytes for a keystroke changing a cell, " + depthName,
-           static_cast<double>(editor.readFor(kReactionWindow).bytes.size()), "bytes");
+    // One keystroke with the block shown, one with it hidden: the larger.
+    std::size_t keystrokeBytes = 0;
+    for (int i = 0; i < 2; ++i) {
+        editor.awaitBlink();
+        editor.type("R");
+        keystrokeBytes = std::max(keystrokeBytes, editor.readFor(kReactionWindow).bytes.size());
+    }
+    figure("bytes for a keystroke changing a cell, " + depthName, static_cast<double>(keystrokeBytes),
+           "bytes");
 
     if (idleToo) figure("peak resident memory", editor.peakResidentMegabytes(), "MB", 1);
     if (!editor.quit()) std::fprintf(stderr, "the editor did not end on Escape and a key\n");

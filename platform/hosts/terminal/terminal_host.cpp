@@ -56,6 +56,7 @@ struct SignalShared {
     termios savedModes{};
     int wakeFd = -1;
     volatile sig_atomic_t stopSignal = 0;
+    volatile sig_atomic_t stopSignalsSeen = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t suspendAsked = 0;
     volatile sig_atomic_t continued = 0;
@@ -74,6 +75,7 @@ void wakeHost() {
 
 void onStopSignal(int signo) {
     if (g_shared.stopSignal == 0) g_shared.stopSignal = signo;
+    g_shared.stopSignalsSeen = g_shared.stopSignalsSeen + 1;
     wakeHost();
 }
 
@@ -236,11 +238,13 @@ void TerminalHost::enterTerminal() {
 
 void TerminalHost::leaveTerminal() {
     if (g_shared.rawMode == 0) return;
-    // Errors are of no use here: the terminal may be gone already.
+    // Errors are of no use here: the terminal may be gone already. A
+    // terminal that takes no output is given up on at a further stop signal.
+    const sig_atomic_t stopSignalsBefore = g_shared.stopSignalsSeen;
     std::string_view rest = kLeaveSequence;
     while (!rest.empty()) {
         const ssize_t written = write(outputFd_, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR && g_shared.stopSignalsSeen == stopSignalsBefore) continue;
         if (written <= 0) break;
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
