@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/run.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/numbers.h"
 
@@ -199,6 +200,47 @@ TEST(TerminalHost, TheEndOfInputStopsTheRunWithStatusZero) {
         EXPECT_EQ(stopped.exitStatus(), 0);
     }
     open.host->restoreTextMode();
+}
+
+// Passes everything to the terminal host but fails, as a lost terminal
+// would, on the fourth poll.
+class FailingHost : public Host {
+public:
+    explicit FailingHost(Host& terminal) : terminal_(terminal) {}
+    void openDisplay(const Screen& screen) override { terminal_.openDisplay(screen); }
+    KeyText pollKey() override {
+        if (++polls_ > 3) throw HostError("the terminal went away");
+        return terminal_.pollKey();
+    }
+    float clockSeconds() override { return terminal_.clockSeconds(); }
+    void restoreTextMode() override { terminal_.restoreTextMode(); }
+
+private:
+    Host& terminal_;
+    int polls_ = 0;
+};
+
+TEST(TerminalHost, AFailureGivesTheTerminalBackBeforeTheErrorLine) {
+    PseudoTerminal terminal;
+    std::string whyNot;
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), nullptr, whyNot);
+    ASSERT_NE(host, nullptr) << whyNot;
+    FailingHost failing(*host);
+    // The error line goes to the terminal too, as it does for a user.
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(terminal.slave(), STDERR_FILENO);
+    const int status = runProgram(failing);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+
+    EXPECT_EQ(status, 1);
+    const std::string output = terminal.output();
+    const auto left = output.find("\x1b[?1049l");
+    // A line end turned into CR LF: the terminal's own modes are back.
+    const auto error = output.find("glowmarquint: error: the terminal went away\r\n");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(error, std::string::npos) << output;
+    EXPECT_LT(left, error);
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ KeyText ctrlCharacterText(char32_t character) {
     }
     switch (character) {
         case '@':
-        case '2':
-        case ' ': return extendedKey(scan::kCtrl2);
+        case '2': return extendedKey(scan::kCtrl2);
+        case ' ': return characterKey(' ');
         case '[':
         case kEsc: return characterKey(27);
         case '\\': return characterKey(28);

@@ -38,8 +38,9 @@ constexpr std::size_t kReadBytes = 4096;
 // The alternate screen, no cursor, no line wrap, and keys in the kitty
 // keyboard protocol's unambiguous form where the terminal has it.
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[>1u";
-// Undoes all of that, and ends an update that was cut short.
-constexpr char kLeaveSequence[] = "\x1b[<u\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?1049l\x1b[?25h";
+// Undoes all of that, and ends an update that was cut short. The picture is
+// cleared first, for terminals without an alternate screen.
+constexpr char kLeaveSequence[] = "\x1b[<u\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h";
 // Back after a stop from outside: what the shell may have changed meanwhile.
 constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l";
 
