@@ -1,10 +1,433 @@
 #include "platform/hosts/terminal/terminal_host.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/hosts/terminal/key_decoder.h"
+#include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/numbers.h"
+
 namespace glow {
+namespace {
+
+// How long a lone ESC waits for the rest of a sequence before it counts as
+// the Escape key. Terminals send a whole sequence at once, also over SSH.
+constexpr long kEscapeWaitNanoseconds = 50'000'000;
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+constexpr long kNanosecondsPerHalfSecond = 500'000'000;
+// Woken this long after a half-second boundary, the clock shows the new half.
+constexpr long kBoundaryMarginNanoseconds = 200'000;
+constexpr std::size_t kReadBytes = 4096;
+
+// The alternate screen, no cursor, no line wrap, and keys in the kitty
+// keyboard protocol's unambiguous form where the terminal has it.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[>1u";
+// Undoes all of that, and ends an update that was cut short. The picture is
+// cleared first, for terminals without an alternate screen.
+constexpr char kLeaveSequence[] = "\x1b[<u\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h";
+// Back after a stop from outside: what the shell may have changed meanwhile.
+constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l";
+
+constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array kNoticeSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// What the signal handlers share with the host: plain data that a handler
+// may touch, with no locks and no allocation.
+struct SignalShared {
+    volatile sig_atomic_t rawMode = 0;
+    int inputFd = -1;
+    int outputFd = -1;
+    termios savedModes{};
+    int wakeFd = -1;
+    volatile sig_atomic_t stopSignal = 0;
+    volatile sig_atomic_t stopSignalsSeen = 0;
+    volatile sig_atomic_t resized = 0;
+    volatile sig_atomic_t suspendAsked = 0;
+    volatile sig_atomic_t continued = 0;
+};
+SignalShared g_shared;
+bool g_hostOpen = false;  // one terminal host at a time owns the handlers
+
+void wakeHost() {
+    const int savedErrno = errno;
+    const char byte = 0;
+    // A full pipe wakes the host all the same.
+    if (write(g_shared.wakeFd, &byte, 1) < 0) {
+    }
+    errno = savedErrno;
+}
+
+void onStopSignal(int signo) {
+    if (g_shared.stopSignal == 0) g_shared.stopSignal = signo;
+    g_shared.stopSignalsSeen = g_shared.stopSignalsSeen + 1;
+    wakeHost();
+}
+
+void onNoticeSignal(int signo) {
+    if (signo == SIGWINCH) g_shared.resized = 1;
+    if (signo == SIGTSTP) g_shared.suspendAsked = 1;
+    if (signo == SIGCONT) g_shared.continued = 1;
+    wakeHost();
+}
+
+// Gives the terminal back with what a handler may call, then lets the
+// signal do what it would have done.
+void onCrashSignal(int signo) {
+    if (g_shared.rawMode != 0) {
+        if (write(g_shared.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1) < 0) {
+        }
+        tcsetattr(g_shared.inputFd, TCSANOW, &g_shared.savedModes);
+    }
+    signal(signo, SIG_DFL);
+    raise(signo);
+}
+
+std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+timespec monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+long nanosecondsBetween(const timespec& from, const timespec& to) {
+    return (to.tv_sec - from.tv_sec) * kNanosecondsPerSecond + (to.tv_nsec - from.tv_nsec);
+}
+
+class TerminalHost final : public Host {
+public:
+    TerminalHost(int inputFd, int outputFd, ColourDepth depth, const termios& modes)
+        : inputFd_(inputFd), outputFd_(outputFd), depth_(depth), savedModes_(modes) {}
+    ~TerminalHost() override { restoreTextMode(); }
+
+    void openDisplay(const Screen& screen) override;
+    KeyText pollKey() override;
+    float clockSeconds() override;
+    void restoreTextMode() override;
+
+private:
+    void installSignalHandlers();
+    void restoreSignalHandlers();
+    void enterRawMode();
+    void enterTerminal();
+    void leaveTerminal();
+    void handleSignals();
+    void updateTerminalSize();
+    void present();
+    void writeAll(std::string_view bytes);
+    [[noreturn]] void inputEnded();
+    timespec waitUntilBoundaryOrEscape() const;
+    void waitForInput(const timespec& timeout);
+    void readInput();
+    void expireEscapeIfDue();
+    void queueDecoded();
+
+    const int inputFd_;
+    const int outputFd_;
+    const ColourDepth depth_;
+    const termios savedModes_;
+    bool open_ = false;
+    const Screen* screen_ = nullptr;
+    std::optional<TerminalPicture> picture_;
+    std::uint64_t shownRevision_ = 0;
+    KeyDecoder decoder_;
+    std::vector<KeyText> decoded_;
+    std::deque<KeyText> keys_;
+    timespec lastInput_{};
+    std::array<int, 2> wakePipe_ = {-1, -1};
+    std::vector<std::pair<int, struct sigaction>> previousActions_;
+};
+
+void TerminalHost::openDisplay(const Screen& screen) {
+    if (open_ || g_hostOpen) throw HostError("the terminal is already in use by this program");
+    screen_ = &screen;
+    picture_.emplace(screen.palette(), depth_);
+    if (pipe2(wakePipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0)
+        throw HostError(systemError("cannot make a pipe"));
+    g_shared = {};
+    g_shared.inputFd = inputFd_;
+    g_shared.outputFd = outputFd_;
+    g_shared.savedModes = savedModes_;
+    g_shared.wakeFd = wakePipe_[1];
+    g_hostOpen = true;
+    open_ = true;
+    installSignalHandlers();
+    enterTerminal();
+    updateTerminalSize();
+}
+
+void TerminalHost::restoreTextMode() {
+    if (!open_) return;
+    leaveTerminal();
+    restoreSignalHandlers();
+    for (int& fd : wakePipe_) {
+        close(fd);
+        fd = -1;
+    }
+    g_shared.wakeFd = -1;
+    g_hostOpen = false;
+    open_ = false;
+}
+
+void TerminalHost::installSignalHandlers() {
+    const auto install = [this](int signo, void (*handler)(int), int flags) {
+        struct sigaction previous {};
+        sigaction(signo, nullptr, &previous);
+        // A signal the caller chose to ignore (nohup, say) stays ignored.
+        if (previous.sa_handler == SIG_IGN && handler != onCrashSignal) return;
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = flags;
+        sigaction(signo, &action, nullptr);
+        previousActions_.emplace_back(signo, previous);
+    };
+    for (int signo : kStopSignals)
+        install(signo, onStopSignal, 0);
+    for (int signo : kNoticeSignals)
+        install(signo, onNoticeSignal, 0);
+    for (int signo : kCrashSignals)
+        install(signo, onCrashSignal, SA_RESETHAND);
+}
+
+void TerminalHost::restoreSignalHandlers() {
+    for (const auto& [signo, previous] : previousActions_)
+        sigaction(signo, &previous, nullptr);
+    previousActions_.clear();
+}
+
+void TerminalHost::enterRawMode() {
+    termios raw = savedModes_;
+    // Every key reaches the program as it is typed: no signals from Ctrl+C or
+    // Ctrl+Z, no flow control by Ctrl+S and Ctrl+Q, no line editing or echo,
+    // Enter as CR, and a break ignored.
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK | INPCK);
+    raw.c_iflag |= IGNBRK;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(inputFd_, TCSANOW, &raw) != 0)
+        throw HostError(systemError("cannot set the terminal's modes"));
+    g_shared.rawMode = 1;
+}
+
+void TerminalHost::enterTerminal() {
+    enterRawMode();
+    writeAll(kEnterSequence);
+    picture_->repaintAll();
+}
+
+void TerminalHost::leaveTerminal() {
+    if (g_shared.rawMode == 0) return;
+    // Errors are of no use here: the terminal may be gone already. A
+    // terminal that takes no output is given up on at a further stop signal.
+    const sig_atomic_t stopSignalsBefore = g_shared.stopSignalsSeen;
+    std::string_view rest = kLeaveSequence;
+    while (!rest.empty()) {
+        const ssize_t written = write(outputFd_, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR && g_shared.stopSignalsSeen == stopSignalsBefore) continue;
+        if (written <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    // Keys typed after the last one the program took are not the shell's.
+    tcsetattr(inputFd_, TCSAFLUSH, &savedModes_);
+    g_shared.rawMode = 0;
+}
+
+void TerminalHost::handleSignals() {
+    if (g_shared.stopSignal != 0) throw RunStopped(128 + g_shared.stopSignal);
+    if (g_shared.suspendAsked != 0) {
+        g_shared.suspendAsked = 0;
+        leaveTerminal();
+        // Stopped by the signal itself, so that the shell tells which one.
+        struct sigaction stopByDefault {};
+        stopByDefault.sa_handler = SIG_DFL;
+        struct sigaction ours {};
+        sigaction(SIGTSTP, &stopByDefault, &ours);
+        raise(SIGTSTP);
+        // Going on after SIGCONT.
+        sigaction(SIGTSTP, &ours, nullptr);
+        enterTerminal();
+        g_shared.continued = 0;
+        g_shared.resized = 1;
+    }
+    if (g_shared.continued != 0) {
+        // Stopped from outside and continued: the shell may have set its own
+        // modes meanwhile and drawn on the screen.
+        g_shared.continued = 0;
+        enterRawMode();
+        writeAll(kResumeSequence);
+        picture_->repaintAll();
+        g_shared.resized = 1;
+    }
+    if (g_shared.resized != 0) {
+        g_shared.resized = 0;
+        updateTerminalSize();
+    }
+}
+
+void TerminalHost::updateTerminalSize() {
+    winsize size{};
+    const bool known = ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    picture_->setTerminalSize(known ? size.ws_col : 80, known ? size.ws_row : 24);
+}
+
+void TerminalHost::present() {
+    if (screen_->revision() == shownRevision_ && !picture_->repaintPending()) return;
+    const std::string bytes = picture_->frame(screen_->pixels());
+    shownRevision_ = screen_->revision();
+    if (!bytes.empty()) writeAll(bytes);
+}
+
+void TerminalHost::writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(outputFd_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            if (g_shared.stopSignal != 0) throw RunStopped(128 + g_shared.stopSignal);
+            continue;
+        }
+        if (written < 0 && (errno == EIO || errno == EPIPE || errno == ENXIO)) inputEnded();
+        throw HostError(systemError("cannot write to the terminal"));
+    }
+}
+
+void TerminalHost::inputEnded() {
+    // The terminal closed; when a hangup signal told so, its status wins.
+    if (g_shared.stopSignal != 0) throw RunStopped(128 + g_shared.stopSignal);
+    throw RunStopped(0);
+}
+
+KeyText TerminalHost::pollKey() {
+    if (!open_) return {};
+    handleSignals();
+    expireEscapeIfDue();
+    if (keys_.empty()) waitForInput(timespec{0, 0});
+    if (keys_.empty()) {
+        present();
+        waitForInput(waitUntilBoundaryOrEscape());
+        handleSignals();
+        expireEscapeIfDue();
+    }
+    if (keys_.empty()) return {};
+    KeyText key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+timespec TerminalHost::waitUntilBoundaryOrEscape() const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Local time differs from the system clock by whole seconds, so its half
+    // seconds begin where the system clock's do.
+    long wait =
+        kNanosecondsPerHalfSecond - now.tv_nsec % kNanosecondsPerHalfSecond + kBoundaryMarginNanoseconds;
+    if (decoder_.waiting()) {
+        const long escapeLeft = kEscapeWaitNanoseconds - nanosecondsBetween(lastInput_, monotonicNow());
+        wait = std::clamp(escapeLeft, 0L, wait);
+    }
+    return {wait / kNanosecondsPerSecond, wait % kNanosecondsPerSecond};
+}
+
+void TerminalHost::waitForInput(const timespec& timeout) {
+    std::array<pollfd, 2> waitFor = {pollfd{inputFd_, POLLIN, 0}, pollfd{wakePipe_[0], POLLIN, 0}};
+    const int ready = ppoll(waitFor.data(), waitFor.size(), &timeout, nullptr);
+    if (ready < 0) {
+        if (errno == EINTR) return;
+        throw HostError(systemError("cannot wait for the terminal"));
+    }
+    if (waitFor[1].revents != 0) {
+        std::array<char, 64> drained{};
+        while (read(wakePipe_[0], drained.data(), drained.size()) > 0) {
+        }
+    }
+    if ((waitFor[0].revents & POLLNVAL) != 0) inputEnded();
+    if ((waitFor[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) readInput();
+}
+
+void TerminalHost::readInput() {
+    std::array<char, kReadBytes> bytes{};
+    const ssize_t count = read(inputFd_, bytes.data(), bytes.size());
+    if (count > 0) {
+        decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), decoded_);
+        lastInput_ = monotonicNow();
+        queueDecoded();
+        return;
+    }
+    if (count == 0) inputEnded();
+    if (errno == EINTR || errno == EAGAIN) return;
+    if (errno == EIO) inputEnded();
+    throw HostError(systemError("cannot read from the terminal"));
+}
+
+void TerminalHost::expireEscapeIfDue() {
+    if (!decoder_.waiting() || nanosecondsBetween(lastInput_, monotonicNow()) < kEscapeWaitNanoseconds)
+        return;
+    decoder_.expire(decoded_);
+    queueDecoded();
+}
+
+void TerminalHost::queueDecoded() {
+    for (KeyText& key : decoded_)
+        keys_.push_back(std::move(key));
+    decoded_.clear();
+}
+
+float TerminalHost::clockSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    // A leap second counts as the second before it.
+    return clockSecondsFrom(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                            static_cast<int>(now.tv_nsec / 10'000'000));
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* colorterm,
+                                         std::string& whyNot) {
+    if (isatty(inputFd) == 0) {
+        whyNot = "standard input is not a terminal";
+        return nullptr;
+    }
+    if (isatty(outputFd) == 0) {
+        whyNot = "standard output is not a terminal";
+        return nullptr;
+    }
+    termios modes{};
+    if (tcgetattr(inputFd, &modes) != 0) {
+        whyNot = systemError("cannot read the terminal's modes");
+        return nullptr;
+    }
+    return std::make_unique<TerminalHost>(inputFd, outputFd, colourDepthFromEnvironment(colorterm), modes);
+}
 
 std::unique_ptr<Host> makeTerminalHost(std::string& whyNot) {
-    whyNot = "no terminal host in this build";
-    return nullptr;
+    return makeTerminalHostOn(STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), whyNot);
 }
 
 }  // namespace glow

@@ -1,0 +1,327 @@
+// The bytes terminals send for key presses, against the key texts they give.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/terminal/key_decoder.h"
+
+namespace glow {
+namespace {
+
+// Between two chunks of input: the pause after which a lone ESC is Escape.
+const std::string kPause = "<pause>";
+
+struct DecodeCase {
+    const char* what;
+    std::vector<std::string> input;  // chunks as separate reads, or kPause
+    std::vector<KeyText> keys;
+};
+
+KeyText ext(int scanCode) { return extendedKey(static_cast<std::uint8_t>(scanCode)); }
+KeyText chr(int code) { return characterKey(static_cast<std::uint8_t>(code)); }
+
+std::string show(const std::vector<KeyText>& keys) {
+    std::string shown;
+    for (const KeyText& key : keys) {
+        if (!shown.empty()) shown += ' ';
+        if (key.size() == 2) {
+            char text[8];
+            std::snprintf(text, sizeof text, "ext:%02X", static_cast<unsigned char>(key[1]));
+            shown += text;
+        } else {
+            shown += std::to_string(static_cast<unsigned char>(key[0]));
+        }
+    }
+    return "[" + shown + "]";
+}
+
+std::vector<KeyText> decode(const std::vector<std::string>& input) {
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    for (const std::string& chunk : input) {
+        if (chunk == kPause) {
+            decoder.expire(keys);
+        } else {
+            decoder.feed(chunk, keys);
+        }
+    }
+    return keys;
+}
+
+void expectCases(const std::vector<DecodeCase>& cases) {
+    for (const DecodeCase& c : cases) {
+        EXPECT_EQ(show(decode(c.input)), show(c.keys)) << c.what;
+    }
+}
+
+TEST(KeyDecoder, CharactersAndControlKeys) {
+    expectCases({
+        {"letters in the case typed", {"aZ"}, {chr('a'), chr('Z')}},
+        {"a paste types its characters one by one", {"R+-x"}, {chr('R'), chr('+'), chr('-'), chr('x')}},
+        {"UTF-8 in code page 437", {"\xc3\xa9\xc3\x9f\xe2\x96\x91"}, {chr(0x82), chr(0xe1), chr(0xb0)}},
+        {"a character the code page lacks",
+         {"\xe2\x82\xac"
+          "a"},
+         {chr('a')}},
+        {"Enter, Tab, Ctrl+J", {"\r\t\n"}, {chr(13), chr(9), chr(10)}},
+        {"Backspace as DEL or BS", {"\x7f\x08"}, {chr(8), chr(8)}},
+        {"Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q are characters",
+         {"\x03\x1a\x13\x11"},
+         {chr(3), chr(26), chr(19), chr(17)}},
+        {"NUL is Ctrl+2", {std::string(1, '\0')}, {ext(0x03)}},
+        {"Ctrl+\\ Ctrl+] Ctrl+^ Ctrl+_", {"\x1c\x1d\x1e\x1f"}, {chr(28), chr(29), chr(30), chr(31)}},
+    });
+}
+
+TEST(KeyDecoder, EscapeAloneNeedsThePause) {
+    expectCases({
+        {"ESC then the pause", {"\x1b", kPause}, {chr(27)}},
+        {"no pause yet", {"\x1b"}, {}},
+        {"Escape twice with pauses", {"\x1b", kPause, "\x1b", kPause}, {chr(27), chr(27)}},
+        {"Escape, then a letter after the pause", {"\x1b", kPause, "a"}, {chr(27), chr('a')}},
+        {"ESC ESC is Alt+Escape", {"\x1b\x1b", kPause, "a"}, {chr('a')}},
+        {"ESC ESC then a letter",
+         {"\x1b\x1b"
+          "a"},
+         {chr('a')}},
+    });
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    decoder.feed("\x1b", keys);
+    EXPECT_TRUE(decoder.waiting());
+    decoder.feed("[", keys);
+    EXPECT_TRUE(decoder.waiting());
+    decoder.feed("A", keys);
+    EXPECT_FALSE(decoder.waiting());
+    EXPECT_EQ(show(keys), show({ext(0x48)}));
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReads) {
+    expectCases({
+        {"ESC | [A", {"\x1b", "[A"}, {ext(0x48)}},
+        {"ESC [ | 1 ; | 5 D", {"\x1b[", "1;", "5D"}, {ext(0x73)}},
+        {"ESC | O | P", {"\x1b", "O", "P"}, {ext(0x3b)}},
+        {"one byte a read", {"\x1b", "[", "2", "4", ";", "3", "~"}, {ext(0x8c)}},
+        {"UTF-8 in pieces", {"\xe2", "\x96", "\x91"}, {chr(0xb0)}},
+        {"Alt+letter in pieces", {"\x1b", "x"}, {ext(0x2d)}},
+    });
+}
+
+TEST(KeyDecoder, AltWithACharacter) {
+    expectCases({
+        {"Alt+letter, either case",
+         {"\x1b"
+          "a",
+          "\x1b"
+          "A",
+          "\x1b"
+          "q",
+          "\x1b"
+          "z",
+          "\x1b"
+          "m"},
+         {ext(0x1e), ext(0x1e), ext(0x10), ext(0x2c), ext(0x32)}},
+        {"Alt+1..9, 0, -, =",
+         {"\x1b"
+          "1",
+          "\x1b"
+          "9",
+          "\x1b"
+          "0",
+          "\x1b-", "\x1b="},
+         {ext(0x78), ext(0x80), ext(0x81), ext(0x82), ext(0x83)}},
+        {"Alt+Backspace, Alt+Enter, Alt+Tab give nothing",
+         {"\x1b\x7f", "\x1b\x08", "\x1b\r", "\x1b\t", "x"},
+         {chr('x')}},
+        {"Alt+Ctrl+letter and Alt+punctuation give nothing",
+         {"\x1b\x01", "\x1b;", "\x1b[", kPause, "x"},
+         {chr('x')}},
+        {"Alt+non-ASCII gives nothing",
+         {"\x1b\xc3\xa9"
+          "x"},
+         {chr('x')}},
+        {"ESC O alone is Alt+Shift+O", {"\x1bO", kPause}, {ext(0x18)}},
+        {"Alt+Space is a space", {"\x1b "}, {chr(' ')}},
+    });
+}
+
+// Each key alone and with Shift, Ctrl and Alt, as xterm sends them; nothing
+// where the PC gives no reported scan code.
+TEST(KeyDecoder, EveryModifierFormOfTheCursorEditingAndFunctionKeys) {
+    struct Forms {
+        const char* key;
+        const char* sequence[4];  // alone, Shift, Ctrl, Alt
+        int scanCode[4];          // -1: gives nothing
+    };
+    const std::vector<Forms> table = {
+        {"Up", {"\x1b[A", "\x1b[1;2A", "\x1b[1;5A", "\x1b[1;3A"}, {0x48, 0x48, -1, -1}},
+        {"Down", {"\x1b[B", "\x1b[1;2B", "\x1b[1;5B", "\x1b[1;3B"}, {0x50, 0x50, -1, -1}},
+        {"Left", {"\x1b[D", "\x1b[1;2D", "\x1b[1;5D", "\x1b[1;3D"}, {0x4b, 0x4b, 0x73, -1}},
+        {"Right", {"\x1b[C", "\x1b[1;2C", "\x1b[1;5C", "\x1b[1;3C"}, {0x4d, 0x4d, 0x74, -1}},
+        {"Home", {"\x1b[H", "\x1b[1;2H", "\x1b[1;5H", "\x1b[1;3H"}, {0x47, 0x47, 0x77, -1}},
+        {"End", {"\x1b[F", "\x1b[1;2F", "\x1b[1;5F", "\x1b[1;3F"}, {0x4f, 0x4f, 0x75, -1}},
+        {"PgUp", {"\x1b[5~", "\x1b[5;2~", "\x1b[5;5~", "\x1b[5;3~"}, {0x49, 0x49, 0x84, -1}},
+        {"PgDn", {"\x1b[6~", "\x1b[6;2~", "\x1b[6;5~", "\x1b[6;3~"}, {0x51, 0x51, 0x76, -1}},
+        {"Ins", {"\x1b[2~", "\x1b[2;2~", "\x1b[2;5~", "\x1b[2;3~"}, {0x52, 0x52, -1, -1}},
+        {"Del", {"\x1b[3~", "\x1b[3;2~", "\x1b[3;5~", "\x1b[3;3~"}, {0x53, 0x53, -1, -1}},
+        {"keypad 5", {"\x1b[E", "\x1b[1;2E", "\x1b[1;5E", "\x1b[1;3E"}, {-1, -1, -1, -1}},
+        {"F1", {"\x1bOP", "\x1b[1;2P", "\x1b[1;5P", "\x1b[1;3P"}, {0x3b, 0x54, 0x5e, 0x68}},
+        {"F2", {"\x1bOQ", "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q"}, {0x3c, 0x55, 0x5f, 0x69}},
+        {"F3", {"\x1bOR", "\x1b[1;2R", "\x1b[1;5R", "\x1b[1;3R"}, {0x3d, 0x56, 0x60, 0x6a}},
+        {"F4", {"\x1bOS", "\x1b[1;2S", "\x1b[1;5S", "\x1b[1;3S"}, {0x3e, 0x57, 0x61, 0x6b}},
+        {"F5", {"\x1b[15~", "\x1b[15;2~", "\x1b[15;5~", "\x1b[15;3~"}, {0x3f, 0x58, 0x62, 0x6c}},
+        {"F6", {"\x1b[17~", "\x1b[17;2~", "\x1b[17;5~", "\x1b[17;3~"}, {0x40, 0x59, 0x63, 0x6d}},
+        {"F7", {"\x1b[18~", "\x1b[18;2~", "\x1b[18;5~", "\x1b[18;3~"}, {0x41, 0x5a, 0x64, 0x6e}},
+        {"F8", {"\x1b[19~", "\x1b[19;2~", "\x1b[19;5~", "\x1b[19;3~"}, {0x42, 0x5b, 0x65, 0x6f}},
+        {"F9", {"\x1b[20~", "\x1b[20;2~", "\x1b[20;5~", "\x1b[20;3~"}, {0x43, 0x5c, 0x66, 0x70}},
+        {"F10", {"\x1b[21~", "\x1b[21;2~", "\x1b[21;5~", "\x1b[21;3~"}, {0x44, 0x5d, 0x67, 0x71}},
+        {"F11", {"\x1b[23~", "\x1b[23;2~", "\x1b[23;5~", "\x1b[23;3~"}, {0x85, 0x87, 0x89, 0x8b}},
+        {"F12", {"\x1b[24~", "\x1b[24;2~", "\x1b[24;5~", "\x1b[24;3~"}, {0x86, 0x88, 0x8a, 0x8c}},
+    };
+    const char* modifierNames[4] = {"alone", "Shift", "Ctrl", "Alt"};
+    for (const Forms& forms : table) {
+        for (int form = 0; form < 4; ++form) {
+            const std::vector<KeyText> expected = forms.scanCode[form] < 0
+                                                      ? std::vector<KeyText>{}
+                                                      : std::vector<KeyText>{ext(forms.scanCode[form])};
+            EXPECT_EQ(show(decode({forms.sequence[form]})), show(expected))
+                << modifierNames[form] << "+" << forms.key;
+        }
+    }
+}
+
+TEST(KeyDecoder, CombinedModifiersAndOtherTerminalsForms) {
+    expectCases({
+        {"Ctrl+Shift counts as Ctrl", {"\x1b[1;6D"}, {ext(0x73)}},
+        {"Ctrl+Alt counts as Alt", {"\x1b[1;7P", "\x1b[1;7A"}, {ext(0x68)}},
+        {"Super or Meta give nothing", {"\x1b[1;9A", "\x1b[1;17P", "x"}, {chr('x')}},
+        {"application cursor keys",
+         {"\x1bOA", "\x1bOD", "\x1bOH", "\x1bOF"},
+         {ext(0x48), ext(0x4b), ext(0x47), ext(0x4f)}},
+        {"VT220 Home and End",
+         {"\x1b[1~", "\x1b[4~", "\x1b[7~", "\x1b[8~"},
+         {ext(0x47), ext(0x4f), ext(0x47), ext(0x4f)}},
+        {"VT100 F1..F4", {"\x1b[11~", "\x1b[14~"}, {ext(0x3b), ext(0x3e)}},
+        {"Linux console F1..F5", {"\x1b[[A", "\x1b[[E"}, {ext(0x3b), ext(0x3f)}},
+        {"old xterm modifiers after SS3", {"\x1bO5P", "\x1bO2Q"}, {ext(0x5e), ext(0x55)}},
+        {"rxvt Shift and Ctrl arrows", {"\x1b[a", "\x1bOd", "\x1bOa"}, {ext(0x48), ext(0x73)}},
+        {"rxvt Shift, Ctrl forms of ~ keys",
+         {"\x1b[3$", "\x1b[5^", "\x1b[2^", "\x1b[6@"},
+         {ext(0x53), ext(0x84), ext(0x76)}},
+        {"rxvt Alt as ESC before the sequence",
+         {"\x1b\x1bOP", "\x1b\x1b[A", "\x1b\x1b[24~"},
+         {ext(0x68), ext(0x8c)}},
+        {"Shift+Tab", {"\x1b[Z"}, {ext(0x0f)}},
+        {"keypad in application mode",
+         {"\x1bOM", "\x1bOp", "\x1bOy", "\x1bOk", "\x1bOE"},
+         {chr(13), chr('0'), chr('9'), chr('+')}},
+    });
+}
+
+TEST(KeyDecoder, KittyProtocolAndModifyOtherKeys) {
+    expectCases({
+        {"Escape without a pause", {"\x1b[27u"}, {chr(27)}},
+        {"Ctrl+letter", {"\x1b[97;5u", "\x1b[99;5u", "\x1b[122;6u"}, {chr(1), chr(3), chr(26)}},
+        {"Alt+letter and Alt+digit",
+         {"\x1b[97;3u", "\x1b[49;3u", "\x1b[97;4u"},
+         {ext(0x1e), ext(0x78), ext(0x1e)}},
+        {"Alt+Enter, Alt+Backspace, Alt+Escape, Ctrl+Tab give nothing",
+         {"\x1b[13;3u", "\x1b[127;3u", "\x1b[27;3u", "\x1b[9;5u"},
+         {}},
+        {"Shift+Tab, Shift+letter", {"\x1b[9;2u", "\x1b[97;2u"}, {ext(0x0f), chr('A')}},
+        {"Ctrl+2, Ctrl+[, Ctrl+Enter, Ctrl+Backspace, Ctrl+Space",
+         {"\x1b[50;5u", "\x1b[91;5u", "\x1b[13;5u", "\x1b[127;5u", "\x1b[32;5u"},
+         {ext(0x03), chr(27), chr(10), chr(127), chr(' ')}},
+        {"a non-ASCII character", {"\x1b[233u"}, {chr(0x82)}},
+        {"keypad keys and lock keys", {"\x1b[57399u", "\x1b[57414u", "\x1b[57358u"}, {chr('0'), chr(13)}},
+        {"Caps Lock does not change a key, event types are skipped",
+         {"\x1b[97;65u", "\x1b[97;5:1u"},
+         {chr('a'), chr(1)}},
+        {"modifyOtherKeys", {"\x1b[27;5;97~", "\x1b[27;3;98~"}, {chr(1), ext(0x30)}},
+    });
+}
+
+TEST(KeyDecoder, BrokenAndUnknownInputGivesNothingAndDoesNotStall) {
+    const std::string longParameters = "\x1b[" + std::string(300, '1') + ";" + std::string(300, '2') + "A";
+    expectCases({
+        {"bytes that never start a character",
+         {"\xff\xfe\xc0\xc1\xf5"
+          "a"},
+         {chr('a')}},
+        {"stray continuation bytes",
+         {"\x80\xbf"
+          "a"},
+         {chr('a')}},
+        {"a character cut by another",
+         {"\xc3(",
+          "\xe2\x96"
+          "b"},
+         {chr('('), chr('b')}},
+        {"overlong, surrogate, beyond U+10FFFF",
+         {"\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "c"},
+         {chr('c')}},
+        {"a character cut short by the pause", {"\xc3", kPause, "d"}, {chr('d')}},
+        {"an unknown ~ key", {"\x1b[99~", "\x1b[25~", "e"}, {chr('e')}},
+        {"replies to queries", {"\x1b[?1;2c", "\x1b[?1u", "\x1b[>0;95;0c", "f"}, {chr('f')}},
+        {"paste markers are dropped", {"\x1b[200~hi\x1b[201~"}, {chr('h'), chr('i')}},
+        {"a sequence cut by ESC", {"\x1b[1;5\x1b[A"}, {ext(0x48)}},
+        {"a sequence cut by a character", {"\x1b[1;5\xc3\xa9"}, {chr(0x82)}},
+        {"a sequence cut short by the pause", {"\x1b[1;5", kPause, "A"}, {chr('A')}},
+        {"too many parameters", {"\x1b[1;2;3;4;5;6A", "g"}, {chr('g')}},
+        {"very long parameters", {longParameters, "h"}, {chr('h')}},
+        {"an intermediate byte", {"\x1b[1 q", "i"}, {chr('i')}},
+        {"SS3 cut by a control character", {"\x1bO\r"}, {chr(13)}},
+    });
+}
+
+// Random bytes, also cut into random reads with random pauses, must give
+// only well-formed key texts and leave the decoder able to go on.
+TEST(KeyDecoder, MillionsOfRandomBytes) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> byteOf(0, 255);
+    std::uniform_int_distribution<int> chunkLength(1, 64);
+    std::uniform_int_distribution<int> pauseOneIn(0, 7);
+    // Escape-heavy input reaches the sequence states far more often.
+    const std::string alphabet = "\x1b[O;0123456789~u$^@ABCDPQRSZ\xc3\xe2\x80\xbf";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    long long bytesFed = 0;
+    long long keysDecoded = 0;
+    for (int round = 0; bytesFed < 2'000'000; ++round) {
+        std::string chunk(static_cast<std::size_t>(chunkLength(random)), '\0');
+        const bool escapeHeavy = round % 2 == 1;
+        for (char& byte : chunk)
+            byte = static_cast<char>(escapeHeavy ? alphabet[pick(random)] : byteOf(random));
+        decoder.feed(chunk, keys);
+        if (pauseOneIn(random) == 0) {
+            decoder.expire(keys);
+            ASSERT_FALSE(decoder.waiting());
+        }
+        bytesFed += static_cast<long long>(chunk.size());
+        ASSERT_LE(keys.size(), chunk.size() + 1);
+        for (const KeyText& key : keys) {
+            const bool character = key.size() == 1 && key[0] != '\0';
+            const bool extended =
+                key.size() == 2 && key[0] == '\0' && isReportedScanCode(static_cast<std::uint8_t>(key[1]));
+            ASSERT_TRUE(character || extended) << show({key});
+        }
+        keysDecoded += static_cast<long long>(keys.size());
+        keys.clear();
+    }
+    EXPECT_GT(keysDecoded, 0);
+    decoder.expire(keys);
+    keys.clear();
+    decoder.feed(
+        "\x1b[A"
+        "a",
+        keys);
+    EXPECT_EQ(show(keys), show({ext(0x48), chr('a')}));
+}
+
+}  // namespace
+}  // namespace glow

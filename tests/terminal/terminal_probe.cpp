@@ -1,0 +1,255 @@
+// glow_terminal_probe PROGRAM: runs the editor on a pseudo-terminal of 80 x 30
+// cells, as a user would in a terminal, and prints what it costs, one figure a
+// line as NAME<TAB>VALUE<TAB>UNIT: CPU while idle, the bytes it writes for a
+// keystroke, a blink and a full repaint, how late after the half-second
+// boundary a blink arrives, and its peak resident memory.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A blink frame follows a quiet spell of about half a second.
+constexpr milliseconds kQuietBeforeBlink{200};
+// Whatever a key or a resize causes is written within this time, well
+// before the next blink.
+constexpr milliseconds kReactionWindow{150};
+
+struct Output {
+    std::string bytes;
+    std::vector<long> blinkLagsMicroseconds;  // after the half-second boundary
+};
+
+class Editor {
+public:
+    Editor(const char* program, const char* colorterm) {
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 30;
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ < 0) {
+            std::perror("forkpty");
+            std::exit(1);
+        }
+        if (pid_ == 0) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("TERM", "xterm-256color", 1);
+            if (colorterm != nullptr) {
+                setenv("COLORTERM", colorterm, 1);
+            } else {
+                unsetenv("COLORTERM");
+            }
+            execl(program, program, static_cast<char*>(nullptr));
+            std::perror(program);
+            _exit(127);
+        }
+    }
+
+    ~Editor() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(master_);
+    }
+
+    void type(const std::string& keys) const {
+        if (write(master_, keys.data(), keys.size()) < 0) std::perror("write");
+    }
+
+    void resize(int columns, int rows) const {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // Everything written in the next `duration`.
+    Output readFor(milliseconds duration) {
+        Output output;
+        const auto end = SteadyClock::now() + duration;
+        auto lastOutput = SteadyClock::now();
+        for (;;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(end - SteadyClock::now()).count();
+            if (left <= 0) break;
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
+            char buffer[65536];
+            const ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count <= 0) break;
+            const auto now = SteadyClock::now();
+            if (now - lastOutput >= kQuietBeforeBlink)
+                output.blinkLagsMicroseconds.push_back(lagAfterBoundary());
+            lastOutput = now;
+            output.bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return output;
+    }
+
+    // Reads until `text` has been written, for five seconds at most.
+    bool readUntil(const std::string& text) {
+        std::string seen;
+        const auto end = SteadyClock::now() + std::chrono::seconds(5);
+        while (SteadyClock::now() < end) {
+            seen += readFor(milliseconds(50)).bytes;
+            if (seen.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // Returns just after a blink frame came, so that the next half second is
+    // free of blinks.
+    void awaitBlink() {
+        const auto end = SteadyClock::now() + std::chrono::seconds(3);
+        auto lastOutput = SteadyClock::now();
+        while (SteadyClock::now() < end) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0) continue;
+            char buffer[65536];
+            if (read(master_, buffer, sizeof buffer) <= 0) return;
+            const auto now = SteadyClock::now();
+            const bool afterQuiet = now - lastOutput >= kQuietBeforeBlink;
+            lastOutput = now;
+            if (afterQuiet) return;
+        }
+    }
+
+    // CPU time used so far, in nanoseconds.
+    long long cpuNanoseconds() const {
+        std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
+        long long onCpu = 0;
+        if (schedstat >> onCpu) return onCpu;
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long long user = 0, system = 0;
+        for (int i = 3; fields >> field; ++i) {
+            if (i == 14) user = std::stoll(field);
+            if (i == 15) system = std::stoll(field);
+        }
+        return (user + system) * 1'000'000'000LL / sysconf(_SC_CLK_TCK);
+    }
+
+    double peakResidentMegabytes() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        }
+        return -1;
+    }
+
+    // Escape, then the farewell screen's key; true when it ended by itself.
+    bool quit() {
+        type("\x1b");
+        readFor(milliseconds(300));
+        type("q");
+        const auto end = SteadyClock::now() + std::chrono::seconds(3);
+        while (SteadyClock::now() < end) {
+            readFor(milliseconds(50));
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+        }
+        return false;
+    }
+
+private:
+    static long lagAfterBoundary() {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return (now.tv_nsec % 500'000'000) / 1000;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+};
+
+void figure(const std::string& name, double value, const char* unit, int decimals = 0) {
+    std::printf("terminal: %s\t%.*f\t%s\n", name.c_str(), decimals, value, unit);
+}
+
+double median(std::vector<long> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return static_cast<double>(values[values.size() / 2]);
+}
+
+// Bytes for a resize (a full repaint), a blink and a keystroke on the board.
+void measureBytes(const char* program, const char* colorterm, const std::string& depthName, bool idleToo) {
+    Editor editor(program, colorterm);
+    if (!editor.readUntil("CONTINUE")) {
+        std::fprintf(stderr, "the title screen never came\n");
+        std::exit(1);
+    }
+    if (idleToo) {
+        editor.awaitBlink();
+        const long long before = editor.cpuNanoseconds();
+        const Output idle = editor.readFor(milliseconds(10'000));
+        const long long used = editor.cpuNanoseconds() - before;
+        figure("idle CPU, 10 s on the title screen", static_cast<double>(used) / 1e10 * 100.0, "% of a core",
+               3);
+        figure("blink lag after the half-second boundary (median)",
+               median(idle.blinkLagsMicroseconds) / 1000.0, "ms", 2);
+    }
+
+    editor.awaitBlink();
+    editor.resize(82, 30);
+    figure("bytes for a full repaint, " + depthName,
+           static_cast<double>(editor.readFor(kReactionWindow).bytes.size()), "bytes");
+
+    editor.type("\r");
+    editor.readFor(milliseconds(300));
+    editor.awaitBlink();
+    const Output blink = editor.readFor(milliseconds(700));
+    figure("bytes for one blink, " + depthName, static_cast<double>(blink.bytes.size()), "bytes");
+
+    // One keystroke with the block shown, one with it hidden: the larger.
+    std::size_t keystrokeBytes = 0;
+    for (int i = 0; i < 2; ++i) {
+        editor.awaitBlink();
+        editor.type("R");
+        keystrokeBytes = std::max(keystrokeBytes, editor.readFor(kReactionWindow).bytes.size());
+    }
+    figure("bytes for a keystroke changing a cell, " + depthName, static_cast<double>(keystrokeBytes),
+           "bytes");
+
+    if (idleToo) figure("peak resident memory", editor.peakResidentMegabytes(), "MB", 1);
+    if (!editor.quit()) std::fprintf(stderr, "the editor did not end on Escape and a key\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PATH/TO/glowmarquint\n", argv[0]);
+        return 2;
+    }
+    measureBytes(argv[1], "truecolor", "24-bit", true);
+    measureBytes(argv[1], nullptr, "256 colours", false);
+    return 0;
+}
