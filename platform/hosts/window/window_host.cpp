@@ -53,14 +53,14 @@ bool displayNamed() {
     return false;
 }
 
-// A wait of this many milliseconds ends just after the next moment at which
+// A wait of this many milliseconds ends at or just after the next moment at which
 // the local clock's half-second count changes. Local time differs from the
 // system clock by whole seconds, so those moments fall on its half seconds.
 int millisecondsPastNextHalfSecond() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const long left = kNanosecondsPerHalfSecond - now.tv_nsec % kNanosecondsPerHalfSecond;
-    return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond) + 1;
+    return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
 std::tm localTimeNow() {
