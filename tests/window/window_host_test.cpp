@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/hosts/window/picture_scaling.h"
 #include "platform/numbers.h"
+#include "tests/window/screen_in_picture.h"
 #include "tests/window/x_session.h"
 
 namespace glow {
@@ -31,11 +33,18 @@ protected:
         setenv("DISPLAY", x->name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
-        host = makeWindowHost(whyNot);
-        ASSERT_TRUE(host) << whyNot;
         screen.enterGraphicsMode();
+    }
+
+    // Opens the host's window and presents the screen once; game controllers
+    // are looked for from then on.
+    void startHost(WindowHostOptions options = {}) {
+        options.onPresent = [this](const PresentReport& report) { presentation = report.presentation; };
+        std::string whyNot;
+        host = makeWindowHost(options, whyNot);
+        ASSERT_TRUE(host) << whyNot;
         host->openDisplay(screen);
-        host->pollKey();  // the first picture; game controllers are looked for from now on
+        host->pollKey();
     }
     void TearDown() override {
         if (host) host->restoreTextMode();
@@ -56,6 +65,7 @@ protected:
     std::unique_ptr<XvfbServer> x;
     std::unique_ptr<Host> host;
     Screen screen;
+    Presentation presentation = Presentation::automatic;  // the last present's
 };
 
 void pushEvent(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -68,6 +78,7 @@ SDL_Event typed(const char* utf8) {
 }
 
 TEST_F(WindowHostInProcess, KeysTypedAheadComeInOrderThenNone) {
+    startHost();
     pushEvent(typed("ab"));
     pushEvent(typed("c"));
     EXPECT_EQ(host->pollKey(), "a");
@@ -76,10 +87,49 @@ TEST_F(WindowHostInProcess, KeysTypedAheadComeInOrderThenNone) {
     EXPECT_EQ(host->pollKey(), "");
 }
 
+// The window framebuffer and the renderer (Mesa's on the CPU here) show the
+// same picture; without direct rendering the host picks the framebuffer.
+TEST_F(WindowHostInProcess, BothPresentationsShowTheScreenAt4To3) {
+    screen.setTextColour(10);
+    screen.printLine("Sharp at every size");
+    screen.setTextColour(143);
+    screen.printLine(std::string(40, static_cast<char>(219)));
+    screen.setTextColour(169);
+    screen.printLine("Centred with black bars");
+    const ScreenPixels expected = screen.pixels();
+    const Presentation kinds[] = {Presentation::automatic, Presentation::renderer};
+    for (Presentation kind : kinds) {
+        startHost({kind, {}});
+        if (kind == Presentation::automatic) {
+            EXPECT_EQ(presentation, Presentation::framebuffer);
+        }
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        for (PixelSize size : {PixelSize{1280, 960}, PixelSize{1000, 900}, PixelSize{1200, 700}}) {
+            resizeWindow(x->display(), window, size.width, size.height);
+            std::string problem = "no picture";
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
+                host->pollKey();
+                const auto picture = takePicture(x->display(), window);
+                if (!picture || picture->width != size.width || picture->height != size.height) continue;
+                std::string barsProblem;
+                const ScreenPixels shown = screenShown(*picture, expected, barsProblem);
+                problem = !barsProblem.empty() ? barsProblem : shown != expected ? "the screen differs" : "";
+            }
+            EXPECT_EQ(problem, "") << (kind == Presentation::renderer ? "renderer" : "framebuffer") << " at "
+                                   << size.width << " x " << size.height;
+        }
+        host->restoreTextMode();
+        host.reset();
+    }
+}
+
 // Each pollKey that finds nothing sleeps until an event or just past the
 // next half-second boundary: the clock read after it never skips a half
 // second, and an idle program does not spin.
 TEST_F(WindowHostInProcess, IdlePollsSeeEveryHalfSecondWithoutSpinning) {
+    startHost();
     float previous = halfSecondCount(host->clockSeconds());
     int polls = 0;
     int halfSeconds = 0;
@@ -96,6 +146,7 @@ TEST_F(WindowHostInProcess, IdlePollsSeeEveryHalfSecondWithoutSpinning) {
 }
 
 TEST_F(WindowHostInProcess, APictureThatCannotBeSavedIsShownInTheTitleAndTheRunGoesOn) {
+    startHost();
     const fs::path home = fs::temp_directory_path() / ("glow-host-home-" + std::to_string(getpid()));
     fs::create_directories(home);
     // A pictures folder nobody, root included, can write into.
@@ -118,6 +169,7 @@ TEST_F(WindowHostInProcess, APictureThatCannotBeSavedIsShownInTheTitleAndTheRunG
 }
 
 TEST_F(WindowHostInProcess, GameControllersPressKeysAndMayComeAndGo) {
+    startHost();
     auto attach = [] {
         const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                     SDL_CONTROLLER_BUTTON_MAX, 0);

@@ -26,6 +26,7 @@
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/screen_pictures.h"
 #include "platform/hosts/window/stop_signals.h"
+#include "platform/hosts/window/x11_display.h"
 #include "platform/numbers.h"
 #include "platform/png_file.h"
 
@@ -317,6 +318,7 @@ std::unique_ptr<Host> makeWindowHost(const WindowHostOptions& options, std::stri
         whyNot = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
+    reportLostXConnection();
     const PixelSize size = firstWindowSize();
     SDL_Window* window =
         SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
