@@ -12,7 +12,9 @@
 // how long after each half-second boundary its blink was presented;
 // latency: key press to the present that shows it, over N keys;
 // startup: launch (CLOCK_REALTIME microseconds, from the caller) to the
-// first present. Every mode also gives the peak resident memory.
+// first present; scaling: the framebuffer's CPU scaling of a whole picture
+// at two sizes (no display needed). The modes with a display also give the
+// peak resident memory.
 
 #include <SDL.h>
 #include <X11/extensions/XTest.h>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/window_host.h"
 #include "tests/window/x_session.h"
 
@@ -222,6 +225,33 @@ private:
     std::string failure_;
 };
 
+// The time to scale a whole screen of text into a picture of each size.
+void measureScaling(const std::string& label) {
+    glow::Screen screen;
+    screen.enterGraphicsMode();
+    for (int row = 0; row < 24; ++row) {
+        screen.setTextColour(32 + row);
+        screen.printLine(std::string(40, static_cast<char>('A' + row)));
+    }
+    ColourTable colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = static_cast<Colour32>(i * 0x010101u);
+    for (PixelSize size : {PixelSize{1280, 960}, PixelSize{2880, 2160}}) {
+        PictureScaler scaler;
+        scaler.resize(size.width, size.height);
+        std::vector<Colour32> picture(static_cast<std::size_t>(size.width) *
+                                      static_cast<std::size_t>(size.height));
+        constexpr int kRounds = 20;
+        const auto start = Clock::now();
+        for (int round = 0; round < kRounds; ++round)
+            scaler.draw(screen.pixels(), colours, {0, 0, size.width, size.height}, picture.data(),
+                        size.width);
+        const double each = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kRounds;
+        std::printf("whole picture scaled on the CPU, %d x %d%s\t%.3g\tms\n", size.width, size.height,
+                    label.c_str(), each);
+    }
+}
+
 bool parse(int argc, char** argv, Settings& settings) {
     if (argc < 2) return false;
     settings.mode = argv[1];
@@ -253,7 +283,7 @@ bool parse(int argc, char** argv, Settings& settings) {
             return false;
         }
     }
-    const char* modes[] = {"idle-title", "idle-editor", "latency", "startup"};
+    const char* modes[] = {"idle-title", "idle-editor", "latency", "startup", "scaling"};
     return std::find(std::begin(modes), std::end(modes), settings.mode) != std::end(modes);
 }
 
@@ -262,10 +292,15 @@ bool parse(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
     Settings settings;
     if (!parse(argc, argv, settings)) {
-        std::fprintf(stderr,
-                     "usage: glow_window_probe idle-title|idle-editor|latency|startup [--presentation=...] "
-                     "[--gamepad] [--seconds=N] [--keys=N] [--launched-at-us=N] [--label=TEXT]\n");
+        std::fprintf(
+            stderr,
+            "usage: glow_window_probe idle-title|idle-editor|latency|startup|scaling [--presentation=...] "
+            "[--gamepad] [--seconds=N] [--keys=N] [--launched-at-us=N] [--label=TEXT]\n");
         return 2;
+    }
+    if (settings.mode == "scaling") {
+        measureScaling(settings.label);
+        return 0;
     }
     XInitThreads();
     test::tolerateXErrors();
