@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "tests/window/x_session.h"
+#include "tests/window/x_server.h"
 
 namespace glow::test {
 

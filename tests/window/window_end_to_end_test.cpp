@@ -16,7 +16,7 @@
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
 #include "tests/window/screen_in_picture.h"
-#include "tests/window/x_session.h"
+#include "tests/window/x_server.h"
 
 namespace glow {
 namespace {

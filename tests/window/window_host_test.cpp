@@ -16,7 +16,7 @@
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/numbers.h"
 #include "tests/window/screen_in_picture.h"
-#include "tests/window/x_session.h"
+#include "tests/window/x_server.h"
 
 namespace glow {
 namespace {

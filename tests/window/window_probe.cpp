@@ -36,7 +36,7 @@
 #include "app/run.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/window_host.h"
-#include "tests/window/x_session.h"
+#include "tests/window/x_server.h"
 
 namespace {
 

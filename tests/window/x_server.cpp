@@ -1,4 +1,4 @@
-#include "tests/window/x_session.h"
+#include "tests/window/x_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
