@@ -95,6 +95,7 @@ public:
     }
 
     KeyText pollKey() override {
+        if (restored_) throw HostError("the window is closed");
         throwIfStopped();
         if (!keys_.empty()) return takeKey();
         takeWaitingEvents();
