@@ -16,7 +16,7 @@ build:
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: build
-	./$(BUILD_DIR)/glowmarquint
+	@./$(BUILD_DIR)/glowmarquint
 
 test:
 	@scripts/install-deps build test

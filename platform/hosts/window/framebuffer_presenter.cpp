@@ -1,0 +1,117 @@
+// The window framebuffer: the picture is scaled on the CPU into SDL's window
+// surface, and only the rectangle that shows the changed pixels is sent.
+
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/hosts/window/picture_scaling.h"
+#include "platform/hosts/window/presenter.h"
+
+namespace glow {
+namespace {
+
+class FramebufferPresenter final : public Presenter {
+public:
+    explicit FramebufferPresenter(SDL_Window* window) : window_(window) {}
+
+    Presentation kind() const override { return Presentation::framebuffer; }
+    void invalidate() override { valid_ = false; }
+
+    void present(const Screen& screen, const ChangedArea& changed, bool everything) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) throw HostError(std::string("cannot draw in the window: ") + SDL_GetError());
+        if (!valid_ || surface != surface_ || surface->w != surfaceSize_.width ||
+            surface->h != surfaceSize_.height) {
+            layOut(surface, screen);
+        }
+        const bool whole = everything || !valid_;
+        const PixelRect area =
+            whole ? PixelRect{0, 0, picture_.width, picture_.height} : scaler_.pictureAreaOf(changed);
+        if (area.empty() && !whole) return;
+
+        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            throw HostError(std::string("cannot draw in the window: ") + SDL_GetError());
+        }
+        draw(surface, screen, area);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+        int sent = 0;
+        if (whole) {
+            sent = SDL_UpdateWindowSurface(window_);
+        } else {
+            const SDL_Rect rect{picture_.x + area.x, picture_.y + area.y, area.width, area.height};
+            sent = SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        }
+        if (sent != 0) throw HostError(std::string("cannot update the window: ") + SDL_GetError());
+        valid_ = true;
+    }
+
+private:
+    bool writesDirectly(const SDL_Surface* surface) const {
+        return surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
+    }
+
+    void layOut(SDL_Surface* surface, const Screen& screen) {
+        surface_ = surface;
+        surfaceSize_ = {surface->w, surface->h};
+        picture_ = pictureRect(surface->w, surface->h);
+        scaler_.resize(picture_.width, picture_.height);
+        const bool direct = writesDirectly(surface);
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            const Rgb6 level = screen.palette()[i];
+            const std::uint8_t r = widenLevel(level.r);
+            const std::uint8_t g = widenLevel(level.g);
+            const std::uint8_t b = widenLevel(level.b);
+            colours_[i] = direct ? SDL_MapRGB(surface->format, r, g, b)
+                                 : 0xff000000u | (Colour32{r} << 16) | (Colour32{g} << 8) | Colour32{b};
+        }
+        if (direct) {
+            scratch_.clear();
+        } else {
+            scratch_.assign(
+                static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height), 0);
+        }
+        valid_ = false;
+    }
+
+    void draw(SDL_Surface* surface, const Screen& screen, const PixelRect& area) {
+        auto* pictureStart = static_cast<std::uint8_t*>(surface->pixels) +
+                             static_cast<std::ptrdiff_t>(picture_.y) * surface->pitch +
+                             static_cast<std::ptrdiff_t>(picture_.x) * surface->format->BytesPerPixel;
+        if (writesDirectly(surface)) {
+            scaler_.draw(screen.pixels(), colours_, area, reinterpret_cast<Colour32*>(pictureStart),
+                         surface->pitch / 4);
+            return;
+        }
+        // Other pixel formats: drawn as ARGB first, then converted by SDL.
+        scaler_.draw(screen.pixels(), colours_, area, scratch_.data(), picture_.width);
+        const Colour32* from =
+            scratch_.data() + static_cast<std::ptrdiff_t>(area.y) * picture_.width + area.x;
+        std::uint8_t* to = pictureStart + static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
+                           static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, picture_.width * 4,
+                          surface->format->format, to, surface->pitch);
+    }
+
+    SDL_Window* window_;
+    SDL_Surface* surface_ = nullptr;  // owned by the window
+    PixelSize surfaceSize_;
+    PixelRect picture_;
+    PictureScaler scaler_;
+    ColourTable colours_{};
+    std::vector<Colour32> scratch_;
+    bool valid_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot) {
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        whyNot = std::string("no window framebuffer: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<FramebufferPresenter>(window);
+}
+
+}  // namespace glow

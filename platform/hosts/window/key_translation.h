@@ -1,0 +1,86 @@
+#pragma once
+
+// SDL's keyboard, text and game controller events turned into the key texts
+// of the PC keyboard. Works on the events alone (no SDL call), so it runs
+// without a display.
+//
+// Supports: characters from the host's text input in code page 437 (any
+// layout, dead keys, AltGr); the PC's control characters and extended keys
+// with their Shift, Ctrl and Alt forms; NumLock on the keypad; Alt with
+// keypad digits entering a character code; key repeat as the desktop sends
+// it; a game controller's buttons, D-pad, left stick and triggers.
+// Does not support: the PC's key codes the program never reports (they give
+// nothing), repeat of held controller buttons.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace glow {
+
+// What an event asks of the host: a key text for the queue, or something the
+// window itself does.
+struct HostInput {
+    enum class Kind { key, toggleFullscreen, saveScreen };
+    Kind kind = Kind::key;
+    KeyText key;
+
+    static HostInput keyText(KeyText text) { return {Kind::key, std::move(text)}; }
+    bool operator==(const HostInput&) const = default;
+};
+
+// The key text of a key press by the PC keyboard's rules, or nullopt when
+// the key is one that types: its meaning is the text the host sends with
+// it. An empty text: the key gives nothing. Modifiers rank as on the PC: Alt
+// before Ctrl before Shift.
+std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers);
+
+// The key text of a game controller button, empty for buttons without one.
+KeyText keyTextOfControllerButton(std::uint8_t button);
+
+// The code page 437 key texts of typed UTF-8 text; characters the code page
+// lacks give nothing.
+std::vector<KeyText> keyTextsOfTypedText(std::string_view utf8);
+
+class KeyTranslator {
+public:
+    // Feeds one event in arrival order; what it gives is appended to `out`.
+    void feed(const SDL_Event& event, std::vector<HostInput>& out);
+    // Call when the events at hand are used up: a key press whose meaning
+    // waits for the text sent with it is settled as if none came.
+    void finishBatch(std::vector<HostInput>& out);
+
+private:
+    // What becomes of text input right after a key press: a press that gave
+    // its own key text owns the text sent with it, which then gives nothing.
+    enum class NextText { typed, owned };
+
+    // A press with the right Alt key alone: AltGr on many layouts, where its
+    // text counts, a plain Alt on others.
+    struct RightAltPress {
+        KeyText altMeaning;
+        char32_t plainCharacter;
+    };
+
+    void onKeyDown(const SDL_Keysym& key, std::vector<HostInput>& out);
+    void onKeyUp(const SDL_Keysym& key, std::vector<HostInput>& out);
+    void onText(std::string_view utf8, std::vector<HostInput>& out);
+    void onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out);
+    void settleRightAltPress(std::vector<HostInput>& out);
+
+    NextText nextText_ = NextText::typed;
+    std::optional<RightAltPress> rightAltPress_;
+    int altCode_ = 0;  // the character code typed so far with Alt on the keypad
+    int altCodeDigits_ = 0;
+    // Directions of sticks and triggers now held, by controller and direction.
+    std::map<std::pair<SDL_JoystickID, int>, bool> axisHeld_;
+};
+
+}  // namespace glow

@@ -1,0 +1,152 @@
+#include "platform/hosts/window/picture_scaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace glow {
+namespace {
+
+constexpr int kPreferredWidth = 1280;
+constexpr int kPreferredHeight = 960;
+
+Colour32 blend(Colour32 first, Colour32 second, std::uint32_t secondWeight) {
+    if (secondWeight == 0) return first;
+    const std::uint32_t firstWeight = 256 - secondWeight;
+    // Two channels at a time; each product stays within its 16-bit lane.
+    const std::uint32_t redBlue =
+        (((first & 0x00ff00ffu) * firstWeight + (second & 0x00ff00ffu) * secondWeight) >> 8) & 0x00ff00ffu;
+    const std::uint32_t alphaGreen =
+        (((first >> 8) & 0x00ff00ffu) * firstWeight + ((second >> 8) & 0x00ff00ffu) * secondWeight) &
+        0xff00ff00u;
+    return redBlue | alphaGreen;
+}
+
+// The first and one past the last picture pixel whose samples touch screen
+// pixels [from, to).
+std::pair<int, int> samplesTouching(const std::vector<AxisSample>& samples, int from, int to) {
+    const auto begin = std::partition_point(samples.begin(), samples.end(),
+                                            [&](const AxisSample& sample) { return sample.second < from; });
+    const auto end = std::partition_point(begin, samples.end(),
+                                          [&](const AxisSample& sample) { return sample.first < to; });
+    return {static_cast<int>(begin - samples.begin()), static_cast<int>(end - samples.begin())};
+}
+
+}  // namespace
+
+ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after) {
+    auto rowDiffers = [&](int y) {
+        const auto start = static_cast<std::size_t>(y) * kScreenWidth;
+        return std::memcmp(&before[start], &after[start], kScreenWidth) != 0;
+    };
+    int top = 0;
+    while (top < kScreenHeight && !rowDiffers(top))
+        ++top;
+    if (top == kScreenHeight) return {};
+    int bottom = kScreenHeight;
+    while (!rowDiffers(bottom - 1))
+        --bottom;
+    int left = kScreenWidth;
+    int right = 0;
+    for (int y = top; y < bottom; ++y) {
+        const auto start = static_cast<std::size_t>(y) * kScreenWidth;
+        for (int x = 0; x < left; ++x) {
+            if (before[start + static_cast<std::size_t>(x)] != after[start + static_cast<std::size_t>(x)]) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = kScreenWidth - 1; x >= right; --x) {
+            if (before[start + static_cast<std::size_t>(x)] != after[start + static_cast<std::size_t>(x)]) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    return {left, top, right, bottom};
+}
+
+PixelRect pictureRect(int drawableWidth, int drawableHeight) {
+    if (drawableWidth <= 0 || drawableHeight <= 0) return {};
+    int width = drawableWidth;
+    int height = drawableWidth * 3 / 4;
+    if (height > drawableHeight) {
+        height = drawableHeight;
+        width = drawableHeight * 4 / 3;
+    }
+    return {(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
+}
+
+int prescaleFactor(int pictureWidth, int pictureHeight) {
+    return std::max(1, std::min(pictureWidth / kScreenWidth, pictureHeight / kScreenHeight));
+}
+
+PixelSize startingWindowSize(int usableWidth, int usableHeight) {
+    if (usableWidth >= kPreferredWidth && usableHeight >= kPreferredHeight) {
+        return {kPreferredWidth, kPreferredHeight};
+    }
+    // Nine tenths of the usable area, in steps of 4 x 3.
+    const int steps = std::min(usableWidth * 9 / 10 / 4, usableHeight * 9 / 10 / 3);
+    const int minimumSteps = kScreenWidth / 4;
+    const int chosen = std::max(steps, minimumSteps);
+    return {chosen * 4, chosen * 3};
+}
+
+std::vector<AxisSample> axisSamples(int screenLength, int prescale, int pictureLength) {
+    if (pictureLength <= 0) return {};
+    std::vector<AxisSample> samples(static_cast<std::size_t>(pictureLength));
+    const int enlargedLength = screenLength * prescale;
+    const double step = static_cast<double>(enlargedLength) / pictureLength;
+    for (int i = 0; i < pictureLength; ++i) {
+        // The picture pixel's centre, in enlarged pixels whose centres lie at
+        // whole numbers.
+        const double position = std::clamp((i + 0.5) * step - 0.5, 0.0, enlargedLength - 1.0);
+        const int before = static_cast<int>(std::floor(position));
+        const int after = std::min(before + 1, enlargedLength - 1);
+        AxisSample& sample = samples[static_cast<std::size_t>(i)];
+        sample.first = static_cast<std::uint16_t>(before / prescale);
+        sample.second = static_cast<std::uint16_t>(after / prescale);
+        if (sample.first != sample.second) {
+            sample.secondWeight = static_cast<std::uint16_t>(std::lround((position - before) * 256.0));
+        }
+        if (sample.secondWeight == 0) sample.second = sample.first;
+    }
+    return samples;
+}
+
+void PictureScaler::resize(int pictureWidth, int pictureHeight) {
+    const int prescale = prescaleFactor(pictureWidth, pictureHeight);
+    columns_ = axisSamples(kScreenWidth, prescale, pictureWidth);
+    rows_ = axisSamples(kScreenHeight, prescale, pictureHeight);
+}
+
+PixelRect PictureScaler::pictureAreaOf(const ChangedArea& area) const {
+    if (area.empty()) return {};
+    const auto [left, right] = samplesTouching(columns_, area.left, area.right);
+    const auto [top, bottom] = samplesTouching(rows_, area.top, area.bottom);
+    return {left, top, right - left, bottom - top};
+}
+
+void PictureScaler::draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area,
+                         Colour32* picture, int pitch) const {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        const AxisSample& row = rows_[static_cast<std::size_t>(y)];
+        const ColourNumber* upper = &screen[static_cast<std::size_t>(row.first) * kScreenWidth];
+        const ColourNumber* lower = &screen[static_cast<std::size_t>(row.second) * kScreenWidth];
+        Colour32* out = picture + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const AxisSample& column = columns_[static_cast<std::size_t>(x)];
+            const Colour32 top =
+                blend(colours[upper[column.first]], colours[upper[column.second]], column.secondWeight);
+            if (row.secondWeight == 0) {
+                out[x] = top;
+                continue;
+            }
+            const Colour32 bottom =
+                blend(colours[lower[column.first]], colours[lower[column.second]], column.secondWeight);
+            out[x] = blend(top, bottom, row.secondWeight);
+        }
+    }
+}
+
+}  // namespace glow

@@ -1,0 +1,85 @@
+#pragma once
+
+// How the 320 x 200 screen fills a window: at the 4:3 shape of a VGA monitor
+// (each pixel taller than wide), centred with black bars, first enlarged by
+// the largest whole factor that fits with hard pixel edges, then smoothly
+// scaled once to the exact size, so that only the pixels' edges soften.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace glow {
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The smallest rectangle holding every pixel that differs between the two
+// screens; empty when none does.
+ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after);
+
+// The largest 4:3 rectangle in a drawable area of the given size, centred.
+PixelRect pictureRect(int drawableWidth, int drawableHeight);
+
+// The largest whole multiple of the screen that fits in the picture; 1 for
+// pictures smaller than the screen.
+int prescaleFactor(int pictureWidth, int pictureHeight);
+
+// The window's first size: 1280 x 960 where it fits on the desktop's usable
+// area, else a 4:3 size that leaves a margin around it.
+PixelSize startingWindowSize(int usableWidth, int usableHeight);
+
+// One picture pixel along an axis: it blends two screen pixels, the second
+// with a weight of 0..256 (of 256).
+struct AxisSample {
+    std::uint16_t first = 0;
+    std::uint16_t second = 0;
+    std::uint16_t secondWeight = 0;
+    bool operator==(const AxisSample&) const = default;
+};
+
+// Bilinear samples of the screen enlarged `prescale` times without
+// smoothing, taken at the centres of `pictureLength` picture pixels.
+std::vector<AxisSample> axisSamples(int screenLength, int prescale, int pictureLength);
+
+// Colours of 32 bits with an 8-bit channel in each byte, in whatever order
+// the destination uses.
+using Colour32 = std::uint32_t;
+using ColourTable = std::array<Colour32, 256>;
+
+class PictureScaler {
+public:
+    // Prepares the samples for a picture of this size.
+    void resize(int pictureWidth, int pictureHeight);
+    int width() const { return static_cast<int>(columns_.size()); }
+    int height() const { return static_cast<int>(rows_.size()); }
+
+    // The part of the picture (in picture coordinates) that shows `area` of
+    // the screen.
+    PixelRect pictureAreaOf(const ChangedArea& area) const;
+
+    // Draws the picture pixels of `area` into `picture`, the address of the
+    // picture's top-left pixel in a buffer `pitch` pixels wide.
+    void draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area,
+              Colour32* picture, int pitch) const;
+
+private:
+    std::vector<AxisSample> columns_;
+    std::vector<AxisSample> rows_;
+};
+
+}  // namespace glow

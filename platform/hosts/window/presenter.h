@@ -1,0 +1,41 @@
+#pragma once
+
+// Ways of getting the screen's pixels into the window. The window
+// framebuffer costs next to nothing while idle and sends only the changed
+// rectangle, which suits machines without graphics hardware; a hardware
+// renderer does the scaling on the GPU.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/hosts/window/window_host.h"
+#include "platform/screen.h"
+
+namespace glow {
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+
+    virtual Presentation kind() const = 0;
+    // Shows the screen: all of it when `everything`, else at least `changed`.
+    // Throws HostError when the window cannot be drawn on.
+    virtual void present(const Screen& screen, const ChangedArea& changed, bool everything) = 0;
+    // The drawable changed size, or the graphics device lost its contents.
+    virtual void invalidate() = 0;
+};
+
+// The framebuffer of `window`, or nullptr with the reason.
+std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot);
+
+// A renderer for `window`; with `hardwareOnly`, nullptr unless it draws on
+// graphics hardware. nullptr with the reason when none can be made.
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, bool hardwareOnly, std::string& whyNot);
+
+// The presentation asked for; automatic picks the renderer where graphics
+// hardware draws it and the framebuffer elsewhere.
+std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted, std::string& whyNot);
+
+}  // namespace glow

@@ -1,0 +1,144 @@
+// An SDL renderer: the screen goes into a 320 x 200 texture, is enlarged
+// without smoothing into a render target of the whole prescale factor, and
+// that is drawn smoothly into the 4:3 picture rectangle.
+
+#include <cstring>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/hosts/window/picture_scaling.h"
+#include "platform/hosts/window/presenter.h"
+
+namespace glow {
+namespace {
+
+constexpr int kGlRenderer = 0x1F01;  // GL_RENDERER of glGetString
+
+// OpenGL that Mesa or others draw on the CPU: slower than the framebuffer
+// and costly while idle.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+    if (name == nullptr) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"}) {
+        if (std::strstr(name, software) != nullptr) return true;
+    }
+    return false;
+}
+
+class RendererPresenter final : public Presenter {
+public:
+    explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~RendererPresenter() override {
+        destroyTextures();
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    Presentation kind() const override { return Presentation::renderer; }
+    void invalidate() override { valid_ = false; }
+
+    void present(const Screen& screen, const ChangedArea& changed, bool everything) override {
+        int width = 0;
+        int height = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) fail("cannot size the picture");
+        const PixelRect picture = pictureRect(width, height);
+        const int prescale = prescaleFactor(picture.width, picture.height);
+        if (!valid_ || screenTexture_ == nullptr || prescale != prescale_) makeTextures(prescale);
+
+        const bool whole = everything || !valid_;
+        const ChangedArea area = whole ? ChangedArea{0, 0, kScreenWidth, kScreenHeight} : changed;
+        if (!area.empty()) upload(screen, area);
+
+        SDL_SetRenderTarget(renderer_, enlarged_);
+        SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
+        if (SDL_RenderCopy(renderer_, enlarged_ ? enlarged_ : screenTexture_, nullptr, &destination) != 0) {
+            fail("cannot draw the picture");
+        }
+        SDL_RenderPresent(renderer_);
+        valid_ = true;
+    }
+
+private:
+    [[noreturn]] static void fail(const char* what) {
+        throw HostError(std::string(what) + ": " + SDL_GetError());
+    }
+
+    void destroyTextures() {
+        if (enlarged_) SDL_DestroyTexture(enlarged_);
+        if (screenTexture_) SDL_DestroyTexture(screenTexture_);
+        enlarged_ = screenTexture_ = nullptr;
+    }
+
+    void makeTextures(int prescale) {
+        destroyTextures();
+        screenTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           kScreenWidth, kScreenHeight);
+        if (screenTexture_ == nullptr) fail("cannot make the screen texture");
+        SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
+        if (SDL_RenderTargetSupported(renderer_)) {
+            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          kScreenWidth * prescale, kScreenHeight * prescale);
+        }
+        // Without a render target the one scale is a smooth one from 320 x 200.
+        SDL_SetTextureScaleMode(enlarged_ ? enlarged_ : screenTexture_, SDL_ScaleModeLinear);
+        prescale_ = prescale;
+        upload_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+        valid_ = false;
+    }
+
+    void upload(const Screen& screen, const ChangedArea& area) {
+        ColourTable colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const Rgb6 level = screen.palette()[i];
+            colours[i] = 0xff000000u | (Colour32{widenLevel(level.r)} << 16) |
+                         (Colour32{widenLevel(level.g)} << 8) | Colour32{widenLevel(level.b)};
+        }
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                const auto index = static_cast<std::size_t>(y * kScreenWidth + x);
+                upload_[index] = colours[screen.pixels()[index]];
+            }
+        }
+        const SDL_Rect rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+        const Colour32* first = upload_.data() + area.top * kScreenWidth + area.left;
+        if (SDL_UpdateTexture(screenTexture_, &rect, first, kScreenWidth * 4) != 0)
+            fail("cannot fill the texture");
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* screenTexture_ = nullptr;
+    SDL_Texture* enlarged_ = nullptr;
+    int prescale_ = 0;
+    std::vector<Colour32> upload_;
+    bool valid_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, bool hardwareOnly, std::string& whyNot) {
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr && !hardwareOnly) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        whyNot = std::string("no renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (hardwareOnly && drawsInSoftware(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        whyNot = "the renderer draws in software";
+        return nullptr;
+    }
+    return std::make_unique<RendererPresenter>(renderer);
+}
+
+}  // namespace glow

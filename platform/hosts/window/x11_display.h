@@ -1,0 +1,19 @@
+#pragma once
+
+// What the window host asks of an X server directly, past SDL. Without X11
+// at build time these do nothing.
+
+#include <SDL.h>
+
+namespace glow {
+
+// Whether the window's X server lets clients render directly on a graphics
+// device (DRI2 or DRI3). Without that (Xvfb, Xvnc, a remote display) OpenGL
+// means Mesa on the CPU. True for windows on other video drivers.
+bool xServerRendersDirectly(SDL_Window* window);
+
+// A lost connection to the X server ends the process with one error line
+// in the program's own words instead of Xlib's.
+void reportLostXConnection();
+
+}  // namespace glow

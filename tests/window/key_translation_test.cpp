@@ -1,0 +1,373 @@
+#include "platform/hosts/window/key_translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace glow {
+namespace {
+
+constexpr std::uint16_t kNone = KMOD_NONE;
+constexpr std::uint16_t kShift = KMOD_LSHIFT;
+constexpr std::uint16_t kCtrl = KMOD_LCTRL;
+constexpr std::uint16_t kAlt = KMOD_LALT;
+constexpr std::uint16_t kRightAlt = KMOD_RALT;
+constexpr std::uint16_t kNumLock = KMOD_NUM;
+
+SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+SDL_Event down(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers = kNone) {
+    return keyEvent(SDL_KEYDOWN, scancode, keycode, modifiers);
+}
+SDL_Event up(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers = kNone) {
+    return keyEvent(SDL_KEYUP, scancode, keycode, modifiers);
+}
+SDL_Event text(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    return event;
+}
+SDL_Event button(SDL_GameControllerButton which, SDL_JoystickID controller = 1) {
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERBUTTONDOWN;
+    event.cbutton.which = controller;
+    event.cbutton.button = static_cast<Uint8>(which);
+    event.cbutton.state = SDL_PRESSED;
+    return event;
+}
+SDL_Event axis(SDL_GameControllerAxis which, int value, SDL_JoystickID controller = 1) {
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.which = controller;
+    event.caxis.axis = static_cast<Uint8>(which);
+    event.caxis.value = static_cast<Sint16>(value);
+    return event;
+}
+SDL_Event controllerRemoved(SDL_JoystickID controller) {
+    SDL_Event event{};
+    event.type = SDL_CONTROLLERDEVICEREMOVED;
+    event.cdevice.which = controller;
+    return event;
+}
+
+// The inputs a batch of events gives, in order.
+std::vector<HostInput> translate(std::initializer_list<SDL_Event> events) {
+    KeyTranslator translator;
+    std::vector<HostInput> out;
+    for (const SDL_Event& event : events)
+        translator.feed(event, out);
+    translator.finishBatch(out);
+    return out;
+}
+
+std::vector<HostInput> keys(std::initializer_list<KeyText> texts) {
+    std::vector<HostInput> inputs;
+    for (const KeyText& key : texts)
+        inputs.push_back(HostInput::keyText(key));
+    return inputs;
+}
+
+std::string shown(const std::vector<HostInput>& inputs) {
+    std::string out;
+    for (const HostInput& input : inputs) {
+        if (input.kind == HostInput::Kind::toggleFullscreen) out += "[fullscreen]";
+        if (input.kind == HostInput::Kind::saveScreen) out += "[save]";
+        if (input.kind != HostInput::Kind::key) continue;
+        out += "[";
+        for (std::size_t i = 0; i < input.key.size(); ++i)
+            out += (i ? " " : "") + std::to_string(static_cast<unsigned char>(input.key[i]));
+        out += "]";
+    }
+    return out;
+}
+
+constexpr auto kTyped = std::nullopt;
+const KeyText kNothing;
+
+TEST(KeyPresses, GiveThePcKeyboardsTexts) {
+    struct Case {
+        const char* name;
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        std::uint16_t modifiers;
+        std::optional<KeyText> expected;
+    };
+    const Case cases[] = {
+        // Characters come from the text input; the control characters do not.
+        {"a", SDL_SCANCODE_A, 'a', kNone, kTyped},
+        {"Shift+=", SDL_SCANCODE_EQUALS, '=', kShift, kTyped},
+        {"Space", SDL_SCANCODE_SPACE, ' ', kNone, kTyped},
+        {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kNone, characterKey(27)},
+        {"Ctrl+Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kCtrl, characterKey(27)},
+        {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kNone, characterKey(13)},
+        {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kNone, characterKey(13)},
+        {"Ctrl+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kCtrl, characterKey(10)},
+        {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, kNone, characterKey(8)},
+        {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, kCtrl, characterKey(127)},
+        {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, kNone, characterKey(9)},
+        {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kShift, extendedKey(scan::kShiftTab)},
+        {"Ctrl+A", SDL_SCANCODE_A, 'a', kCtrl, characterKey(1)},
+        {"Ctrl+C", SDL_SCANCODE_C, 'c', kCtrl, characterKey(3)},
+        {"Ctrl+Shift+Z", SDL_SCANCODE_Z, 'z', kCtrl | kShift, characterKey(26)},
+        {"Ctrl+[", SDL_SCANCODE_LEFTBRACKET, '[', kCtrl, characterKey(27)},
+        {"Ctrl+\\", SDL_SCANCODE_BACKSLASH, '\\', kCtrl, characterKey(28)},
+        {"Ctrl+]", SDL_SCANCODE_RIGHTBRACKET, ']', kCtrl, characterKey(29)},
+        {"Ctrl+6", SDL_SCANCODE_6, '6', kCtrl, characterKey(30)},
+        {"Ctrl+-", SDL_SCANCODE_MINUS, '-', kCtrl, characterKey(31)},
+        {"Ctrl+2", SDL_SCANCODE_2, '2', kCtrl, extendedKey(scan::kCtrl2)},
+        {"Ctrl+Space", SDL_SCANCODE_SPACE, ' ', kCtrl, characterKey(32)},
+        {"Alt+Space", SDL_SCANCODE_SPACE, ' ', kAlt, characterKey(32)},
+        // Function keys alone and with Shift, Ctrl and Alt.
+        {"F1", SDL_SCANCODE_F1, SDLK_F1, kNone, extendedKey(0x3b)},
+        {"F10", SDL_SCANCODE_F10, SDLK_F10, kNone, extendedKey(0x44)},
+        {"F11", SDL_SCANCODE_F11, SDLK_F11, kNone, extendedKey(0x85)},
+        {"F12", SDL_SCANCODE_F12, SDLK_F12, kNone, extendedKey(0x86)},
+        {"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, kShift, extendedKey(0x54)},
+        {"Shift+F12", SDL_SCANCODE_F12, SDLK_F12, kShift, extendedKey(0x88)},
+        {"Ctrl+F1", SDL_SCANCODE_F1, SDLK_F1, kCtrl, extendedKey(0x5e)},
+        {"Ctrl+F11", SDL_SCANCODE_F11, SDLK_F11, kCtrl, extendedKey(0x89)},
+        {"Alt+F1", SDL_SCANCODE_F1, SDLK_F1, kAlt, extendedKey(0x68)},
+        {"Alt+F10", SDL_SCANCODE_F10, SDLK_F10, kAlt, extendedKey(0x71)},
+        {"Alt+F12", SDL_SCANCODE_F12, SDLK_F12, kAlt, extendedKey(0x8c)},
+        {"Ctrl+Alt+F1 ranks Alt first", SDL_SCANCODE_F1, SDLK_F1, kCtrl | kAlt, extendedKey(0x68)},
+        {"F13", SDL_SCANCODE_F13, SDLK_F13, kNone, kTyped},
+        // Alt with letters and the top row.
+        {"Alt+Q", SDL_SCANCODE_Q, 'q', kAlt, extendedKey(0x10)},
+        {"Alt+P", SDL_SCANCODE_P, 'p', kAlt, extendedKey(0x19)},
+        {"Alt+A", SDL_SCANCODE_A, 'a', kAlt, extendedKey(0x1e)},
+        {"Alt+L", SDL_SCANCODE_L, 'l', kAlt, extendedKey(0x26)},
+        {"Alt+Z", SDL_SCANCODE_Z, 'z', kAlt, extendedKey(0x2c)},
+        {"Alt+M", SDL_SCANCODE_M, 'm', kAlt, extendedKey(0x32)},
+        {"Alt+Shift+X", SDL_SCANCODE_X, 'x', kAlt | kShift, extendedKey(0x2d)},
+        {"Ctrl+Alt+A ranks Alt first", SDL_SCANCODE_A, 'a', kCtrl | kAlt, extendedKey(0x1e)},
+        {"Alt+1", SDL_SCANCODE_1, '1', kAlt, extendedKey(0x78)},
+        {"Alt+0", SDL_SCANCODE_0, '0', kAlt, extendedKey(0x81)},
+        {"Alt+-", SDL_SCANCODE_MINUS, '-', kAlt, extendedKey(0x82)},
+        {"Alt+=", SDL_SCANCODE_EQUALS, '=', kAlt, extendedKey(0x83)},
+        // Cursor keys, grey and on the keypad with NumLock off.
+        {"Up", SDL_SCANCODE_UP, SDLK_UP, kNone, extendedKey(scan::kUp)},
+        {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, kNone, extendedKey(scan::kDown)},
+        {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kNone, extendedKey(scan::kLeft)},
+        {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kNone, extendedKey(scan::kRight)},
+        {"Shift+Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kShift, extendedKey(scan::kRight)},
+        {"Home", SDL_SCANCODE_HOME, SDLK_HOME, kNone, extendedKey(scan::kHome)},
+        {"End", SDL_SCANCODE_END, SDLK_END, kNone, extendedKey(scan::kEnd)},
+        {"PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, kNone, extendedKey(scan::kPgUp)},
+        {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, kNone, extendedKey(scan::kPgDn)},
+        {"Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, kNone, extendedKey(scan::kIns)},
+        {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, kNone, extendedKey(scan::kDel)},
+        {"Ctrl+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kCtrl, extendedKey(scan::kCtrlLeft)},
+        {"Ctrl+Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, kCtrl, extendedKey(scan::kCtrlRight)},
+        {"Ctrl+End", SDL_SCANCODE_END, SDLK_END, kCtrl, extendedKey(scan::kCtrlEnd)},
+        {"Ctrl+PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, kCtrl, extendedKey(scan::kCtrlPgDn)},
+        {"Ctrl+Home", SDL_SCANCODE_HOME, SDLK_HOME, kCtrl, extendedKey(scan::kCtrlHome)},
+        {"Ctrl+PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, kCtrl, extendedKey(scan::kCtrlPgUp)},
+        {"Ctrl+PrtSc", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kCtrl, extendedKey(scan::kCtrlPrtSc)},
+        {"keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, kNone, extendedKey(scan::kUp)},
+        {"keypad 0", SDL_SCANCODE_KP_0, SDLK_KP_0, kNone, extendedKey(scan::kIns)},
+        {"keypad .", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, kNone, extendedKey(scan::kDel)},
+        {"Ctrl+keypad 4", SDL_SCANCODE_KP_4, SDLK_KP_4, kCtrl | kNumLock, extendedKey(scan::kCtrlLeft)},
+        // NumLock on: digits; Shift turns them back into cursor keys.
+        {"NumLock keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, kNumLock, characterKey('8')},
+        {"NumLock keypad 0", SDL_SCANCODE_KP_0, SDLK_KP_0, kNumLock, characterKey('0')},
+        {"NumLock keypad .", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, kNumLock, characterKey('.')},
+        {"NumLock Shift+keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, kNumLock | kShift, extendedKey(scan::kUp)},
+        {"Shift+keypad 8", SDL_SCANCODE_KP_8, SDLK_KP_8, kShift, characterKey('8')},
+        {"keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, kNone, characterKey('+')},
+        {"keypad -", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, kNumLock, characterKey('-')},
+        {"keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, kNone, characterKey('*')},
+        {"keypad /", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, kNone, characterKey('/')},
+        // Keys the PC reports with codes the program never sees.
+        {"Alt+Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kAlt, kNothing},
+        {"Alt+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, kAlt, kNothing},
+        {"Alt+Up", SDL_SCANCODE_UP, SDLK_UP, kAlt, kNothing},
+        {"Alt+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kAlt, kNothing},
+        {"Ctrl+Up", SDL_SCANCODE_UP, SDLK_UP, kCtrl, kNothing},
+        {"Ctrl+Down", SDL_SCANCODE_DOWN, SDLK_DOWN, kCtrl, kNothing},
+        {"Ctrl+Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, kCtrl, kNothing},
+        {"keypad 5", SDL_SCANCODE_KP_5, SDLK_KP_5, kNone, kNothing},
+        {"Ctrl+Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl, kNothing},
+        {"Pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, kNone, kNothing},
+        {"Alt+PrtSc", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kAlt, kNothing},
+        {"Ctrl+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kCtrl, kNothing},
+        {"Alt+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kAlt, kNothing},
+        {"Alt+;", SDL_SCANCODE_SEMICOLON, ';', kAlt, kNothing},
+        {"Ctrl+1", SDL_SCANCODE_1, '1', kCtrl, kNothing},
+        {"Ctrl+;", SDL_SCANCODE_SEMICOLON, ';', kCtrl, kNothing},
+        {"Ctrl+keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, kCtrl, kNothing},
+        {"Alt+keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, kAlt, kNothing},
+        {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, kNone, kNothing},
+        {"Left Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift, kNothing},
+        // Letters by the layout: the German Z sits where the US layout has Y;
+        // Cyrillic layouts keep the key's US letter; AZERTY has A at Q.
+        {"Ctrl+Z on German", SDL_SCANCODE_Y, 'z', kCtrl, characterKey(26)},
+        {"Ctrl+Cyrillic ef", SDL_SCANCODE_A, 0x0444, kCtrl, characterKey(1)},
+        {"Alt+A on AZERTY", SDL_SCANCODE_Q, 'a', kAlt, extendedKey(0x1e)},
+        {"Ctrl+comma on AZERTY's M key", SDL_SCANCODE_M, ',', kCtrl, kNothing},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyTextOfPress(c.scancode, c.keycode, c.modifiers), c.expected) << c.name;
+    }
+}
+
+TEST(ControllerButtons, PressTheLegendsKeys) {
+    struct Case {
+        SDL_GameControllerButton button;
+        KeyText expected;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, extendedKey(scan::kUp)},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, extendedKey(scan::kDown)},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, extendedKey(scan::kLeft)},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, extendedKey(scan::kRight)},
+        {SDL_CONTROLLER_BUTTON_A, "A"},
+        {SDL_CONTROLLER_BUTTON_B, "B"},
+        {SDL_CONTROLLER_BUTTON_X, "X"},
+        {SDL_CONTROLLER_BUTTON_Y, extendedKey(scan::kF1)},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "L"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "R"},
+        {SDL_CONTROLLER_BUTTON_START, characterKey(27)},
+        {SDL_CONTROLLER_BUTTON_BACK, " "},
+        {SDL_CONTROLLER_BUTTON_GUIDE, kNothing},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, kNothing},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyTextOfControllerButton(static_cast<std::uint8_t>(c.button)), c.expected)
+            << SDL_GameControllerGetStringForButton(c.button);
+    }
+}
+
+TEST(EventStreams, GiveEachKeyOnce) {
+    struct Case {
+        const char* name;
+        std::vector<HostInput> got;
+        std::vector<HostInput> expected;
+    };
+    const Case cases[] = {
+        {"a typed letter comes from its text", translate({down(SDL_SCANCODE_A, 'a'), text("a")}),
+         keys({"a"})},
+        {"Shift+= types +", translate({down(SDL_SCANCODE_EQUALS, '=', kShift), text("+")}), keys({"+"})},
+        {"a held key repeats",
+         translate({down(SDL_SCANCODE_R, 'r'), text("r"), down(SDL_SCANCODE_R, 'r'), text("r"),
+                    down(SDL_SCANCODE_R, 'r'), text("r"), up(SDL_SCANCODE_R, 'r')}),
+         keys({"r", "r", "r"})},
+        {"the text sent with Alt+A is not typed", translate({down(SDL_SCANCODE_A, 'a', kAlt), text("a")}),
+         keys({extendedKey(0x1e)})},
+        {"the text of a NumLock keypad digit is not typed twice",
+         translate({down(SDL_SCANCODE_KP_1, SDLK_KP_1, kNumLock), text("1")}), keys({"1"})},
+        {"a dead key and a letter type one accented letter",
+         translate(
+             {down(SDL_SCANCODE_APOSTROPHE, SDLK_UNKNOWN), down(SDL_SCANCODE_E, 'e'), text("\xc3\xa9")}),
+         keys({characterKey(130)})},
+        {"text without a key press (an input method) is typed", translate({text("\xc3\xa4")}),
+         keys({characterKey(132)})},
+        {"text after a modifier press is typed",
+         translate({down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift), text("\xc3\x84")}),
+         keys({characterKey(142)})},
+        {"characters outside code page 437 give nothing",
+         translate({text("a\xe2\x82\xac"
+                         "b")}),
+         keys({"a", "b"})},
+        {"malformed UTF-8 is skipped",
+         translate({text("\xff"
+                         "a\xc3")}),
+         keys({"a"})},
+        {"AltGr+Q types @ on a German layout",
+         translate({down(SDL_SCANCODE_RALT, SDLK_RALT, kRightAlt), down(SDL_SCANCODE_Q, 'q', kRightAlt),
+                    text("@")}),
+         keys({"@"})},
+        {"AltGr+E types the euro sign, which gives nothing",
+         translate({down(SDL_SCANCODE_E, 'e', kRightAlt), text("\xe2\x82\xac")}),
+         {}},
+        {"AltGr as Windows sends it (Ctrl and right Alt)",
+         translate({down(SDL_SCANCODE_MINUS, 0xdf, kCtrl | kRightAlt), text("\\")}), keys({"\\"})},
+        {"AltGr as mode switch", translate({down(SDL_SCANCODE_Q, 'q', KMOD_MODE), text("@")}), keys({"@"})},
+        {"the right Alt of a US layout is Alt", translate({down(SDL_SCANCODE_Q, 'q', kRightAlt), text("q")}),
+         keys({extendedKey(0x10)})},
+        {"right Alt with a key that sends no text",
+         translate({down(SDL_SCANCODE_1, '1', kRightAlt), down(SDL_SCANCODE_F1, SDLK_F1, kRightAlt)}),
+         keys({extendedKey(0x78), extendedKey(0x68)})},
+        {"Alt with keypad digits enters a code when Alt goes up",
+         translate({down(SDL_SCANCODE_LALT, SDLK_LALT, kAlt), down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt),
+                    down(SDL_SCANCODE_KP_3, SDLK_KP_3, kAlt | kNumLock), text("3"),
+                    down(SDL_SCANCODE_KP_3, SDLK_KP_3, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone)}),
+         keys({characterKey(233)})},
+        {"the entered code counts modulo 256",
+         translate({down(SDL_SCANCODE_KP_3, SDLK_KP_3, kAlt), down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt),
+                    down(SDL_SCANCODE_KP_1, SDLK_KP_1, kAlt), up(SDL_SCANCODE_RALT, SDLK_RALT, kNone)}),
+         keys({"A"})},
+        {"an entered code 0 gives nothing",
+         translate({down(SDL_SCANCODE_KP_0, SDLK_KP_0, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone)}),
+         {}},
+        {"the code waits while the other Alt is still down",
+         translate({down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt), down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt),
+                    up(SDL_SCANCODE_RALT, SDLK_RALT, kAlt)}),
+         {}},
+        {"another key forgets the code",
+         translate({down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt), down(SDL_SCANCODE_F1, SDLK_F1, kAlt),
+                    down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone)}),
+         keys({extendedKey(0x68), characterKey(5)})},
+        {"Alt+Enter toggles full screen and gives no key",
+         translate({down(SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt),
+                    down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kAlt)}),
+         {{HostInput::Kind::toggleFullscreen, {}}, {HostInput::Kind::toggleFullscreen, {}}}},
+        {"PrtSc saves the screen and gives no key",
+         translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
+                    down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kShift)}),
+         {{HostInput::Kind::saveScreen, {}}, {HostInput::Kind::saveScreen, {}}}},
+        {"Ctrl+Break and Alt+Escape give nothing",
+         translate(
+             {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl), down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kAlt)}),
+         {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(c.got), shown(c.expected)) << c.name;
+}
+
+TEST(EventStreams, SticksAndTriggersPressOnceUntilLetGo) {
+    const auto got = translate({
+        axis(SDL_CONTROLLER_AXIS_LEFTX, -20000),  // Left
+        axis(SDL_CONTROLLER_AXIS_LEFTX, -32768),
+        axis(SDL_CONTROLLER_AXIS_LEFTX, -10000),  // not yet let go
+        axis(SDL_CONTROLLER_AXIS_LEFTX, -20000),
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 0),
+        axis(SDL_CONTROLLER_AXIS_LEFTX, -20000),  // Left again
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 32767),   // Right
+        axis(SDL_CONTROLLER_AXIS_LEFTY, -17000),  // Up
+        axis(SDL_CONTROLLER_AXIS_LEFTY, 17000),   // Down
+        axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767),
+        axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000),  // -
+        axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767),
+        axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000),  // +
+        button(SDL_CONTROLLER_BUTTON_A),
+    });
+    const auto expected = keys({extendedKey(scan::kLeft), extendedKey(scan::kLeft), extendedKey(scan::kRight),
+                                extendedKey(scan::kUp), extendedKey(scan::kDown), "-", "+", "A"});
+    EXPECT_EQ(shown(got), shown(expected));
+}
+
+TEST(EventStreams, ControllersAreTrackedApartAndForgottenWhenRemoved) {
+    const auto got = translate({
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 30000, 1),
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 30000, 2),  // the second controller's own Right
+        controllerRemoved(1),
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 30000, 1),  // a new controller with the old number
+        axis(SDL_CONTROLLER_AXIS_LEFTX, 30000, 2),
+    });
+    const KeyText right = extendedKey(scan::kRight);
+    EXPECT_EQ(shown(got), shown(keys({right, right, right})));
+}
+
+}  // namespace
+}  // namespace glow

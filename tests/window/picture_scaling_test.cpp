@@ -1,0 +1,151 @@
+#include "platform/hosts/window/picture_scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace glow {
+namespace {
+
+TEST(PictureRect, IsTheLargestCentred4To3Rectangle) {
+    struct Case {
+        int width;
+        int height;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {1280, 960, {0, 0, 1280, 960}},    {1600, 960, {160, 0, 1280, 960}},  // bars left and right
+        {1280, 1200, {0, 120, 1280, 960}},                                    // bars above and below
+        {1001, 751, {0, 0, 1001, 750}},    {0, 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pictureRect(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+TEST(PrescaleFactor, IsTheLargestWholeMultipleThatFits) {
+    EXPECT_EQ(prescaleFactor(1280, 960), 4);
+    EXPECT_EQ(prescaleFactor(1000, 750), 3);
+    EXPECT_EQ(prescaleFactor(2560, 1920), 8);
+    EXPECT_EQ(prescaleFactor(320, 240), 1);
+    EXPECT_EQ(prescaleFactor(200, 150), 1);
+}
+
+TEST(StartingWindowSize, Is1280By960WhereItFitsElseA4To3SizeWithAMargin) {
+    EXPECT_EQ(startingWindowSize(1920, 1040), (PixelSize{1280, 960}));
+    EXPECT_EQ(startingWindowSize(1280, 960), (PixelSize{1280, 960}));
+    const PixelSize laptop = startingWindowSize(1366, 728);
+    EXPECT_EQ(laptop.width * 3, laptop.height * 4);
+    EXPECT_LE(laptop.height, 728 * 9 / 10);
+    EXPECT_GT(laptop.height, 728 * 8 / 10);
+    EXPECT_EQ(startingWindowSize(100, 100), (PixelSize{320, 240}));
+}
+
+TEST(AxisSamples, AnExactMultipleIsSharp) {
+    const std::vector<AxisSample> columns = axisSamples(320, 4, 1280);
+    ASSERT_EQ(columns.size(), 1280u);
+    for (int x = 0; x < 1280; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        EXPECT_EQ(columns[i],
+                  (AxisSample{static_cast<std::uint16_t>(x / 4), static_cast<std::uint16_t>(x / 4), 0}))
+            << "column " << x;
+    }
+}
+
+// Enlarged 4 times to 800 rows and smoothed to 960: 4.8 picture rows per
+// screen row, of which only those at a row's edge blend two screen rows.
+TEST(AxisSamples, TheSmoothScaleSoftensOnlyTheEdges) {
+    const std::vector<AxisSample> rows = axisSamples(200, 4, 960);
+    std::vector<int> sharpRows(200, 0);
+    int previous = 0;
+    for (const AxisSample& sample : rows) {
+        EXPECT_GE(sample.first, previous);
+        previous = sample.first;
+        if (sample.secondWeight == 0) {
+            EXPECT_EQ(sample.first, sample.second);
+            ++sharpRows[sample.first];
+        } else {
+            EXPECT_EQ(sample.second, sample.first + 1);
+        }
+    }
+    for (int row = 0; row < 200; ++row)
+        EXPECT_GE(sharpRows[static_cast<std::size_t>(row)], 3) << "screen row " << row;
+}
+
+class ScaledScreen : public ::testing::Test {
+protected:
+    static constexpr Colour32 kWhite = 0x00ffffff;
+    void SetUp() override {
+        colours.fill(0);
+        colours[15] = kWhite;
+    }
+    // The whole picture at the given size.
+    std::vector<Colour32> drawn(int width, int height) {
+        scaler.resize(width, height);
+        std::vector<Colour32> picture(static_cast<std::size_t>(width * height), 0xdeadbeef);
+        scaler.draw(screen, colours, {0, 0, width, height}, picture.data(), width);
+        return picture;
+    }
+    ScreenPixels screen{};
+    ColourTable colours{};
+    PictureScaler scaler;
+};
+
+TEST_F(ScaledScreen, APixelBecomesASharpBlockWithSoftenedEdgesInsideItsArea) {
+    screen[10 * kScreenWidth + 10] = 15;
+    const int width = 1000;  // enlarged 3 times to 960 x 600, then to 1000 x 750
+    const int height = 750;
+    const std::vector<Colour32> picture = drawn(width, height);
+    const PixelRect area = scaler.pictureAreaOf({10, 10, 11, 11});
+    int white = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour32 colour = picture[static_cast<std::size_t>(y * width + x)];
+            const bool inside =
+                x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+            if (!inside) {
+                ASSERT_EQ(colour, 0u) << "outside the area at " << x << ", " << y;
+                continue;
+            }
+            if (colour == kWhite) ++white;
+            // A blend of white and black is a grey: its three channels agree.
+            const Colour32 red = (colour >> 16) & 0xff;
+            EXPECT_EQ(colour, (red << 16) | (red << 8) | red) << x << ", " << y;
+        }
+    }
+    // 3.125 x 3.75 picture pixels a screen pixel: at least 2 x 2 fully white.
+    EXPECT_GE(white, 4);
+    EXPECT_LE(area.width, 6);
+    EXPECT_LE(area.height, 6);
+}
+
+TEST_F(ScaledScreen, DrawingAnAreaTouchesNothingOutsideIt) {
+    screen.fill(15);
+    const int width = 1280;
+    const int height = 960;
+    scaler.resize(width, height);
+    std::vector<Colour32> picture(static_cast<std::size_t>(width * height), 0);
+    const PixelRect area = scaler.pictureAreaOf({8, 16, 16, 24});
+    scaler.draw(screen, colours, area, picture.data(), width);
+    EXPECT_EQ(area, (PixelRect{32, 76, 32, 40}));
+    int drawnPixels = 0;
+    for (Colour32 colour : picture)
+        drawnPixels += colour != 0;
+    EXPECT_EQ(drawnPixels, area.width * area.height);
+}
+
+TEST(DifferingArea, BoundsEveryChangedPixel) {
+    ScreenPixels before{};
+    ScreenPixels after{};
+    EXPECT_TRUE(differingArea(before, after).empty());
+    after[5 * kScreenWidth + 7] = 1;
+    const ChangedArea one = differingArea(before, after);
+    EXPECT_EQ(std::make_tuple(one.left, one.top, one.right, one.bottom), std::make_tuple(7, 5, 8, 6));
+    after[199 * kScreenWidth + 0] = 2;
+    after[100 * kScreenWidth + 319] = 3;
+    const ChangedArea three = differingArea(before, after);
+    EXPECT_EQ(std::make_tuple(three.left, three.top, three.right, three.bottom),
+              std::make_tuple(0, 5, 320, 200));
+}
+
+}  // namespace
+}  // namespace glow

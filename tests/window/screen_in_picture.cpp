@@ -1,0 +1,82 @@
+#include "tests/window/screen_in_picture.h"
+
+namespace glow::test {
+namespace {
+
+// The colour number whose colour a pixel shows: the expected one when it
+// matches (many numbers share black), else the nearest palette colour.
+ColourNumber colourShowing(std::uint32_t rgb, ColourNumber expected) {
+    if (rgbOf(expected) == rgb) return expected;
+    int best = 0;
+    long bestDistance = -1;
+    for (int colour = 0; colour < 256; ++colour) {
+        const std::uint32_t other = rgbOf(static_cast<ColourNumber>(colour));
+        long distance = 0;
+        for (int shift : {0, 8, 16}) {
+            const long difference = long((rgb >> shift) & 0xff) - long((other >> shift) & 0xff);
+            distance += difference * difference;
+        }
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = colour;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<ColourNumber>(best);
+}
+
+}  // namespace
+
+std::uint32_t rgbOf(ColourNumber colour) {
+    const Rgb6 level = kDefaultPalette[colour];
+    return std::uint32_t{widenLevel(level.r)} << 16 | std::uint32_t{widenLevel(level.g)} << 8 |
+           widenLevel(level.b);
+}
+
+ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,
+                         std::string& barsProblem) {
+    int width = picture.width;
+    int height = picture.width * 3 / 4;
+    if (height > picture.height) {
+        height = picture.height;
+        width = picture.height * 4 / 3;
+    }
+    const int left = (picture.width - width) / 2;
+    const int top = (picture.height - height) / 2;
+    barsProblem.clear();
+    for (int y = 0; y < picture.height && barsProblem.empty(); ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+            if (!inside && picture.at(x, y) != 0) {
+                barsProblem = "the bars are not black at " + std::to_string(x) + ", " + std::to_string(y);
+                break;
+            }
+        }
+    }
+    ScreenPixels screen{};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int pictureX = left + (2 * x + 1) * width / (2 * kScreenWidth);
+            const int pictureY = top + (2 * y + 1) * height / (2 * kScreenHeight);
+            const auto index = static_cast<std::size_t>(y * kScreenWidth + x);
+            screen[index] = colourShowing(picture.at(pictureX, pictureY), expected[index]);
+        }
+    }
+    return screen;
+}
+
+bool maskCursorCell(ScreenPixels& actual, const ScreenPixels& expected, Cell cursor) {
+    bool plain = true;
+    bool blocked = true;
+    for (int dy = 0; dy < kCellSize; ++dy) {
+        for (int dx = 0; dx < kCellSize; ++dx) {
+            const auto index = static_cast<std::size_t>(((cursor.row - 1) * kCellSize + dy) * kScreenWidth +
+                                                        (cursor.column - 1) * kCellSize + dx);
+            plain = plain && actual[index] == expected[index];
+            blocked = blocked && actual[index] == (expected[index] ^ 15);
+            actual[index] = expected[index];
+        }
+    }
+    return plain || blocked;
+}
+
+}  // namespace glow::test

@@ -1,0 +1,34 @@
+#pragma once
+
+// Reading the screen back out of a picture of the window.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/screen.h"
+#include "tests/window/x_server.h"
+
+namespace glow::test {
+
+struct Cell {
+    int column;
+    int row;
+};
+
+// A colour number's colour as 0xRRGGBB, its 6-bit levels widened.
+std::uint32_t rgbOf(ColourNumber colour);
+
+// The screen a window picture shows, taken at the centre of each screen
+// pixel in the largest centred 4:3 rectangle. Colours are read as the
+// expected colour number when they match it (many numbers share black), else
+// as the nearest palette colour. `barsProblem` tells where the rest of the
+// picture is not black, empty when all of it is.
+ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,
+                         std::string& barsProblem);
+
+// The cursor's cell shows its glyph with or without the block (colour 15
+// exclusive-or over it): whether it does, and either way it is set to the
+// expected cell so that a comparison masks it.
+bool maskCursorCell(ScreenPixels& actual, const ScreenPixels& expected, Cell cursor);
+
+}  // namespace glow::test
