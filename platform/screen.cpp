@@ -46,7 +46,7 @@ void Screen::enterGraphicsMode() {
     colour_ = 15;
     row_ = 1;
     column_ = 1;
-    markChanged(0, 0, kScreenWidth, kScreenHeight);
+    ++revision_;
 }
 
 void Screen::requireGraphicsMode(const char* operation) const {
@@ -58,7 +58,7 @@ void Screen::clearScreen() {
     pixels_.fill(0);
     row_ = 1;
     column_ = 1;
-    markChanged(0, 0, kScreenWidth, kScreenHeight);
+    ++revision_;
 }
 
 void Screen::setTextColour(int colour) {
@@ -104,7 +104,7 @@ void Screen::drawGlyph(int row, int column, std::uint8_t code) {
             pixels_[index(left + dx, top + dy)] = set ? ink : ColourNumber{0};
         }
     }
-    markChanged(left, top, left + kCellSize, top + kCellSize);
+    ++revision_;
 }
 
 void Screen::endLine() {
@@ -121,7 +121,7 @@ void Screen::endLine() {
     std::fill(pixels_.begin() + static_cast<long>(areaBytes - rowBytes),
               pixels_.begin() + static_cast<long>(areaBytes), ColourNumber{0});
     row_ = kScrollingRows;
-    markChanged(0, 0, kScreenWidth, kScrollingRows * kCellSize);
+    ++revision_;
 }
 
 int Screen::pixelAt(int x, int y) const {
@@ -176,25 +176,7 @@ void Screen::xorBlock(int x, int y, const PixelBlock& block) {
             pixels_[index(x + dx, y + dy)] ^= block.pixel(dx, dy);
         }
     }
-    if (width > 0 && height > 0) markChanged(x, y, x + width, y + height);
-}
-
-void Screen::markChanged(int left, int top, int right, int bottom) {
-    ++revision_;
-    if (changed_.empty()) {
-        changed_ = {left, top, right, bottom};
-        return;
-    }
-    changed_.left = std::min(changed_.left, left);
-    changed_.top = std::min(changed_.top, top);
-    changed_.right = std::max(changed_.right, right);
-    changed_.bottom = std::max(changed_.bottom, bottom);
-}
-
-ChangedArea Screen::takeChangedArea() {
-    const ChangedArea area = changed_;
-    changed_ = {};
-    return area;
+    if (width > 0 && height > 0) ++revision_;
 }
 
 }  // namespace glow

@@ -51,16 +51,6 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-// The smallest rectangle holding every pixel changed since the host last
-// took it; empty when nothing changed.
-struct ChangedArea {
-    int left = 0;
-    int top = 0;
-    int right = 0;   // exclusive
-    int bottom = 0;  // exclusive
-    bool empty() const { return right <= left || bottom <= top; }
-};
-
 class Screen {
 public:
     Screen();
@@ -85,10 +75,9 @@ public:
     int textColumn() const { return column_; }
     int textColour() const { return colour_; }
 
-    // Change tracking for hosts: the revision grows with every change of a
-    // pixel; takeChangedArea hands over the area changed since the last take.
+    // Grows with every operation that may change pixels, so that a host can
+    // skip presenting a screen that cannot have changed.
     std::uint64_t revision() const { return revision_; }
-    ChangedArea takeChangedArea();
 
 private:
     static std::size_t index(int x, int y) {
@@ -97,7 +86,6 @@ private:
     void requireGraphicsMode(const char* operation) const;
     void drawGlyph(int row, int column, std::uint8_t code);
     void endLine();
-    void markChanged(int left, int top, int right, int bottom);
 
     ScreenPixels pixels_{};
     std::array<Rgb6, 256> palette_{};
@@ -106,7 +94,6 @@ private:
     int column_ = 1;
     int colour_ = 15;
     std::uint64_t revision_ = 0;
-    ChangedArea changed_{};
 };
 
 }  // namespace glow

@@ -229,18 +229,23 @@ TEST(ScreenRejects, CallsBeforeGraphicsMode) {
     EXPECT_THROW(screen.clearScreen(), ScreenError);
 }
 
-TEST(ScreenChanges, TracksTheChangedArea) {
+TEST(ScreenChanges, RevisionGrowsWithEveryDrawingOperation) {
     Screen screen;
     screen.enterGraphicsMode();
-    (void)screen.takeChangedArea();
-    EXPECT_TRUE(screen.takeChangedArea().empty());
-    screen.setTextPosition(2, 3);
-    screen.printLine("A");
-    const ChangedArea area = screen.takeChangedArea();
-    EXPECT_EQ(area.left, 16);
-    EXPECT_EQ(area.top, 8);
-    EXPECT_EQ(area.right, 24);
-    EXPECT_EQ(area.bottom, 16);
+    PixelBlock block(80);
+    screen.captureBlock(0, 0, 7, 7, block);
+    std::uint64_t last = screen.revision();
+    const std::function<void()> drawing[] = {[&] { screen.printLine("A"); }, [&] { screen.clearScreen(); },
+                                             [&] { screen.xorBlock(0, 0, block); }};
+    for (const auto& draw : drawing) {
+        draw();
+        EXPECT_GT(screen.revision(), last);
+        last = screen.revision();
+    }
+    screen.setTextColour(3);
+    screen.setTextPosition(2, 2);
+    (void)screen.pixelAt(0, 0);
+    EXPECT_EQ(screen.revision(), last);
 }
 
 }  // namespace

@@ -22,6 +22,15 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// An area of the 320 x 200 screen, right and bottom exclusive.
+struct ChangedArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
 struct PixelSize {
     int width = 0;
     int height = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/window_host.h"
 #include "platform/screen.h"
 
