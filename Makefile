@@ -3,10 +3,13 @@
 
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS := 60
+FUZZ_CORPORA := keys replay_script
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
 
-.PHONY: all build run test sanitize-test bench format clean
+.PHONY: all build run test sanitize-test bench fuzz fuzz-merge fuzz-coverage format clean
 
 all: build
 
@@ -35,8 +38,54 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' | grep -v reference_data.cpp)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
 bench: build
 	@tests/bench/run $(BUILD_DIR)
+
+# The libFuzzer targets, built with clang in their own folder, each run for
+# FUZZ_SECONDS from the corpus kept in tests/fuzz/corpus/NAME; what they find
+# goes to $(FUZZ_DIR)/corpus/NAME, a failing input to $(FUZZ_DIR)/crash-*.
+# Not part of `make test`: the kept corpora run there as regression tests.
+fuzz:
+	@scripts/install-deps build fuzz
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_CORPORA))
+	@for name in $(FUZZ_CORPORA); do \
+	    mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	    dict=tests/fuzz/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
+	    echo "fuzz_$$name for $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=20 -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_DIR)/ $$dict $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
+	done
+
+# Folds what `make fuzz` found into the kept corpora, keeping the smallest
+# set of inputs that reaches everything the two together reach.
+fuzz-merge:
+	@for name in $(FUZZ_CORPORA); do \
+	    rm -rf $(FUZZ_DIR)/merged-$$name && mkdir -p $(FUZZ_DIR)/merged-$$name $(FUZZ_DIR)/corpus/$$name && \
+	    $(FUZZ_DIR)/fuzz_$$name -merge=1 $(FUZZ_DIR)/merged-$$name tests/fuzz/corpus/$$name \
+	        $(FUZZ_DIR)/corpus/$$name && \
+	    rm -rf tests/fuzz/corpus/$$name && mv $(FUZZ_DIR)/merged-$$name tests/fuzz/corpus/$$name || exit 1; \
+	done
+
+# How much of the code the kept corpora reach: both fuzzers built for
+# llvm-cov, run once over their corpora, and a report a source file.
+COVERAGE_DIR := $(FUZZ_DIR)-coverage
+COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp platform/png_file.cpp \
+    platform/hosts/scripted
+fuzz-coverage:
+	@scripts/install-deps build fuzz
+	cmake -S . -B $(COVERAGE_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON \
+	    "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate"
+	cmake --build $(COVERAGE_DIR) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_CORPORA))
+	@for name in $(FUZZ_CORPORA); do \
+	    LLVM_PROFILE_FILE=$(COVERAGE_DIR)/$$name.profraw $(COVERAGE_DIR)/fuzz_$$name -runs=0 \
+	        tests/fuzz/corpus/$$name 2>/dev/null || exit 1; \
+	done
+	llvm-profdata-14 merge -o $(COVERAGE_DIR)/corpora.profdata $(COVERAGE_DIR)/*.profraw
+	llvm-cov-14 report -instr-profile=$(COVERAGE_DIR)/corpora.profdata \
+	    $(COVERAGE_DIR)/fuzz_$(firstword $(FUZZ_CORPORA)) \
+	    $(foreach name,$(wordlist 2,99,$(FUZZ_CORPORA)),-object $(COVERAGE_DIR)/fuzz_$(name)) $(COVERED_SOURCES)

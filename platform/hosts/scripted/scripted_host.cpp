@@ -27,7 +27,11 @@ KeyText ScriptedHost::pollKey() {
 }
 
 float ScriptedHost::clockSeconds() {
-    const auto ofDay = (script_.startOfDayHundredths + elapsed_) % kHundredthsPerDay;
+    while (nextClockStep_ < clockSteps_.size() && clockSteps_[nextClockStep_].atHundredths <= elapsed_) {
+        clockShift_ += clockSteps_[nextClockStep_++].byHundredths;
+    }
+    const auto time = script_.startOfDayHundredths + elapsed_ + clockShift_;
+    const auto ofDay = (time % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
     return clockSecondsFromHundredths(static_cast<int>(ofDay));
 }
 

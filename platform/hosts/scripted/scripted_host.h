@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/hosts/scripted/script.h"
@@ -18,6 +19,14 @@ namespace glow {
 // Thrown by pollKey when no key is left to come and no snapshot is pending:
 // the program would wait for ever.
 class ScriptUsedUp {};
+
+// The time of day jumps, as when the user sets the clock or daylight saving
+// time begins or ends: from `atHundredths` of script time on, the time of day
+// is `byHundredths` later (earlier when negative) than it was.
+struct ClockStep {
+    std::int64_t atHundredths = 0;
+    std::int64_t byHundredths = 0;
+};
 
 class ScriptedHost : public Host {
 public:
@@ -36,10 +45,15 @@ public:
     // Called on every pollKey that finds no key, before the clock moves on.
     void onIdlePoll(IdleHandler handler) { idleHandler_ = std::move(handler); }
 
+    // Steps of the time of day, in order of time. For tests: replay scripts
+    // have no such command.
+    void setClockSteps(std::vector<ClockStep> steps) { clockSteps_ = std::move(steps); }
+
     std::int64_t elapsedHundredths() const { return elapsed_; }
     bool snapshotsPending() const { return nextSnapshot_ < script_.snapshots.size(); }
     const ScriptedSnapshot& nextPendingSnapshot() const { return script_.snapshots[nextSnapshot_]; }
     std::uint64_t pollCount() const { return polls_; }
+    std::size_t keysTaken() const { return nextKey_; }
 
 private:
     Script script_;
@@ -48,6 +62,9 @@ private:
     std::size_t nextSnapshot_ = 0;
     std::int64_t elapsed_ = 0;
     std::uint64_t polls_ = 0;
+    std::vector<ClockStep> clockSteps_;
+    std::size_t nextClockStep_ = 0;
+    std::int64_t clockShift_ = 0;
     SnapshotHandler snapshotHandler_;
     IdleHandler idleHandler_;
 };

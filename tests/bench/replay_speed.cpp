@@ -1,0 +1,77 @@
+// How fast the program runs on the scripted host: simulated seconds of an
+// idle editor per wall second, and keys per wall second through whole editor
+// passes. Prints NAME<TAB>VALUE<TAB>UNIT lines.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/program.h"
+#include "platform/hosts/scripted/scripted_host.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace glow;
+
+constexpr int kRepeats = 3;
+
+// Wall seconds of one whole run, the best of a few.
+double bestWallSeconds(const Script& script) {
+    double best = 1e9;
+    for (int i = 0; i < kRepeats; ++i) {
+        ScriptedHost host(script);
+        Platform platform(host);
+        Program program(platform);
+        const auto start = std::chrono::steady_clock::now();
+        program.run();
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// The title key, the given keys at one moment (so no time passes between
+// them), then Escape and the farewell key.
+Script passesOf(const std::vector<KeyText>& cycle, std::size_t count) {
+    Script script;
+    script.keys.push_back({10, characterKey(13)});
+    for (std::size_t i = 0; i < count; ++i)
+        script.keys.push_back({20, cycle[i % cycle.size()]});
+    script.keys.push_back({30, characterKey(27)});
+    script.keys.push_back({40, characterKey(13)});
+    return script;
+}
+
+void print(const char* name, double value, const char* unit) {
+    std::printf("%s\t%.0f\t%s\n", name, value, unit);
+}
+
+}  // namespace
+
+int main() {
+    constexpr std::int64_t kIdleHundredths = 24LL * 60 * 60 * 100;
+    Script idle;
+    idle.keys = {{10, characterKey(13)},
+                 {10 + kIdleHundredths, characterKey(27)},
+                 {20 + kIdleHundredths, characterKey(13)}};
+    print("replay: idle editor, simulated seconds per wall second", 86400.0 / bestWallSeconds(idle), "s/s");
+
+    const std::vector<KeyText> cellCommands = {
+        "R", extendedKey(scan::kRight), "+", extendedKey(scan::kDown), "A",
+        "L", extendedKey(scan::kLeft),  "-", extendedKey(scan::kUp),   "B"};
+    constexpr std::size_t kCellKeys = 2'000'000;
+    print("replay: keys through editor passes (arrows, L R - + A B)",
+          kCellKeys / bestWallSeconds(passesOf(cellCommands, kCellKeys)), "keys/s");
+
+    // Clear-all and the output view (Space and the key that ends it) draw all 920 cells.
+    const std::vector<KeyText> boardCommands = {"X", " ", "Q"};
+    constexpr std::size_t kBoardKeys = 10'000;
+    print("replay: keys through whole-board passes (X, Space)",
+          kBoardKeys / bestWallSeconds(passesOf(boardCommands, kBoardKeys)), "keys/s");
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "tests/fuzz/replay_script_driver.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "editor/program.h"
+#include "platform/hosts/scripted/script.h"
+#include "platform/hosts/scripted/scripted_host.h"
+#include "platform/platform.h"
+#include "platform/png_file.h"
+
+namespace glow::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kLongestScriptHundredths = 7LL * 24 * 60 * 60 * 100;
+// Encoding and reading back a PNG costs far more than a run; a few a script
+// are enough to see every way a write can go.
+constexpr int kSnapshotsWrittenAtMost = 3;
+
+struct RunLimitReached {};
+struct SnapshotRefused {};
+struct CheckFailed {};
+
+// Where a snapshot goes: a plain name into the sandbox; a name with a folder
+// in it under a folder of the sandbox that does not exist, so that it can
+// neither leave the sandbox nor be written. Strings are joined by hand, as a
+// path joined to an absolute one would become that one.
+std::string sandboxPathOf(const std::string& file, const fs::path& sandbox) {
+    if (file.find('/') != std::string::npos) return sandbox.string() + "/no-such-folder/" + file;
+    return sandbox.string() + "/" + file;
+}
+
+std::optional<std::string> leftoverIn(const fs::path& sandbox) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(sandbox, error))
+        return entry.path().filename().string();
+    if (error) return "(cannot list the folder: " + error.message() + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> inconsistencyOf(const Script& script) {
+    std::int64_t last = 0;
+    for (const ScriptedKey& key : script.keys) {
+        const bool oneByte = key.text.size() == 1 && key.text[0] != '\0';
+        const bool extended = key.text.size() == 2 && key.text[0] == '\0';
+        if (!oneByte && !extended) return "a key text of " + std::to_string(key.text.size()) + " bytes";
+        if (key.atHundredths < last) return "key times go down";
+        last = key.atHundredths;
+    }
+    last = 0;
+    for (const ScriptedSnapshot& snapshot : script.snapshots) {
+        if (snapshot.file.empty()) return "a snapshot without a file name";
+        if (snapshot.atHundredths < last) return "snapshot times go down";
+        last = snapshot.atHundredths;
+    }
+    if (last > kLongestScriptHundredths) return "a time beyond the longest script";
+    if (!script.keys.empty() && script.keys.back().atHundredths > kLongestScriptHundredths) {
+        return "a time beyond the longest script";
+    }
+    if (script.startOfDayHundredths < 0 || script.startOfDayHundredths >= 24 * 60 * 60 * 100) {
+        return "a start time of day of " + std::to_string(script.startOfDayHundredths) + " hundredths";
+    }
+    return std::nullopt;
+}
+
+class SnapshotWriter {
+public:
+    SnapshotWriter(const fs::path& sandbox, ReplayScriptReport& report)
+        : sandbox_(sandbox), report_(report) {}
+
+    void write(const ScriptedSnapshot& snapshot, const Screen& screen) {
+        if (report_.snapshotsWritten + report_.snapshotsRefused >= kSnapshotsWrittenAtMost) return;
+        const std::string path = sandboxPathOf(snapshot.file, sandbox_);
+        try {
+            writeScreenPng(path, screen);
+        } catch (const PngError& error) {
+            ++report_.snapshotsRefused;
+            std::error_code ignored;
+            if (fs::is_regular_file(fs::symlink_status(path, ignored))) {
+                fail("a refused snapshot (" + std::string(error.what()) + ") left a file at its path");
+            }
+            if (const auto left = leftoverIn(sandbox_)) fail("a refused snapshot left " + *left);
+            throw SnapshotRefused{};
+        }
+        ++report_.snapshotsWritten;
+        checkWritten(path, screen);
+        std::error_code error;
+        fs::remove(path, error);
+        if (error) fail("cannot remove the snapshot " + path + ": " + error.message());
+        if (const auto left = leftoverIn(sandbox_)) fail("a written snapshot left " + *left);
+    }
+
+private:
+    void checkWritten(const std::string& path, const Screen& screen) {
+        IndexedImage image;
+        try {
+            image = readIndexedPng(path);
+        } catch (const PngError& error) {
+            fail("a written snapshot does not read back: " + std::string(error.what()));
+        }
+        if (image.width != kScreenWidth || image.height != kScreenHeight || image.palette.size() != 256 ||
+            !std::equal(image.pixels.begin(), image.pixels.end(), screen.pixels().begin(),
+                        screen.pixels().end())) {
+            fail("a written snapshot does not hold the screen");
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& what) {
+        report_.failure = what;
+        throw CheckFailed{};
+    }
+
+    const fs::path& sandbox_;
+    ReplayScriptReport& report_;
+};
+
+}  // namespace
+
+ReplayScriptReport runReplayScript(std::string_view text, const fs::path& sandbox) {
+    ReplayScriptReport report;
+    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    Script script;
+    try {
+        script = parseScript(text);
+    } catch (const ScriptError& error) {
+        report.errorLine = error.line();
+        const std::string message = error.what();
+        if (error.line() < 1 || error.line() > lines) {
+            report.failure = "the error names line " + std::to_string(error.line()) + " of a text of " +
+                             std::to_string(lines) + " lines: " + message;
+        } else if (message.empty() || message.find('\n') != std::string::npos) {
+            report.failure = "the error message is empty or spans lines: '" + message + "'";
+        }
+        return report;
+    } catch (const std::exception& error) {
+        report.failure = std::string("the parser threw something else than a script error: ") + error.what();
+        return report;
+    }
+    if (const auto wrong = inconsistencyOf(script)) {
+        report.failure = "the parsed script holds " + *wrong;
+        return report;
+    }
+
+    ScriptedHost host(std::move(script));
+    SnapshotWriter writer(sandbox, report);
+    host.onSnapshot(
+        [&](const ScriptedSnapshot& snapshot, const Screen& screen) { writer.write(snapshot, screen); });
+    host.onIdlePoll([&](const Screen&) {
+        if (host.elapsedHundredths() >= kReplayRunLimitHundredths) throw RunLimitReached{};
+    });
+    Platform platform(host);
+    Program program(platform);
+    try {
+        program.run();
+        report.programEnded = true;
+    } catch (const ScriptUsedUp&) {
+    } catch (const RunLimitReached&) {
+    } catch (const SnapshotRefused&) {
+    } catch (const CheckFailed&) {
+        return report;
+    } catch (const std::exception& error) {
+        report.failure = std::string("the run ended with an error: ") + error.what();
+    }
+    if (const auto left = leftoverIn(sandbox); left && !report.failure)
+        report.failure = "the run left " + *left;
+    return report;
+}
+
+}  // namespace glow::fuzz
