@@ -187,7 +187,7 @@ private:
         const double cpuUsed = cpuSeconds() - cpuBefore;
         const auto to = Clock::now();
         const double wall = std::chrono::duration<double>(to - from).count();
-        figure("idle CPU", cpuUsed / wall, "fraction of a core");
+        figure("idle CPU", 100 * cpuUsed / wall, "% of a core");
 
         std::vector<double> lateness;
         for (const Present& present : presents_.between(from, to))
