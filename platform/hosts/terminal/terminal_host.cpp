@@ -21,7 +21,7 @@
 
 #include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/terminal_picture.h"
-#include "platform/numbers.h"
+#include "platform/local_clock.h"
 
 namespace glow {
 namespace {
@@ -30,7 +30,6 @@ namespace {
 // the Escape key. Terminals send a whole sequence at once, also over SSH.
 constexpr long kEscapeWaitNanoseconds = 50'000'000;
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
-constexpr long kNanosecondsPerHalfSecond = 500'000'000;
 // Woken this long after a half-second boundary, the clock shows the new half.
 constexpr long kBoundaryMarginNanoseconds = 200'000;
 constexpr std::size_t kReadBytes = 4096;
@@ -339,12 +338,7 @@ KeyText TerminalHost::pollKey() {
 }
 
 timespec TerminalHost::waitUntilBoundaryOrEscape() const {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    // Local time differs from the system clock by whole seconds, so its half
-    // seconds begin where the system clock's do.
-    long wait =
-        kNanosecondsPerHalfSecond - now.tv_nsec % kNanosecondsPerHalfSecond + kBoundaryMarginNanoseconds;
+    long wait = nanosecondsToNextHalfSecond() + kBoundaryMarginNanoseconds;
     if (decoder_.waiting()) {
         const long escapeLeft = kEscapeWaitNanoseconds - nanosecondsBetween(lastInput_, monotonicNow());
         wait = std::clamp(escapeLeft, 0L, wait);
@@ -396,15 +390,7 @@ void TerminalHost::queueDecoded() {
     decoded_.clear();
 }
 
-float TerminalHost::clockSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    // A leap second counts as the second before it.
-    return clockSecondsFrom(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                            static_cast<int>(now.tv_nsec / 10'000'000));
-}
+float TerminalHost::clockSeconds() { return localClockSeconds(); }
 
 }  // namespace
 

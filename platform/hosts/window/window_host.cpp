@@ -27,7 +27,7 @@
 #include "platform/hosts/window/screen_pictures.h"
 #include "platform/hosts/window/stop_signals.h"
 #include "platform/hosts/window/x11_display.h"
-#include "platform/numbers.h"
+#include "platform/local_clock.h"
 #include "platform/png_file.h"
 
 namespace glow {
@@ -42,7 +42,6 @@ constexpr int kMinimumWindowHeight = 240;
 // that and delays a key by 8 ms on average.
 constexpr int kJoystickPollMilliseconds = 16;
 
-constexpr long kNanosecondsPerHalfSecond = 500'000'000L;
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
 
 using Clock = std::chrono::steady_clock;
@@ -59,9 +58,7 @@ bool displayNamed() {
 // the local clock's half-second count changes. Local time differs from the
 // system clock by whole seconds, so those moments fall on its half seconds.
 int millisecondsPastNextHalfSecond() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const long left = kNanosecondsPerHalfSecond - now.tv_nsec % kNanosecondsPerHalfSecond;
+    const long left = nanosecondsToNextHalfSecond();
     return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
@@ -111,15 +108,7 @@ public:
         return keys_.empty() ? KeyText() : takeKey();
     }
 
-    float clockSeconds() override {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::tm local{};
-        localtime_r(&now.tv_sec, &local);
-        const int seconds = std::min(local.tm_sec, 59);  // a leap second counts as the one before
-        return clockSecondsFrom(local.tm_hour, local.tm_min, seconds,
-                                static_cast<int>(now.tv_nsec / 10'000'000L));
-    }
+    float clockSeconds() override { return localClockSeconds(); }
 
     void restoreTextMode() override {
         if (restored_) return;
