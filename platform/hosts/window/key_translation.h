@@ -15,12 +15,12 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/game_pad.h"
 #include "platform/keys.h"
 
 namespace glow {
@@ -79,8 +79,7 @@ private:
     std::optional<RightAltPress> rightAltPress_;
     int altCode_ = 0;  // the character code typed so far with Alt on the keypad
     int altCodeDigits_ = 0;
-    // Directions of sticks and triggers now held, by controller and direction.
-    std::map<std::pair<SDL_JoystickID, int>, bool> axisHeld_;
+    PadAxisKeys axisKeys_;
 };
 
 }  // namespace glow
