@@ -2,6 +2,7 @@
 # missing first (Debian packages, through apt-get).
 
 BUILD_DIR := build
+WEB_DIR := build-web
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS := 60
@@ -9,7 +10,7 @@ FUZZ_CORPORA := keys replay_script
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
 
-.PHONY: all build run test sanitize-test bench fuzz fuzz-merge fuzz-coverage format clean
+.PHONY: all build run web test sanitize-test bench fuzz fuzz-merge fuzz-coverage format clean
 
 all: build
 
@@ -21,9 +22,18 @@ build:
 run: build
 	@./$(BUILD_DIR)/glowmarquint
 
+# The page that runs the editor in a web browser: one self-contained file,
+# $(WEB_DIR)/glowmarquint.html. Emscripten's JavaScript parts need Debian's
+# node modules, also where the node on PATH is not Debian's.
+web:
+	@scripts/install-deps web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DGLOW_WEB_HOST=ON \
+	    -DGLOW_WARNINGS_AS_ERRORS=ON
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
+
 test:
 	@scripts/install-deps build test
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test
 
@@ -38,10 +48,10 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' | grep -v reference_data.cpp)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
+	rm -rf $(BUILD_DIR) $(WEB_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
-bench: build
+bench: build web
 	@tests/bench/run $(BUILD_DIR)
 
 # The libFuzzer targets, built with clang in their own folder, each run for
