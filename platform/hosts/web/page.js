@@ -16,9 +16,12 @@ var glowPage = (function () {
   var source = document.createElement('canvas');
   source.width = kWidth;
   source.height = kHeight;
-  var sourceContext = source.getContext('2d');
+  // Kept in memory: the pixels only go in, and a canvas on the graphics
+  // device would cost an upload through it at every blink.
+  var sourceContext = source.getContext('2d', { willReadFrequently: true });
   var enlarged = document.createElement('canvas');
   var enlargedContext = enlarged.getContext('2d');
+  var sourceImage = null;
 
   var running = false;
   var hasPicture = false;
@@ -66,30 +69,49 @@ var glowPage = (function () {
     draw();
   }
 
-  // Enlarged by a whole factor with hard edges, then smoothly scaled once.
-  function draw() {
+  // Enlarged by a whole factor with hard edges, then smoothly scaled once;
+  // only the part that shows the screen's pixels from `left` to `right` and
+  // `top` to `bottom`, or all of it.
+  function draw(left, top, right, bottom) {
     if (!hasPicture) {
       context.fillStyle = '#000';
       context.fillRect(0, 0, canvas.width, canvas.height);
       return;
     }
+    if (left === undefined) {
+      left = 0, top = 0, right = kWidth, bottom = kHeight;
+    }
     var factor = _glow_page_prescale_factor(canvas.width, canvas.height);
     if (enlarged.width !== kWidth * factor) {
       enlarged.width = kWidth * factor;
       enlarged.height = kHeight * factor;
+      left = 0, top = 0, right = kWidth, bottom = kHeight;
     }
     enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
+    enlargedContext.drawImage(source, left, top, right - left, bottom - top,
+                              left * factor, top * factor, (right - left) * factor, (bottom - top) * factor);
+    // The smooth scale blends each picture pixel with its neighbours: the
+    // area drawn reaches a pixel beyond the changed one on every side.
+    var scaleX = canvas.width / kWidth, scaleY = canvas.height / kHeight;
+    var x = Math.max(0, Math.floor((left - 1) * scaleX)), y = Math.max(0, Math.floor((top - 1) * scaleY));
+    var width = Math.min(canvas.width, Math.ceil((right + 1) * scaleX)) - x;
+    var height = Math.min(canvas.height, Math.ceil((bottom + 1) * scaleY)) - y;
+    context.save();
+    context.beginPath();
+    context.rect(x, y, width, height);
+    context.clip();
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'low';
     context.drawImage(enlarged, 0, 0, canvas.width, canvas.height);
+    context.restore();
   }
 
-  function present(rgba) {
-    sourceContext.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
-                                             kWidth, kHeight), 0, 0);
+  function present(rgba, left, top, right, bottom) {
+    sourceImage = sourceImage || new ImageData(kWidth, kHeight);
+    sourceImage.data.set(rgba);
+    sourceContext.putImageData(sourceImage, 0, 0, left, top, right - left, bottom - top);
     hasPicture = true;
-    draw();
+    draw(left, top, right, bottom);
     var now = performance.now();
     measurements.presents++;
     if (measurements.firstPictureMs === null) measurements.firstPictureMs = now;

@@ -1,7 +1,9 @@
 // The web host's calls into the page (page.js holds the page's side).
 mergeInto(LibraryManager.library, {
   glow_page_open: function () { glowPage.open(); },
-  glow_page_present: function (rgba) { glowPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); },
+  glow_page_present: function (rgba, left, top, right, bottom) {
+    glowPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), left, top, right, bottom);
+  },
   // Gives control back to the browser until the page wakes the program
   // (input) or the local clock's half-second count changes.
   glow_page_wait: function () {

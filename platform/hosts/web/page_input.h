@@ -3,10 +3,21 @@
 // The page's input events turned into key texts and host actions. Works on
 // the events' fields alone (no browser call), so it runs in native tests.
 //
-// Supports: the Gamepad API's standard mapping (buttons by index, the left
-// stick and the triggers), the on-screen pad, which presses the same buttons.
+// Supports: KeyboardEvent's key and code as the PC keyboard reports them:
+// characters from `key` in code page 437 on any layout (AltGr and dead keys
+// as the browser composes them), the key's place on the US layout for
+// layouts whose characters the code page lacks; Escape, Backspace, Tab,
+// Enter, the cursor, keypad and function keys from `code` with Shift, Ctrl
+// and Alt; Ctrl and Alt with the typing keys; NumLock as the browser applies
+// it; Alt with keypad digits entering a character code; Ctrl+S (and PrtSc)
+// saving the screen, Alt+Enter toggling full screen. The Gamepad API's
+// standard mapping (buttons by index, the left stick and the triggers), and
+// the on-screen pad, which presses the same buttons.
+// Does not support: keys with Cmd or the Windows key (Meta), which stay the
+// browser's and the system's; text from input methods (IME).
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/game_pad.h"
@@ -23,6 +34,34 @@ struct PageInput {
 
     static PageInput keyText(KeyText text) { return {Kind::key, std::move(text)}; }
     bool operator==(const PageInput&) const = default;
+};
+
+// The fields of a KeyboardEvent that the translation reads.
+struct KeyboardEventFields {
+    std::string_view key;   // UTF-8: the character typed, or the key's name
+    std::string_view code;  // the key's place ("KeyA", "Numpad8", "F1")
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool altGraph = false;
+    bool meta = false;
+    bool repeat = false;  // held down: the system's key repeat
+};
+
+class KeyboardTranslator {
+public:
+    // What a key press gives is appended to `out`. Returns whether the page
+    // takes the key, so that the browser does nothing with it: every key
+    // that gives a key text or a host action, and the modifier keys alone.
+    bool keyDown(const KeyboardEventFields& event, std::vector<PageInput>& out);
+    // Alt going up ends a character code typed on the keypad.
+    bool keyUp(const KeyboardEventFields& event, std::vector<PageInput>& out);
+    // The page lost the keyboard: keys held now are let go unseen.
+    void focusLost();
+
+private:
+    int altCode_ = 0;  // the character code typed so far with Alt on the keypad
+    int altCodeDigits_ = 0;
 };
 
 // The Gamepad API's standard mapping: button 0 is A, 1 B, 2 X, 3 Y, 4 and 5

@@ -27,7 +27,7 @@
 // The page's side (page_bridge.js).
 extern "C" {
 void glow_page_open();
-void glow_page_present(const std::uint8_t* rgba);
+void glow_page_present(const std::uint8_t* rgba, int left, int top, int right, int bottom);
 void glow_page_wait();
 double glow_page_local_milliseconds();
 void glow_page_save_picture(const std::uint8_t* pixels, const std::uint8_t* palette);
@@ -52,7 +52,7 @@ public:
 
     void openDisplay(const Screen& screen) override {
         screen_ = &screen;
-        presentedRevision_.reset();
+        presentEverything_ = true;
         glow_page_open();
     }
 
@@ -98,19 +98,31 @@ private:
         return std::nullopt;
     }
 
+    // Sends the pixels that changed since the last present; the page keeps
+    // the others.
     void present() {
-        if (screen_ == nullptr || presentedRevision_ == screen_->revision()) return;
-        const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
+        if (screen_ == nullptr) return;
+        if (!presentEverything_ && presentedRevision_ == screen_->revision()) return;
         const ScreenPixels& pixels = screen_->pixels();
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const std::size_t entry = std::size_t{pixels[i]} * 3;
-            rgba_[i * 4] = palette[entry];
-            rgba_[i * 4 + 1] = palette[entry + 1];
-            rgba_[i * 4 + 2] = palette[entry + 2];
-            rgba_[i * 4 + 3] = 255;
+        const ChangedArea changed = presentEverything_ ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
+                                                       : differingArea(presented_, pixels);
+        if (!changed.empty()) {
+            const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
+            for (int y = changed.top; y < changed.bottom; ++y) {
+                for (int x = changed.left; x < changed.right; ++x) {
+                    const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+                    const std::size_t entry = std::size_t{pixels[i]} * 3;
+                    rgba_[i * 4] = palette[entry];
+                    rgba_[i * 4 + 1] = palette[entry + 1];
+                    rgba_[i * 4 + 2] = palette[entry + 2];
+                    rgba_[i * 4 + 3] = 255;
+                }
+            }
+            glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
         }
-        glow_page_present(rgba_.data());
+        presented_ = pixels;
         presentedRevision_ = screen_->revision();
+        presentEverything_ = false;
     }
 
     void savePicture() {
@@ -131,7 +143,9 @@ private:
     }
 
     const Screen* screen_ = nullptr;
-    std::optional<std::uint64_t> presentedRevision_;
+    ScreenPixels presented_{};
+    std::uint64_t presentedRevision_ = 0;
+    bool presentEverything_ = true;
     std::array<std::uint8_t, kScreenWidth * kScreenHeight * 4> rgba_{};
     std::deque<PageInput> inputs_;
     PadAxisKeys padAxes_;
