@@ -4,30 +4,22 @@
 
 #include <filesystem>
 
-#include "platform/hosts/scripted/scripted_host.h"
-#include "platform/platform.h"
+#include "app/scripted_run.h"
 #include "platform/png_file.h"
 
 namespace glow::test {
 
 ScenarioResult runScenario(const std::string& scriptText) {
     ScenarioResult result;
-    ScriptedHost host(parseScript(scriptText));
-    host.onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
+    ScriptedRun run(parseScript(scriptText));
+    run.host().onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
         result.snapshots[snapshot.file] = screen.pixels();
     });
-    Platform platform(host);
-    Program program(platform);
-    try {
-        program.run();
-        result.programEnded = true;
-    } catch (const ScriptUsedUp&) {
-        result.programEnded = false;
-    }
-    result.phase = program.phase();
-    result.state = program.state();
-    result.finalScreen = platform.screen().pixels();
-    result.elapsedHundredths = host.elapsedHundredths();
+    result.programEnded = run.run() == ScriptedRunEnd::programEnded;
+    result.phase = run.program().phase();
+    result.state = run.program().state();
+    result.finalScreen = run.screen().pixels();
+    result.elapsedHundredths = run.host().elapsedHundredths();
     return result;
 }
 
