@@ -162,7 +162,8 @@ TEST(ScriptReader, RefusesAnEndlessLineWithoutReadingItAll) {
         std::uint64_t given = 0;
         try {
             ScriptReader reader(repeatingInput(c.head, c.body, kSixtyFourMegabytes, given));
-            while (reader.next()) {
+            ScriptCommand command;
+            while (reader.next(command)) {
             }
             ADD_FAILURE() << "accepted";
         } catch (const ScriptError& error) {

@@ -209,20 +209,20 @@ ScriptInput textInput(std::string_view text) {
 ScriptReader::ScriptReader(ScriptInput input) : input_(std::move(input)), buffer_(kReadBytes) {
     std::string_view line;
     while (!anyCommand_ && nextLine(line))
-        first_ = parseLine(line);
+        firstWaiting_ = parseLine(line, first_);
 }
 
-std::optional<ScriptCommand> ScriptReader::next() {
-    if (first_) {
-        std::optional<ScriptCommand> command = std::move(first_);
-        first_.reset();
-        return command;
+bool ScriptReader::next(ScriptCommand& command) {
+    if (firstWaiting_) {
+        firstWaiting_ = false;
+        command = std::move(first_);
+        return true;
     }
     std::string_view line;
     while (nextLine(line)) {
-        if (auto command = parseLine(line)) return command;
+        if (parseLine(line, command)) return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // Only the bytes of one line and the rest of the buffer are looked at: a
@@ -263,10 +263,10 @@ bool ScriptReader::nextLine(std::string_view& line) {
     }
 }
 
-std::optional<ScriptCommand> ScriptReader::parseLine(std::string_view line) {
+bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
     Words words(line);
     const auto first = words.next();
-    if (!first) return std::nullopt;
+    if (!first) return false;
 
     if (*first == "clock") {
         if (anyCommand_) failAt(lineNumber_, "clock must come before any other command");
@@ -277,7 +277,7 @@ std::optional<ScriptCommand> ScriptReader::parseLine(std::string_view line) {
             failAt(lineNumber_, "bad time of day " + quotedWord(*timeOfDay) + ", expected HH:MM:SS.hh");
         startOfDay_ = *start;
         anyCommand_ = true;
-        return std::nullopt;
+        return false;
     }
     anyCommand_ = true;
     const auto time = parseHundredths(*first);
@@ -294,7 +294,6 @@ std::optional<ScriptCommand> ScriptReader::parseLine(std::string_view line) {
     const auto command = words.next();
     if (!command) failAt(lineNumber_, "missing command after the time");
 
-    ScriptCommand parsed;
     parsed.atHundredths = *time;
     parsed.line = lineNumber_;
     if (*command == "key") {
@@ -327,22 +326,23 @@ std::optional<ScriptCommand> ScriptReader::parseLine(std::string_view line) {
         if (const auto extra = words.next())
             failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the file name");
         parsed.kind = ScriptCommand::Kind::snapshot;
-        parsed.file = std::string(*file);
+        parsed.file.assign(*file);
     } else {
         failAt(lineNumber_, "unknown command " + quotedWord(*command) + ", expected key or snapshot");
     }
-    return parsed;
+    return true;
 }
 
 Script parseScript(std::string_view text) {
     ScriptReader reader(textInput(text));
     Script script;
     script.startOfDayHundredths = reader.startOfDayHundredths();
-    while (auto command = reader.next()) {
-        if (command->kind == ScriptCommand::Kind::key) {
-            script.keys.push_back({command->atHundredths, std::move(command->key)});
+    ScriptCommand command;
+    while (reader.next(command)) {
+        if (command.kind == ScriptCommand::Kind::key) {
+            script.keys.push_back({command.atHundredths, command.key});
         } else {
-            script.snapshots.push_back({command->atHundredths, std::move(command->file), command->line});
+            script.snapshots.push_back({command.atHundredths, command.file, command.line});
         }
     }
     return script;

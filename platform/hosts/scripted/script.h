@@ -65,8 +65,9 @@ public:
     virtual ~ScriptSource() = default;
     // The time of day at time 0.
     virtual int startOfDayHundredths() const = 0;
-    // The next command, or nothing at the end. May throw ScriptError.
-    virtual std::optional<ScriptCommand> next() = 0;
+    // Puts the next command into `command`; false at the end. May throw
+    // ScriptError.
+    virtual bool next(ScriptCommand& command) = 0;
 };
 
 // Fills the buffer with up to `size` bytes of script text and returns how
@@ -88,13 +89,14 @@ public:
     int startOfDayHundredths() const override { return startOfDay_; }
     // Throws ScriptError naming the first malformed line; the reader is not
     // to be used after that.
-    std::optional<ScriptCommand> next() override;
+    bool next(ScriptCommand& command) override;
 
 private:
     // The next line that is not empty, without its line end; false after the
     // last one.
     bool nextLine(std::string_view& line);
-    std::optional<ScriptCommand> parseLine(std::string_view line);
+    // False for a line without a timed command.
+    bool parseLine(std::string_view line, ScriptCommand& command);
 
     ScriptInput input_;
     std::vector<char> buffer_;
@@ -108,7 +110,8 @@ private:
     int startOfDay_ = 12 * 60 * 60 * 100;
     bool anyCommand_ = false;
     std::int64_t lastTime_ = 0;
-    std::optional<ScriptCommand> first_;  // read by the constructor, not yet asked for
+    ScriptCommand first_;  // read by the constructor, not yet asked for when firstWaiting_
+    bool firstWaiting_ = false;
 };
 
 // Reads the whole text into memory. Throws ScriptError naming the first

@@ -12,20 +12,26 @@ public:
 
     int startOfDayHundredths() const override { return script_.startOfDayHundredths; }
 
-    std::optional<ScriptCommand> next() override {
+    bool next(ScriptCommand& command) override {
         const bool keysLeft = nextKey_ < script_.keys.size();
         const bool snapshotsLeft = nextSnapshot_ < script_.snapshots.size();
         if (keysLeft && (!snapshotsLeft || script_.keys[nextKey_].atHundredths <=
                                                script_.snapshots[nextSnapshot_].atHundredths)) {
             const ScriptedKey& key = script_.keys[nextKey_++];
-            return ScriptCommand{ScriptCommand::Kind::key, key.atHundredths, key.text, {}, 0};
+            command.kind = ScriptCommand::Kind::key;
+            command.atHundredths = key.atHundredths;
+            command.key = key.text;
+            return true;
         }
         if (snapshotsLeft) {
             const ScriptedSnapshot& snapshot = script_.snapshots[nextSnapshot_++];
-            return ScriptCommand{
-                ScriptCommand::Kind::snapshot, snapshot.atHundredths, {}, snapshot.file, snapshot.line};
+            command.kind = ScriptCommand::Kind::snapshot;
+            command.atHundredths = snapshot.atHundredths;
+            command.file = snapshot.file;
+            command.line = snapshot.line;
+            return true;
         }
-        return std::nullopt;
+        return false;
     }
 
 private:
@@ -39,37 +45,40 @@ private:
 ScriptedHost::ScriptedHost(Script script)
     : ScriptedHost(std::make_unique<ScriptInMemory>(std::move(script))) {}
 
-ScriptedHost::ScriptedHost(std::unique_ptr<ScriptSource> source) : source_(std::move(source)) {}
+ScriptedHost::ScriptedHost(std::unique_ptr<ScriptSource> source)
+    : source_(std::move(source)), startOfDayHundredths_(source_->startOfDayHundredths()) {}
 
 // Reads commands up to the first key whose time has come, queueing the
 // snapshots on the way; stops at the first command still to come.
-std::optional<KeyText> ScriptedHost::takeKeyDue() {
+bool ScriptedHost::takeKeyDue(KeyText& text) {
     for (;;) {
-        if (!ahead_) {
-            if (sourceEnded_) return std::nullopt;
-            ahead_ = source_->next();
-            if (!ahead_) {
+        if (!aheadRead_) {
+            if (sourceEnded_ || !source_->next(ahead_)) {
                 sourceEnded_ = true;
-                return std::nullopt;
+                return false;
             }
+            aheadRead_ = true;
         }
-        if (ahead_->atHundredths > elapsed_) return std::nullopt;
-        ScriptCommand due = std::move(*ahead_);
-        ahead_.reset();
-        if (due.kind == ScriptCommand::Kind::key) return std::move(due.key);
-        snapshotsDue_.push_back({due.atHundredths, std::move(due.file), due.line});
+        if (ahead_.atHundredths > elapsed_) return false;
+        aheadRead_ = false;
+        if (ahead_.kind == ScriptCommand::Kind::key) {
+            text.swap(ahead_.key);
+            return true;
+        }
+        snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
     }
 }
 
 KeyText ScriptedHost::pollKey() {
     ++polls_;
-    if (auto text = takeKeyDue()) {
+    KeyText text;
+    if (takeKeyDue(text)) {
         ++keysTaken_;
         // An extended key the PC keyboard does not report (Alt+Esc, keypad 5...)
         // is taken from the queue without a text; the clock stands still, as
         // a key was waiting.
-        if (text->size() == 2 && !isReportedScanCode(static_cast<std::uint8_t>((*text)[1]))) return {};
-        return std::move(*text);
+        if (text.size() == 2 && !isReportedScanCode(static_cast<std::uint8_t>(text[1]))) text.clear();
+        return text;
     }
     if (idleHandler_ && screen_ != nullptr) idleHandler_(*screen_);
     while (!snapshotsDue_.empty()) {
@@ -77,23 +86,22 @@ KeyText ScriptedHost::pollKey() {
         snapshotsDue_.pop_front();
         if (snapshotHandler_ && screen_ != nullptr) snapshotHandler_(snapshot, *screen_);
     }
-    if (!ahead_ && sourceEnded_) throw ScriptUsedUp{};
+    if (!aheadRead_ && sourceEnded_) throw ScriptUsedUp{};
     ++elapsed_;
-    return {};
+    return text;
 }
 
 std::optional<ScriptedSnapshot> ScriptedHost::firstSnapshotLeft() {
     std::optional<ScriptedSnapshot> first;
     if (!snapshotsDue_.empty()) first = snapshotsDue_.front();
     while (!sourceEnded_) {
-        if (!ahead_) ahead_ = source_->next();
-        if (!ahead_) {
+        if (!aheadRead_ && !source_->next(ahead_)) {
             sourceEnded_ = true;
-        } else {
-            if (!first && ahead_->kind == ScriptCommand::Kind::snapshot) {
-                first = ScriptedSnapshot{ahead_->atHundredths, std::move(ahead_->file), ahead_->line};
-            }
-            ahead_.reset();
+            break;
+        }
+        aheadRead_ = false;
+        if (!first && ahead_.kind == ScriptCommand::Kind::snapshot) {
+            first = ScriptedSnapshot{ahead_.atHundredths, ahead_.file, ahead_.line};
         }
     }
     return first;
@@ -103,7 +111,7 @@ float ScriptedHost::clockSeconds() {
     while (nextClockStep_ < clockSteps_.size() && clockSteps_[nextClockStep_].atHundredths <= elapsed_) {
         clockShift_ += clockSteps_[nextClockStep_++].byHundredths;
     }
-    const auto time = source_->startOfDayHundredths() + elapsed_ + clockShift_;
+    const auto time = startOfDayHundredths_ + elapsed_ + clockShift_;
     const auto ofDay = (time % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
     return clockSecondsFromHundredths(static_cast<int>(ofDay));
 }

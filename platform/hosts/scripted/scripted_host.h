@@ -65,11 +65,13 @@ public:
     std::size_t keysTaken() const { return keysTaken_; }
 
 private:
-    std::optional<KeyText> takeKeyDue();
+    bool takeKeyDue(KeyText& text);
 
     std::unique_ptr<ScriptSource> source_;
-    // The first command read whose time had not come yet.
-    std::optional<ScriptCommand> ahead_;
+    int startOfDayHundredths_;
+    // The first command read whose time had not come yet, when aheadRead_.
+    ScriptCommand ahead_;
+    bool aheadRead_ = false;
     bool sourceEnded_ = false;
     // Snapshots whose time has come, read while keys of that time remained.
     std::deque<ScriptedSnapshot> snapshotsDue_;
