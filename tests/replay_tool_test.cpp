@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "tests/scenario.h"
 
 namespace glow {

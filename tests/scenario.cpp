@@ -6,7 +6,7 @@
 
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace glow::test {
 

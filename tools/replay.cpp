@@ -13,7 +13,7 @@
 #include "editor/program.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "tests/fuzz/fuzz_report.h"
 #include "tests/fuzz/key_script_driver.h"
 #include "tests/fuzz/replay_script_driver.h"

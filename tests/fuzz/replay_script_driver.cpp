@@ -8,7 +8,7 @@
 #include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace glow::fuzz {
 namespace {

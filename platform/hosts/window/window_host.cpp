@@ -21,14 +21,14 @@
 #include <map>
 #include <vector>
 
+#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
-#include "platform/hosts/window/screen_pictures.h"
 #include "platform/hosts/window/stop_signals.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/local_clock.h"
-#include "platform/png_file.h"
 
 namespace glow {
 namespace {

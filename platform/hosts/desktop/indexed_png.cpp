@@ -1,4 +1,4 @@
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 #include <png.h>
 

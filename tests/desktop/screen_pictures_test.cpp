@@ -1,9 +1,9 @@
-#include "platform/hosts/window/screen_pictures.h"
+#include "platform/hosts/desktop/screen_pictures.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace glow {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/window/screen_pictures.h"
+#include "platform/hosts/desktop/screen_pictures.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace glow {
 namespace {
