@@ -2,8 +2,6 @@
 
 #include <png.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,36 +14,6 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The screen encoded in memory with libpng's simplified interface, which
-// reports failures by its result instead of jumping out.
-std::vector<std::uint8_t> encodePixels(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette) {
-    std::array<std::uint8_t, 256 * 3> colourMap{};
-    for (std::size_t i = 0; i < 256; ++i) {
-        const Rgb6& level = palette[i];
-        colourMap[i * 3] = widenLevel(level.r);
-        colourMap[i * 3 + 1] = widenLevel(level.g);
-        colourMap[i * 3 + 2] = widenLevel(level.b);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kScreenWidth;
-    image.height = kScreenHeight;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), kScreenWidth,
-                                   colourMap.data())) {
-        throw PngError(image.message);
-    }
-    std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), kScreenWidth,
-                                   colourMap.data())) {
-        throw PngError(image.message);
-    }
-    bytes.resize(size);
-    return bytes;
-}
 
 // Reads with the classic interface, whose errors jump back here; nothing with
 // a destructor lives between the setjmp and the jumps.
@@ -86,35 +54,33 @@ bool readPalettedRows(std::FILE* file, IndexedImage& image, std::string& error) 
 
 }  // namespace
 
-void writeScreenPng(const std::string& path, const Screen& screen, ExistingFile existing) {
-    writePixelsPng(path, screen.pixels(), screen.palette(), existing);
-}
+PngBytes encodeScreenPng(const Screen& screen) { return encodePixelsPng(screen.pixels(), screen.palette()); }
 
-void writePixelsPng(const std::string& path, const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette,
-                    ExistingFile existing) {
-    const std::vector<std::uint8_t> bytes = encodePixels(pixels, palette);
-    const std::string temporary = path + ".part-" + std::to_string(getpid());
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0) throw PngError("cannot write " + path + ": " + std::strerror(errno), errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        done += static_cast<std::size_t>(count);
+// Encodes with libpng's simplified interface, which reports failures by its
+// result instead of jumping out. The buffer is sized for the largest result
+// up front so that the picture is compressed once.
+PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette) {
+    std::array<std::uint8_t, 256 * 3> colourMap{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        const Rgb6& level = palette[i];
+        colourMap[i * 3] = widenLevel(level.r);
+        colourMap[i * 3 + 1] = widenLevel(level.g);
+        colourMap[i * 3 + 2] = widenLevel(level.b);
     }
-    const int writeError = errno;
-    const bool closed = close(descriptor) == 0;
-    int error = done < bytes.size() ? writeError : (closed ? 0 : errno);
-    if (error == 0) {
-        // link() refuses to replace a file; rename() replaces it in one step.
-        const bool placed = existing == ExistingFile::keep
-                                ? link(temporary.c_str(), path.c_str()) == 0
-                                : std::rename(temporary.c_str(), path.c_str()) == 0;
-        if (!placed) error = errno;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kScreenWidth;
+    image.height = kScreenHeight;
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    PngBytes bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), kScreenWidth,
+                                   colourMap.data())) {
+        throw PngError(std::string("cannot encode the picture: ") + image.message);
     }
-    unlink(temporary.c_str());
-    if (error != 0) throw PngError("cannot write " + path + ": " + std::strerror(error), error);
+    bytes.resize(size);
+    return bytes;
 }
 
 IndexedImage readIndexedPng(const std::string& path) {
