@@ -105,6 +105,8 @@ struct WithoutHardLinks {
     const char* commands;
 };
 
+void PrintTo(const WithoutHardLinks& kind, std::ostream* out) { *out << kind.name; }
+
 class PicturesWithoutHardLinks : public ::testing::TestWithParam<WithoutHardLinks> {};
 
 // FAT and exFAT, as on most USB sticks: no hard links, and through FUSE no
