@@ -54,8 +54,7 @@ printf '0.10 snapshot /dev/stdout\n' >script.txt
 timeout 60 "$replay" script.txt 2>stderr.txt | cat >from-stdout.png
 if cmp -s regular.png from-stdout.png; then echo "ok   standard output, a pipe"; else fail "standard output, a pipe"; fi
 
-# Private devices: the null device (1, 3) and the full one (1, 7). Without
-# the right to make them the test is skipped rather than risk /dev/null.
+# Private devices: the null device (1, 3) and the full one (1, 7).
 if mknod null c 1 3 2>/dev/null && mknod full c 1 7 2>/dev/null && : >null 2>/dev/null; then
     before=$(device_numbers null)
     snapshot null
@@ -67,8 +66,12 @@ if mknod null c 1 3 2>/dev/null && mknod full c 1 7 2>/dev/null && : >null 2>/de
     else
         fail "a full device"
     fi
+elif [ "$(id -u)" -ne 0 ]; then
+    # Without root /dev/null cannot be replaced, so it is safe to name.
+    snapshot /dev/null
+    if written && [ -c /dev/null ]; then echo "ok   /dev/null"; else fail "/dev/null"; fi
 else
-    echo "skip devices: cannot make a private device here (mknod needs root)"
+    echo "skip devices: root here may not make a private device (mknod), and /dev/null is not risked"
 fi
 
 echo old >target.png
