@@ -90,7 +90,8 @@ fuzz-merge:
 # How much of the code the kept corpora reach: both fuzzers built for
 # llvm-cov, run once over their corpora, and a report a source file.
 COVERAGE_DIR := $(FUZZ_DIR)-coverage
-COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp platform/png_file.cpp \
+COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp \
+    platform/hosts/desktop/indexed_png.cpp platform/hosts/desktop/file_writing.cpp \
     platform/hosts/scripted
 fuzz-coverage:
 	@scripts/install-deps build fuzz
