@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/scripted_run.h"
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace {
 
@@ -57,8 +59,8 @@ int replay(const std::string& scriptPath) {
         glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input));
         run.host().onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
-                glow::writeScreenPng(snapshot.file, screen);
-            } catch (const glow::PngError& error) {
+                glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+            } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
         });

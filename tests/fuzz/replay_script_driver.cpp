@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "app/scripted_run.h"
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace glow::fuzz {
 namespace {
@@ -72,8 +73,8 @@ public:
         if (report_.snapshotsWritten + report_.snapshotsRefused >= kSnapshotsWrittenAtMost) return;
         const std::string path = sandboxPathOf(snapshot.file, sandbox_);
         try {
-            writeScreenPng(path, screen);
-        } catch (const PngError& error) {
+            writeFileReplacing(path, encodeScreenPng(screen));
+        } catch (const FileWriteError& error) {
             ++report_.snapshotsRefused;
             std::error_code ignored;
             if (fs::is_regular_file(fs::symlink_status(path, ignored))) {
