@@ -9,12 +9,9 @@ ScriptedHost::ScriptedHost(Script script) : script_(std::move(script)) {}
 KeyText ScriptedHost::pollKey() {
     ++polls_;
     if (nextKey_ < script_.keys.size() && script_.keys[nextKey_].atHundredths <= elapsed_) {
-        const KeyText& text = script_.keys[nextKey_++].text;
-        // An extended key the PC keyboard does not report (Alt+Esc, keypad 5...)
-        // is taken from the queue without a text; the clock stands still, as
-        // a key was waiting.
-        if (text.size() == 2 && !isReportedScanCode(static_cast<std::uint8_t>(text[1]))) return {};
-        return text;
+        // The clock stands still, as a key was waiting, also for one that
+        // the platform takes without a text (Platform::pollKey).
+        return script_.keys[nextKey_++].text;
     }
     if (idleHandler_ && screen_ != nullptr) idleHandler_(*screen_);
     while (snapshotsPending() && script_.snapshots[nextSnapshot_].atHundredths <= elapsed_) {
