@@ -24,14 +24,13 @@
 
 #include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/local_clock.h"
+#include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
-#include "platform/hosts/window/screen_pictures.h"
 #include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/picture_tracker.h"
-#include "platform/png_file.h"
 
 namespace glow {
 namespace {
@@ -66,13 +65,6 @@ bool displayNamed() {
 int millisecondsPastNextHalfSecond() {
     const long left = nanosecondsToNextHalfSecond();
     return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
-}
-
-std::tm localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 class WindowHost final : public Host {
@@ -251,14 +243,7 @@ private:
 
     void saveScreen() {
         if (screen_ == nullptr) return;
-        std::string message;
-        try {
-            const std::filesystem::path saved = saveScreenPicture(*screen_, picturesFolder(), localTimeNow());
-            message = " - saved " + saved.string();
-        } catch (const PngError& error) {
-            message = std::string(" - picture not saved: ") + error.what();
-        }
-        showTitleMessage(message);
+        showTitleMessage(" - " + pictureSaver_.save(*screen_).text());
     }
 
     void openController(int deviceIndex) {
@@ -291,6 +276,7 @@ private:
     bool controllersStarted_ = false;
     std::map<SDL_JoystickID, SdlGameController> controllers_;
     std::optional<Clock::time_point> titleMessageEnds_;
+    PictureSaver pictureSaver_;
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
