@@ -9,6 +9,7 @@
 #include "app/scripted_run.h"
 #include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
+#include "platform/platform.h"
 
 namespace glow {
 namespace {
@@ -239,10 +240,11 @@ TEST(ScriptedHost, ClockMovesOnlyOnPollsThatFindNoKey) {
 TEST(ScriptedHost, UnreportedExtendedKeyIsTakenWithoutATextOrATick) {
     Script script = parseScript("0 key ext 1\n0 key ext 0x48\n0 key ext 0\n0 key A\n");
     ScriptedHost host(script);
-    EXPECT_EQ(host.pollKey(), "");  // Alt+Esc
-    EXPECT_EQ(host.pollKey(), extendedKey(scan::kUp));
-    EXPECT_EQ(host.pollKey(), "");
-    EXPECT_EQ(host.pollKey(), "A");
+    Platform platform(host);
+    EXPECT_EQ(platform.pollKey(), "");  // Alt+Esc
+    EXPECT_EQ(platform.pollKey(), extendedKey(scan::kUp));
+    EXPECT_EQ(platform.pollKey(), "");
+    EXPECT_EQ(platform.pollKey(), "A");
     EXPECT_EQ(host.elapsedHundredths(), 0);
 }
 

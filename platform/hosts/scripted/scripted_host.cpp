@@ -74,10 +74,8 @@ KeyText ScriptedHost::pollKey() {
     KeyText text;
     if (takeKeyDue(text)) {
         ++keysTaken_;
-        // An extended key the PC keyboard does not report (Alt+Esc, keypad 5...)
-        // is taken from the queue without a text; the clock stands still, as
-        // a key was waiting.
-        if (text.size() == 2 && !isReportedScanCode(static_cast<std::uint8_t>(text[1]))) text.clear();
+        // The clock stands still, as a key was waiting, also for one that
+        // the platform takes without a text (Platform::pollKey).
         return text;
     }
     if (idleHandler_ && screen_ != nullptr) idleHandler_(*screen_);

@@ -4,8 +4,7 @@
 // the replay tool. Supports: timed keys queued in script order, snapshots of
 // the screen at given times, a start time of day, a script read as the run
 // reaches its commands. Shows nothing, sleeps never: each pollKey that finds
-// no key moves the clock by one hundredth. Extended keys with a scan code the
-// keyboard does not report give no text.
+// no key moves the clock by one hundredth.
 
 #include <cstdint>
 #include <deque>
