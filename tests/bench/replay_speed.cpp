@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/program.h"
-#include "platform/hosts/scripted/scripted_host.h"
+#include "app/scripted_run.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
 #include "tests/bench/figures.h"
 
 namespace {
@@ -24,11 +22,9 @@ constexpr int kRuns = 5;
 std::vector<double> ratesOf(const Script& script, double amount) {
     std::vector<double> rates;
     for (int i = 0; i < kRuns; ++i) {
-        ScriptedHost host(script);
-        Platform platform(host);
-        Program program(platform);
+        ScriptedRun run(script);
         const auto start = std::chrono::steady_clock::now();
-        program.run();
+        run.run();
         rates.push_back(amount /
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

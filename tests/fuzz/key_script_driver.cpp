@@ -5,6 +5,7 @@
 #include <exception>
 #include <sstream>
 
+#include "app/scripted_run.h"
 #include "editor/program.h"
 #include "platform/keys.h"
 #include "platform/numbers.h"
@@ -431,17 +432,15 @@ private:
 
 KeyRunReport runKeyScript(const KeyScript& keyScript) {
     KeyRunReport report;
-    ScriptedHost host(keyScript.script);
+    ScriptedRun run(keyScript.script);
+    ScriptedHost& host = run.host();
+    Program& program = run.program();
     host.setClockSteps(keyScript.clockSteps);
-    Platform platform(host);
-    Program program(platform);
     RunChecker checker(program, host, report);
     program.setPassObserver([&](const Program&) { checker.afterPass(); });
     host.onIdlePoll([&](const Screen& screen) { checker.onIdlePoll(screen); });
     try {
-        program.run();
-        report.programEnded = true;
-    } catch (const ScriptUsedUp&) {
+        report.programEnded = run.run() == ScriptedRunEnd::programEnded;
     } catch (const CheckFailed&) {
     } catch (const ScreenError& error) {
         report.failure = std::string("a screen call was rejected: ") + error.what();
