@@ -48,7 +48,9 @@ public:
         folder_ = folder;
     }
     ~Tmux() {
-        std::system((command("kill-server") + " >/dev/null 2>&1").c_str());
+        // The server may have ended already.
+        const int ended = std::system((command("kill-server") + " >/dev/null 2>&1").c_str());
+        static_cast<void>(ended);
         std::filesystem::remove_all(folder_);
     }
     Tmux(const Tmux&) = delete;
