@@ -35,7 +35,7 @@ KeyText keyTextOfPadButton(PadButton button) {
         case PadButton::y: return extendedKey(scan::kF1);  // matches no command
         case PadButton::leftShoulder: return "L";
         case PadButton::rightShoulder: return "R";
-        case PadButton::start: return characterKey(27);
+        case PadButton::start: return pcKeyText(PcKey::escape, {});
         case PadButton::back: return characterKey(' ');
         case PadButton::other: return {};
     }

@@ -4,30 +4,23 @@
 
 #include <filesystem>
 
-#include "platform/hosts/scripted/scripted_host.h"
-#include "platform/platform.h"
-#include "platform/png_file.h"
+#include "app/scripted_run.h"
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace glow::test {
 
 ScenarioResult runScenario(const std::string& scriptText) {
     ScenarioResult result;
-    ScriptedHost host(parseScript(scriptText));
-    host.onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
+    ScriptedRun run(parseScript(scriptText));
+    run.host().onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
         result.snapshots[snapshot.file] = screen.pixels();
     });
-    Platform platform(host);
-    Program program(platform);
-    try {
-        program.run();
-        result.programEnded = true;
-    } catch (const ScriptUsedUp&) {
-        result.programEnded = false;
-    }
-    result.phase = program.phase();
-    result.state = program.state();
-    result.finalScreen = platform.screen().pixels();
-    result.elapsedHundredths = host.elapsedHundredths();
+    result.programEnded = run.run() == ScriptedRunEnd::programEnded;
+    result.phase = run.program().phase();
+    result.state = run.program().state();
+    result.finalScreen = run.screen().pixels();
+    result.elapsedHundredths = run.host().elapsedHundredths();
     return result;
 }
 
@@ -74,8 +67,8 @@ CellPixels drawnCell(std::uint8_t code, ColourNumber colour, bool withBlock) {
     const std::filesystem::path folder = std::filesystem::current_path() / "test-output";
     std::filesystem::create_directories(folder);
     const std::string base = (folder / name).string();
-    writePixelsPng(base + "-actual.png", actual, kDefaultPalette);
-    writePixelsPng(base + "-expected.png", expected, kDefaultPalette);
+    writeFileReplacing(base + "-actual.png", encodePixelsPng(actual, kDefaultPalette));
+    writeFileReplacing(base + "-expected.png", encodePixelsPng(expected, kDefaultPalette));
     const std::size_t first = static_cast<std::size_t>(firstY * kScreenWidth + firstX);
     return ::testing::AssertionFailure()
            << name << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY

@@ -170,11 +170,18 @@ class Page:
 
     def tap(self, selector):
         """A touch on the middle of an element, held briefly."""
-        box = self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
-                      'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
-        point = [{'x': box[0], 'y': box[1]}]
+        x, y = self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                       'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
+        point = [{'x': x, 'y': y}]
         self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=point)
         self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+    def click(self, selector):
+        """A real mouse click on the middle of an element."""
+        x, y = self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                       'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.cdp('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
 
     def canvas_colours(self):
         """The canvas's colour at the centre of every emulated pixel: 320 x 200

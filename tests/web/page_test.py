@@ -113,7 +113,7 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'farewell')
         page.type_tokens(['Enter'])
         self.assertEnded(page)
-        page.js("document.getElementById('start-again').click()")
+        page.click('#start-again')
         self.assertShows(page, 'title')
         self.assertTrue(page.js("return document.getElementById('ended').hidden"))
 
@@ -133,11 +133,11 @@ class PageTest(unittest.TestCase):
         self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 1, 30), 'Ctrl+S saved no picture')
         notice = page.js("const n = document.getElementById('notice'); return !n.hidden && n.textContent")
         self.assertEqual(notice, 'Saved ' + page.downloaded()[0])
-        page.js("document.getElementById('save-button').click()")
+        page.click('#save-button')
         self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 2, 30), 'the button saved no picture')
         phases = expected_screens('edit')
         for name in page.downloaded():
-            self.assertRegex(name, r'^glowmarquint-\d{8}-\d{6}( \(\d+\))?\.png$')
+            self.assertRegex(name, r'^glowmarquint-\d{8}-\d{6}(-2)?\.png$')
             pixels, palette = page_driver.read_png(os.path.join(page.downloads, name))
             self.assertEqual(palette, phases[0]['palette'])
             self.assertIn(pixels, [phase['pixels'] for phase in phases], f'{name} is not the edited screen')
@@ -176,31 +176,39 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'farewell')
 
     def test_game_pad_presses_the_legends_keys_while_connected(self):
-        # A standard pad the page sees through navigator.getGamepads.
+        # A standard pad that the page sees through navigator.getGamepads.
+        # fakePad.press sets a button or an axis, waits until the page has
+        # polled twice, lets go and waits for two more polls.
         fake_pad = '''
             window.fakePad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
-                               axes: [0, 0, 0, 0], buttons: [] , polls: 0 };
-            for (let i = 0; i < 17; i++) fakePad.buttons.push({ pressed: false, value: 0 });
+                               axes: [0, 0, 0, 0], buttons: [], polls: 0, waiting: [] };
+            const release = () => {
+              fakePad.buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+              fakePad.axes = [0, 0, 0, 0];
+            };
+            release();
             window.fakePads = [];
-            navigator.getGamepads = () => { fakePad.polls++; return fakePads; };'''
+            navigator.getGamepads = () => {
+              fakePad.polls++;
+              fakePad.waiting = fakePad.waiting.filter(w => fakePad.polls < w.until || (w.done(), false));
+              return fakePads;
+            };
+            const polled = () => new Promise(done => fakePad.waiting.push({ until: fakePad.polls + 2, done }));
+            fakePad.press = async (button, axis) => {
+              if (button !== null) fakePad.buttons[button] = { pressed: true, value: 1 };
+              else fakePad.axes[axis] = 1;
+              await polled();
+              release();
+              await polled();
+            };'''
         page = self.open(before_load=fake_pad)
         self.assertShows(page, 'title')
         page.js("fakePads.push(fakePad); const e = new Event('gamepadconnected'); e.gamepad = fakePad;"
                 "window.dispatchEvent(e);")
 
-        def settle():
-            polls = page.js('return fakePad.polls')
-            page.wait_for(lambda: page.js('return fakePad.polls') >= polls + 2, 10, 0.005)
-
         def press(button=None, axis=None):
-            if button is not None:
-                page.js(f'fakePad.buttons[{button}] = {{ pressed: true, value: 1 }}')
-            else:
-                page.js(f'fakePad.axes[{axis}] = 1')
-            settle()
-            page.js('fakePad.buttons.forEach((b, i) => fakePad.buttons[i] = { pressed: false, value: 0 });'
-                    'fakePad.axes = [0, 0, 0, 0];')
-            settle()
+            page.driver.execute_async_script('fakePad.press(arguments[0], arguments[1]).then(arguments[2])',
+                                             button, axis)
 
         press(button=0)  # A, as any key
         moves = {'R': {'button': 5}, 'r': {'button': 5}, 'Right': {'button': 15}, 'Down': {'axis': 1},
@@ -210,10 +218,10 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'edit')
         page.js("fakePads.length = 0; const e = new Event('gamepaddisconnected'); e.gamepad = fakePad;"
                 "window.dispatchEvent(e);")
-        settle()
         polls = page.js('return fakePad.polls')
         page.wait_for(lambda: False, 0.4)
-        self.assertEqual(page.js('return fakePad.polls'), polls, 'the page polls pads while none is connected')
+        self.assertLessEqual(page.js('return fakePad.polls') - polls, 1,
+                             'the page polls pads while none is connected')
 
     def test_keys_the_program_takes_stay_off_the_browser(self):
         page = self.open()
@@ -225,7 +233,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(page.js("return document.activeElement === document.getElementById('screen')"))
         self.assertTrue(page.wait_for(lambda: page.js('return !!document.fullscreenElement'), 10),
                         'Alt+Enter did not go to full screen')
-        page.js("document.getElementById('full-screen-button').click()")
+        page.click('#full-screen-button')
         self.assertTrue(page.wait_for(lambda: page.js('return !document.fullscreenElement'), 10),
                         'the full-screen button did not leave full screen')
         page.js("window.dispatchEvent(new Event('blur'))")

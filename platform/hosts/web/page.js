@@ -302,15 +302,7 @@ var glowPage = (function () {
     });
   }
 
-  function pictureName() {
-    var now = new Date();
-    function two(n) { return (n < 10 ? '0' : '') + n; }
-    return 'glowmarquint-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) + '-' +
-           two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
-  }
-
-  function savePicture(pixels, palette) {
-    var name = pictureName();
+  function savePicture(pixels, palette, name) {
     if (typeof CompressionStream === 'undefined') {
       notice('Picture not saved: this browser cannot compress it', true);
       return;

@@ -10,8 +10,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) { glowPage.sleep(wakeUp); });
   },
   glow_page_local_milliseconds: function () { return glowPage.localMilliseconds(); },
-  glow_page_save_picture: function (pixels, palette) {
-    glowPage.savePicture(HEAPU8.slice(pixels, pixels + 320 * 200), HEAPU8.slice(palette, palette + 768));
+  glow_page_save_picture: function (pixels, palette, name) {
+    glowPage.savePicture(HEAPU8.slice(pixels, pixels + 320 * 200), HEAPU8.slice(palette, palette + 768),
+                         UTF8ToString(name));
   },
   glow_page_toggle_full_screen: function () { glowPage.toggleFullScreen(); },
   glow_page_close: function () { glowPage.close(); },

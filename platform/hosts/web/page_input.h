@@ -6,35 +6,25 @@
 // Supports: KeyboardEvent's key and code as the PC keyboard reports them:
 // characters from `key` in code page 437 on any layout (AltGr and dead keys
 // as the browser composes them), the key's place on the US layout for
-// layouts whose characters the code page lacks; Escape, Backspace, Tab,
+// characters the code page lacks (Cyrillic, say); Escape, Backspace, Tab,
 // Enter, the cursor, keypad and function keys from `code` with Shift, Ctrl
-// and Alt; Ctrl and Alt with the typing keys; NumLock as the browser applies
-// it; Alt with keypad digits entering a character code; Ctrl+S (and PrtSc)
-// saving the screen, Alt+Enter toggling full screen. The Gamepad API's
-// standard mapping (buttons by index, the left stick and the triggers), and
-// the on-screen pad, which presses the same buttons.
+// and Alt; Ctrl and Alt with the typing keys by their place; NumLock as the
+// browser applies it; Alt with keypad digits entering a character code;
+// Ctrl+S (and PrtSc) saving the screen, Alt+Enter toggling full screen, once
+// a press. The Gamepad API's standard mapping (buttons by index, the left
+// stick and the triggers), which the on-screen pad presses too.
 // Does not support: keys with Cmd or the Windows key (Meta), which stay the
-// browser's and the system's; text from input methods (IME).
+// browser's and the system's; text from input methods (IME) and virtual
+// keyboards that send no key values.
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "platform/game_pad.h"
+#include "platform/input_queue.h"
 #include "platform/keys.h"
 
 namespace glow {
-
-// What an input asks of the host: a key text for the queue, or something
-// the page itself does.
-struct PageInput {
-    enum class Kind { key, toggleFullScreen, saveScreen };
-    Kind kind = Kind::key;
-    KeyText key;
-
-    static PageInput keyText(KeyText text) { return {Kind::key, std::move(text)}; }
-    bool operator==(const PageInput&) const = default;
-};
 
 // The fields of a KeyboardEvent that the translation reads.
 struct KeyboardEventFields {
@@ -50,12 +40,13 @@ struct KeyboardEventFields {
 
 class KeyboardTranslator {
 public:
-    // What a key press gives is appended to `out`. Returns whether the page
-    // takes the key, so that the browser does nothing with it: every key
-    // that gives a key text or a host action, and the modifier keys alone.
-    bool keyDown(const KeyboardEventFields& event, std::vector<PageInput>& out);
+    // Queues what a key press gives. Returns whether the page takes the key,
+    // so that the browser does nothing with it: every key that gives a key
+    // text or a host action, or types nothing the code page has, and the
+    // modifier keys alone.
+    bool keyDown(const KeyboardEventFields& event, InputQueue& queue);
     // Alt going up ends a character code typed on the keypad.
-    bool keyUp(const KeyboardEventFields& event, std::vector<PageInput>& out);
+    bool keyUp(const KeyboardEventFields& event, InputQueue& queue);
     // The page lost the keyboard: keys held now are let go unseen.
     void focusLost();
 

@@ -17,11 +17,14 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <ctime>
 
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/window/picture_scaling.h"
+#include "platform/input_queue.h"
 #include "platform/numbers.h"
+#include "platform/picture_name.h"
+#include "platform/picture_tracker.h"
 #include "platform/reference_data.h"
 
 // The page's side (page_bridge.js).
@@ -30,7 +33,7 @@ void glow_page_open();
 void glow_page_present(const std::uint8_t* rgba, int left, int top, int right, int bottom);
 void glow_page_wait();
 double glow_page_local_milliseconds();
-void glow_page_save_picture(const std::uint8_t* pixels, const std::uint8_t* palette);
+void glow_page_save_picture(const std::uint8_t* pixels, const std::uint8_t* palette, const char* name);
 void glow_page_toggle_full_screen();
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
@@ -52,16 +55,16 @@ public:
 
     void openDisplay(const Screen& screen) override {
         screen_ = &screen;
-        presentEverything_ = true;
+        tracker_.forceRepaint();
         glow_page_open();
     }
 
     KeyText pollKey() override {
         if (closed_) throw HostError("the page was closed");
-        if (auto key = takeKey()) return *key;
+        if (KeyText key = takeKey(); !key.empty()) return key;
         present();
         glow_page_wait();
-        return takeKey().value_or(KeyText());
+        return takeKey();
     }
 
     float clockSeconds() override {
@@ -72,40 +75,35 @@ public:
     void restoreTextMode() override {
         if (closed_) return;
         closed_ = true;
-        inputs_.clear();
+        queue_.clear();
         glow_page_close();
     }
 
-    void take(PageInput input) {
-        if (!closed_) inputs_.push_back(std::move(input));
-    }
-
+    // What the page's input goes into, in arrival order; nothing once the
+    // run has ended.
+    InputQueue* queue() { return closed_ ? nullptr : &queue_; }
+    KeyboardTranslator& keyboard() { return keyboard_; }
     PadAxisKeys& padAxes() { return padAxes_; }
 
 private:
-    // The oldest queued key; host actions queued before it are carried out
-    // on the way, so that they happen in the order they were asked for.
-    std::optional<KeyText> takeKey() {
-        while (!inputs_.empty()) {
-            PageInput input = std::move(inputs_.front());
-            inputs_.pop_front();
-            switch (input.kind) {
-                case PageInput::Kind::key: return std::move(input.key);
-                case PageInput::Kind::saveScreen: savePicture(); break;
-                case PageInput::Kind::toggleFullScreen: glow_page_toggle_full_screen(); break;
+    // Host actions queued before the key are carried out on the way, so that
+    // they see the screen as the keys typed before them left it.
+    KeyText takeKey() {
+        return queue_.takeKey([this](HostAction action) {
+            switch (action) {
+                case HostAction::saveScreen: savePicture(); break;
+                case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
             }
-        }
-        return std::nullopt;
+        });
     }
 
     // Sends the pixels that changed since the last present; the page keeps
     // the others.
     void present() {
-        if (screen_ == nullptr) return;
-        if (!presentEverything_ && presentedRevision_ == screen_->revision()) return;
+        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
         const ScreenPixels& pixels = screen_->pixels();
-        const ChangedArea changed = presentEverything_ ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
-                                                       : differingArea(presented_, pixels);
+        const ChangedArea changed = tracker_.repaintForced() ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
+                                                             : differingArea(presented_, pixels);
         if (!changed.empty()) {
             const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
             for (int y = changed.top; y < changed.bottom; ++y) {
@@ -121,14 +119,22 @@ private:
             glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
         }
         presented_ = pixels;
-        presentedRevision_ = screen_->revision();
-        presentEverything_ = false;
+        tracker_.presented(*screen_);
     }
 
+    // A download named as the desktop hosts name their pictures; a second
+    // picture in the same second is numbered, as the browser might else
+    // replace the first or ask.
     void savePicture() {
         if (screen_ == nullptr) return;
+        const std::time_t now = std::time(nullptr);
+        pictureAttempt_ = now == lastPictureTime_ ? pictureAttempt_ + 1 : 1;
+        lastPictureTime_ = now;
+        std::tm local{};
+        localtime_r(&now, &local);
         const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
-        glow_page_save_picture(screen_->pixels().data(), palette.data());
+        glow_page_save_picture(screen_->pixels().data(), palette.data(),
+                               pictureFileName(local, pictureAttempt_).c_str());
     }
 
     std::array<std::uint8_t, 256 * 3> widenedPalette() const {
@@ -143,17 +149,38 @@ private:
     }
 
     const Screen* screen_ = nullptr;
+    PictureTracker tracker_;
     ScreenPixels presented_{};
-    std::uint64_t presentedRevision_ = 0;
-    bool presentEverything_ = true;
     std::array<std::uint8_t, kScreenWidth * kScreenHeight * 4> rgba_{};
-    std::deque<PageInput> inputs_;
+    InputQueue queue_;
+    KeyboardTranslator keyboard_;
     PadAxisKeys padAxes_;
+    std::time_t lastPictureTime_ = 0;
+    std::uint64_t pictureAttempt_ = 0;
     bool closed_ = false;
 };
 
-void queueKey(KeyText key) {
-    if (activeHost != nullptr && !key.empty()) activeHost->take(PageInput::keyText(std::move(key)));
+// The running host's queue, or nullptr before the run and after it.
+InputQueue* activeQueue() { return activeHost != nullptr ? activeHost->queue() : nullptr; }
+
+// Queues a key of the page's pads; whether it gave one.
+int queueKey(KeyText key) {
+    InputQueue* queue = activeQueue();
+    if (queue == nullptr || key.empty()) return 0;
+    queue->pushKey(std::move(key));
+    return 1;
+}
+
+KeyboardEventFields keyboardEvent(const char* key, const char* code, int modifiers) {
+    // The page's modifier bits.
+    return {.key = key,
+            .code = code,
+            .shift = (modifiers & 1) != 0,
+            .ctrl = (modifiers & 2) != 0,
+            .alt = (modifiers & 4) != 0,
+            .altGraph = (modifiers & 8) != 0,
+            .meta = (modifiers & 16) != 0,
+            .repeat = (modifiers & 32) != 0};
 }
 
 }  // namespace
@@ -164,40 +191,58 @@ void showRunEnded(int exitStatus) { glow_page_run_ended(exitStatus); }
 
 }  // namespace glow
 
-// What the page calls when input arrives; it wakes the waiting program
+// What the page calls when input arrives. Each says whether the page should
+// take the event (keys) or wake the waiting program (1), which the page does
 // afterwards.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void glow_page_pad_button(int index) {
-    glow::queueKey(glow::keyTextOfStandardButton(index));
+EMSCRIPTEN_KEEPALIVE int glow_page_key_down(const char* key, const char* code, int modifiers) {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    return glow::activeHost->keyboard().keyDown(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void glow_page_pad_trigger(int pad, int index, float travel) {
-    if (glow::activeHost == nullptr) return;
-    if (const auto trigger = glow::triggerOfStandardIndex(index)) {
-        if (auto key = glow::activeHost->padAxes().move(pad, *trigger, travel))
-            glow::queueKey(std::move(*key));
-    }
+EMSCRIPTEN_KEEPALIVE int glow_page_key_up(const char* key, const char* code, int modifiers) {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    return glow::activeHost->keyboard().keyUp(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void glow_page_pad_stick(int pad, float x, float y) {
-    if (glow::activeHost == nullptr) return;
+EMSCRIPTEN_KEEPALIVE void glow_page_focus_lost() {
+    if (glow::activeHost != nullptr) glow::activeHost->keyboard().focusLost();
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_pad_button(int index) {
+    return glow::queueKey(glow::keyTextOfStandardButton(index));
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_pad_trigger(int pad, int index, float travel) {
+    if (glow::activeHost == nullptr) return 0;
+    const auto trigger = glow::triggerOfStandardIndex(index);
+    if (!trigger) return 0;
+    return glow::queueKey(glow::activeHost->padAxes().move(pad, *trigger, travel).value_or(glow::KeyText()));
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_pad_stick(int pad, float x, float y) {
+    if (glow::activeHost == nullptr) return 0;
     glow::PadAxisKeys& axes = glow::activeHost->padAxes();
-    if (auto key = axes.move(pad, glow::PadAxis::leftStickX, x)) glow::queueKey(std::move(*key));
-    if (auto key = axes.move(pad, glow::PadAxis::leftStickY, y)) glow::queueKey(std::move(*key));
+    const int horizontal =
+        glow::queueKey(axes.move(pad, glow::PadAxis::leftStickX, x).value_or(glow::KeyText()));
+    const int vertical =
+        glow::queueKey(axes.move(pad, glow::PadAxis::leftStickY, y).value_or(glow::KeyText()));
+    return horizontal | vertical;
 }
 
 EMSCRIPTEN_KEEPALIVE void glow_page_pad_gone(int pad) {
     if (glow::activeHost != nullptr) glow::activeHost->padAxes().forget(pad);
 }
 
-EMSCRIPTEN_KEEPALIVE void glow_page_save() {
-    if (glow::activeHost != nullptr) glow::activeHost->take({glow::PageInput::Kind::saveScreen, {}});
+EMSCRIPTEN_KEEPALIVE int glow_page_save() {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    queue->pushAction(glow::HostAction::saveScreen);
+    return 1;
 }
-
-EMSCRIPTEN_KEEPALIVE int glow_page_key_down(const char*, const char*, int) { return 0; }
-EMSCRIPTEN_KEEPALIVE int glow_page_key_up(const char*, const char*, int) { return 0; }
-EMSCRIPTEN_KEEPALIVE void glow_page_focus_lost() {}
 
 EMSCRIPTEN_KEEPALIVE int glow_page_prescale_factor(int width, int height) {
     return glow::prescaleFactor(width, height);
