@@ -22,6 +22,17 @@ c.fillStyle = '#35a'; c.fillRect(100, 100, 1000, 700);
 </script></body></html>'''
 
 
+# Hides the Gamepad API from the page: Chromium then has no reason to poll
+# for game pads, which it does in its browser process for any page that
+# listens for them.
+WITHOUT_PADS = '''
+const listen = EventTarget.prototype.addEventListener;
+EventTarget.prototype.addEventListener = function (type, ...rest) {
+  if (!String(type).startsWith('gamepad')) return listen.call(this, type, ...rest);
+};
+Object.defineProperty(Navigator.prototype, 'getGamepads', { value: undefined });'''
+
+
 def row(name, value, unit):
     print(f'web: {name}\t{value}\t{unit}', flush=True)
 
@@ -60,13 +71,21 @@ def main():
         time.sleep(2)
         editor_cpu = idle_cpu_percent(page, SECONDS)
 
+        page.js('glowPage.measurements.keyToPictureMs.length = 0')
         for i in range(KEYS):
             count = page.js('return glowPage.measurements.keyToPictureMs.length')
             page.press(key_of('R' if i % 2 == 0 else 'L'))
             page.wait_for(lambda: page.js('return glowPage.measurements.keyToPictureMs.length') > count, 10, 0.002)
         latencies = sorted(page.js('return glowPage.measurements.keyToPictureMs'))
 
+    with Page(url, 1280, 960, before_load=WITHOUT_PADS) as page:
+        page.press(key_of('Enter'))
+        time.sleep(2)
+        no_pads_cpu = idle_cpu_percent(page, SECONDS)
+
     row(f'idle CPU of the browser, editor blinking ({SECONDS:g} s)', f'{editor_cpu:.2f}', '% of a core')
+    row(f'idle CPU of the browser, editor blinking, game pads unseen ({SECONDS:g} s)', f'{no_pads_cpu:.2f}',
+        '% of a core')
     row(f'idle CPU of the browser, a still canvas ({SECONDS:g} s)', f'{still_cpu:.2f}', '% of a core')
     row('load to first picture (median of 5)', f'{statistics.median(loads):.0f}', 'ms')
     row(f'key to canvas change, median of {len(latencies)}', f'{statistics.median(latencies):.2f}', 'ms')

@@ -106,6 +106,19 @@ var glowPage = (function () {
     context.restore();
   }
 
+  // A new device pixel ratio (the page moved to another display, or was
+  // zoomed) gives the canvas a new size in device pixels.
+  function watchPixelRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changed = function () {
+      query.removeEventListener('change', changed);
+      fitCanvas();
+      watchPixelRatio();
+    };
+    query.addEventListener('change', changed);
+  }
+
   function present(rgba, left, top, right, bottom) {
     sourceImage = sourceImage || new ImageData(kWidth, kHeight);
     sourceImage.data.set(rgba);
@@ -244,6 +257,15 @@ var glowPage = (function () {
     return document.fullscreenElement || document.webkitFullscreenElement || null;
   }
 
+  // In full screen Escape is the editor's key: the browser then leaves full
+  // screen when Escape is held (Keyboard Lock, where the browser has it).
+  function onFullScreenChange() {
+    var keyboard = navigator.keyboard;
+    if (!keyboard || !keyboard.lock) return;
+    if (fullScreenElement()) keyboard.lock(['Escape']).catch(function () {});
+    else keyboard.unlock();
+  }
+
   function toggleFullScreen() {
     var root = document.documentElement;
     if (fullScreenElement()) {
@@ -345,6 +367,7 @@ var glowPage = (function () {
     else if (exitStatus !== 0) text = 'The program stopped' + (errorLines.length ? ': ' + errorLines.join(' ') : '.');
     document.getElementById('ended-text').textContent = text;
     document.getElementById('ended').hidden = false;
+    document.getElementById('save-button').hidden = true;
     document.getElementById('start-again').focus();
   }
 
@@ -360,6 +383,8 @@ var glowPage = (function () {
   });
   window.addEventListener('focus', function () { showFocusHint(false); });
   window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', onFullScreenChange);
+  watchPixelRatio();
   if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas.parentElement);
   window.addEventListener('gamepadconnected', startPollingPads);
   window.addEventListener('gamepaddisconnected', onPadGone);
