@@ -1,6 +1,6 @@
 """The browser page's figures, printed as NAME<TAB>VALUE<TAB>UNIT lines.
-Usage: web_bench.py PAGE (see web.bench). GLOW_BENCH_SECONDS sets the idle
-measurement (20 s), GLOW_BENCH_KEYS the keys timed (200)."""
+Usage: web_bench.py PAGE (see web.bench). GLOW_WEB_IDLE_SECONDS sets the
+idle measurements (20 s), GLOW_WEB_KEYS the keys timed (200)."""
 
 import os
 import statistics
@@ -12,8 +12,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import page_driver  # noqa: E402
 from page_driver import Page, key_of  # noqa: E402
 
-SECONDS = float(os.environ.get('GLOW_BENCH_SECONDS', '20'))
-KEYS = int(os.environ.get('GLOW_BENCH_KEYS', '200'))
+SECONDS = float(os.environ.get('GLOW_WEB_IDLE_SECONDS', '20'))
+KEYS = int(os.environ.get('GLOW_WEB_KEYS', '200'))
 
 STILL_CANVAS = '''<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="screen" width="1200" height="900"></canvas><script>
