@@ -12,9 +12,12 @@ Exits 77 (skipped) where Chromium cannot run.
 """
 
 import argparse
+import functools
+import http.server
 import os
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -116,6 +119,20 @@ class PageTest(unittest.TestCase):
         page.click('#start-again')
         self.assertShows(page, 'title')
         self.assertTrue(page.js("return document.getElementById('ended').hidden"))
+
+    def test_a_static_web_server_serves_it_as_it_is(self):
+        folder = os.path.dirname(os.path.abspath(ARGUMENTS.page))
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+        handler.log_message = lambda *arguments: None
+        with http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler) as server:
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self.addCleanup(server.shutdown)
+            url = f'http://127.0.0.1:{server.server_address[1]}/{os.path.basename(ARGUMENTS.page)}'
+            page = Page(url)
+            self.addCleanup(page.close)
+            self.assertShows(page, 'title')
+            page.type_tokens(['Enter'] + EDIT)
+            self.assertShows(page, 'edit')
 
     def test_german_layout_types_the_same_board(self):
         # + and - have keys of their own there, without Shift; ü ends the title's wait.
