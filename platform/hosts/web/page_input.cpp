@@ -119,7 +119,7 @@ char letterOfKey(const KeyboardEventFields& event) {
         if (*character < 0x80) return 0;
     }
     const char us = usCharacterAt(event.code, false);
-    return us >= 'a' && us <= 'z' ? us : 0;
+    return us >= 'a' && us <= 'z' ? us : '\0';
 }
 
 }  // namespace

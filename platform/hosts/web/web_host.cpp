@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/window/picture_scaling.h"
@@ -108,7 +109,8 @@ private:
             const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
             for (int y = changed.top; y < changed.bottom; ++y) {
                 for (int x = changed.left; x < changed.right; ++x) {
-                    const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+                    const std::size_t i =
+                        static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
                     const std::size_t entry = std::size_t{pixels[i]} * 3;
                     rgba_[i * 4] = palette[entry];
                     rgba_[i * 4 + 1] = palette[entry + 1];
