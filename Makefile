@@ -70,7 +70,9 @@ clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
-bench: build
+bench:
+	@scripts/install-deps build bench
+	$(MAKE) --no-print-directory build
 	@tests/bench/run $(BUILD_DIR)
 
 # The libFuzzer targets, built with clang in their own folder, each run for
