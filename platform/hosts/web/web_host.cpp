@@ -109,8 +109,7 @@ private:
             const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
             for (int y = changed.top; y < changed.bottom; ++y) {
                 for (int x = changed.left; x < changed.right; ++x) {
-                    const std::size_t i =
-                        static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+                    const std::size_t i = pixelIndex(x, y);
                     const std::size_t entry = std::size_t{pixels[i]} * 3;
                     rgba_[i * 4] = palette[entry];
                     rgba_[i * 4 + 1] = palette[entry + 1];
