@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -60,6 +61,15 @@ private:
     int slave_ = -1;
 };
 
+// A terminal of today in a UTF-8 locale, with 24-bit colour by COLORTERM.
+TerminalEnvironment modernTerminal() {
+    TerminalEnvironment environment;
+    environment.term = "xterm-256color";
+    environment.colorterm = "truecolor";
+    environment.localeCType = "C.UTF-8";
+    return environment;
+}
+
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
            a.c_cflag == b.c_cflag;
@@ -71,10 +81,22 @@ struct OpenHost {
     std::unique_ptr<Host> host;
     termios modesBefore{};
 
-    OpenHost() {
+    // `answers` wait in the terminal's input before the host opens, as the
+    // terminal's answers to its queries (and keys typed) would.
+    explicit OpenHost(const TerminalEnvironment& environment = modernTerminal(),
+                      const std::string& answers = "") {
+        if (!answers.empty()) {
+            // Raw already, so that the line discipline neither echoes nor
+            // holds them back.
+            termios raw{};
+            tcgetattr(terminal.slave(), &raw);
+            cfmakeraw(&raw);
+            tcsetattr(terminal.slave(), TCSANOW, &raw);
+            terminal.type(answers);
+        }
         tcgetattr(terminal.slave(), &modesBefore);
         std::string whyNot;
-        host = makeTerminalHostOn(terminal.slave(), terminal.slave(), "truecolor", whyNot);
+        host = makeTerminalHostOn(terminal.slave(), terminal.slave(), environment, whyNot);
         if (!host) {
             ADD_FAILURE() << whyNot;
             return;
@@ -99,13 +121,46 @@ TEST(TerminalHost, NeedsATerminal) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     std::string whyNot;
-    EXPECT_EQ(makeTerminalHostOn(pipeFds[0], pipeFds[1], nullptr, whyNot), nullptr);
+    EXPECT_EQ(makeTerminalHostOn(pipeFds[0], pipeFds[1], modernTerminal(), whyNot), nullptr);
     EXPECT_EQ(whyNot, "standard input is not a terminal");
     PseudoTerminal terminal;
-    EXPECT_EQ(makeTerminalHostOn(terminal.slave(), pipeFds[1], nullptr, whyNot), nullptr);
+    EXPECT_EQ(makeTerminalHostOn(terminal.slave(), pipeFds[1], modernTerminal(), whyNot), nullptr);
     EXPECT_EQ(whyNot, "standard output is not a terminal");
     close(pipeFds[0]);
     close(pipeFds[1]);
+}
+
+TEST(TerminalHost, ATerminalThatCannotPlaceTheCursorIsTurnedAway) {
+    PseudoTerminal terminal;
+    TerminalEnvironment dumb = modernTerminal();
+    dumb.term = "dumb";
+    std::string whyNot;
+    EXPECT_EQ(makeTerminalHostOn(terminal.slave(), terminal.slave(), dumb, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "the terminal (TERM=dumb) cannot place the cursor");
+    EXPECT_EQ(terminal.output(), "") << "nothing written";
+}
+
+// As LANG=C xterm answers over SSH (no COLORTERM): 24-bit colour, but the
+// box-drawing character took three columns, so ASCII stand-ins. A key typed
+// during the queries is kept.
+TEST(TerminalHost, TheStartAsksTheTerminalAndKeepsWhatWasTyped) {
+    TerminalEnvironment overSsh = modernTerminal();
+    overSsh.colorterm = "";
+    OpenHost open(overSsh,
+                  "\x1b[1;4R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\x\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+    const std::string asked = open.terminal.output();
+    EXPECT_NE(asked.find("\x1b[6n"), std::string::npos) << "the cursor position asked";
+    EXPECT_NE(asked.find("\x1bP$qm\x1b\\"), std::string::npos) << "the colours asked";
+    open.screen.setTextColour(10);
+    open.screen.printLine("\xc4\xc4 \x82");
+    EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"x"}));
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("38;2;85;255;85"), std::string::npos) << "24-bit colour";
+    EXPECT_NE(frame.find("-- e"), std::string::npos) << frame;
+    EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << "only ASCII";
 }
 
 TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
@@ -223,7 +278,7 @@ private:
 TEST(TerminalHost, AFailureGivesTheTerminalBackBeforeTheErrorLine) {
     PseudoTerminal terminal;
     std::string whyNot;
-    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), nullptr, whyNot);
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
     ASSERT_NE(host, nullptr) << whyNot;
     FailingHost failing(*host);
     // The error line goes to the terminal too, as it does for a user.

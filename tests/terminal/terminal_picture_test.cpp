@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -165,35 +166,54 @@ Colour trueColourOf(ColourNumber number) {
 }
 
 Colour xtermColourOf(ColourNumber number) {
-    const Colour exact = trueColourOf(number);
-    return xtermRgb(
-        nearestXtermColour({static_cast<std::uint8_t>(exact.r), static_cast<std::uint8_t>(exact.g),
-                            static_cast<std::uint8_t>(exact.b)}));
+    static const std::array<Colour, 256> shown = [] {
+        std::array<Colour, 256> colours;
+        for (int colour = 0; colour < 256; ++colour) {
+            const Colour exact = trueColourOf(static_cast<ColourNumber>(colour));
+            colours[static_cast<std::size_t>(colour)] = xtermRgb(
+                nearestXtermColour({static_cast<std::uint8_t>(exact.r), static_cast<std::uint8_t>(exact.g),
+                                    static_cast<std::uint8_t>(exact.b)}));
+        }
+        return colours;
+    }();
+    return shown[number];
 }
 
 // Every cell of the screen as the terminal shows it at the picture's place.
+// The screen's rows `firstRow`..`lastRow` as the terminal shows them, with
+// screen row 1 at terminal row `top` (0 or less when the top rows are left
+// out).
+struct Shown {
+    int firstRow = 1;
+    int lastRow = kTextRows;
+    GlyphCharacters characters = GlyphCharacters::unicode;
+};
+
 ::testing::AssertionResult terminalShows(const ModelTerminal& terminal, const Screen& screen, int top,
-                                         int left, ColourDepth depth) {
+                                         int left, ColourDepth depth, const Shown& shown = {}) {
     std::array<Colour, 256> colours;
     for (int number = 0; number < 256; ++number) {
         const auto colour = static_cast<ColourNumber>(number);
         colours[colour] = depth == ColourDepth::trueColour ? trueColourOf(colour) : xtermColourOf(colour);
     }
     const auto colourOf = [&colours](ColourNumber number) { return colours[number]; };
-    for (int row = 1; row <= kTextRows; ++row) {
+    for (int row = shown.firstRow; row <= shown.lastRow; ++row) {
         for (int column = 1; column <= kTextColumns; ++column) {
             const CellLook look = readCell(screen.pixels(), column, row);
-            const ModelTerminal::Cell& shown = terminal.cell(top + row - 1, left + column - 1);
+            const ModelTerminal::Cell& cell = terminal.cell(top + row - 1, left + column - 1);
             const bool blank = look.glyph == 32;
-            const char32_t character = blank ? U' ' : unicodeOfGlyph(look.glyph);
-            if (shown.character != character || shown.background != colourOf(look.background) ||
-                (!blank && shown.foreground != colourOf(look.foreground))) {
+            const char32_t character = blank ? U' '
+                                       : shown.characters == GlyphCharacters::ascii
+                                           ? asciiStandInOfGlyph(look.glyph)
+                                           : unicodeOfGlyph(look.glyph);
+            if (cell.character != character || cell.background != colourOf(look.background) ||
+                (!blank && cell.foreground != colourOf(look.foreground))) {
                 return ::testing::AssertionFailure()
                        << "cell " << column << ", " << row << ": the screen has glyph " << int(look.glyph)
                        << " in " << show(colourOf(look.foreground)) << " on "
                        << show(colourOf(look.background)) << ", the terminal U+" << std::hex
-                       << int(shown.character) << std::dec << " in " << show(shown.foreground) << " on "
-                       << show(shown.background);
+                       << int(cell.character) << std::dec << " in " << show(cell.foreground) << " on "
+                       << show(cell.background);
             }
         }
     }
@@ -291,32 +311,101 @@ TEST(TerminalPicture, RandomChangesKeepTheTerminalInStep) {
     }
 }
 
-TEST(TerminalPicture, TooSmallATerminalGetsARequestThenTheWholePicture) {
-    const Screen screen = titleLikeScreen();
+// The title-like screen draws rows 1, 2 and 23 only: rows 24 and 25 may be
+// left out, and the picture moves up only for a drawn bottom row.
+TEST(TerminalPicture, ShownWheneverEveryDrawnRowFits) {
+    // Rows 3 and 25 drawn; row 25 by a block, as printing there scrolls.
+    Screen lowDrawing;
+    lowDrawing.enterGraphicsMode();
+    lowDrawing.setTextPosition(3, 1);
+    lowDrawing.printLine("top");
+    lowDrawing.printLine("\xdb");
+    PixelBlock block(80);
+    lowDrawing.captureBlock(0, 24, 7, 31, block);
+    lowDrawing.setTextPosition(4, 1);
+    lowDrawing.printLine(" ");
+    lowDrawing.xorBlock(0, 192, block);
+    struct Case {
+        const char* what;
+        const Screen* screen;
+        int columns, rows;
+        int top, left;  // terminal row of screen row 1, column of screen column 1
+        int firstRow, lastRow;
+    };
+    const Screen title = titleLikeScreen();
+    const Case cases[] = {
+        {"80 x 24: rows 1..24 at the top", &title, 80, 24, 1, 21, 1, 24},
+        {"40 x 23: exactly the drawn rows", &title, 40, 23, 1, 1, 1, 23},
+        {"81 x 27: all 25 rows centred", &title, 81, 27, 2, 21, 1, 25},
+        {"a drawn row 25 moves the picture up", &lowDrawing, 40, 24, 0, 1, 2, 25},
+        {"as far as it needs", &lowDrawing, 40, 23, -1, 1, 3, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalPicture picture(c.screen->palette(), ColourDepth::trueColour);
+        picture.setTerminalSize(c.columns, c.rows);
+        ModelTerminal terminal(c.columns, c.rows);
+        terminal.play(picture.frame(c.screen->pixels()));
+        EXPECT_TRUE(terminalShows(terminal, *c.screen, c.top, c.left, ColourDepth::trueColour,
+                                  {c.firstRow, c.lastRow}));
+        EXPECT_EQ(terminal.charactersWritten, (c.lastRow - c.firstRow + 1) * kTextColumns);
+    }
+}
+
+TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
+    Screen screen = titleLikeScreen();
     TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
-    picture.setTerminalSize(39, 30);
-    ModelTerminal narrow(39, 30);
-    narrow.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to 40 x 25 ");
-    EXPECT_EQ(narrow.line(2), std::string(39, ' '));
-    EXPECT_FALSE(picture.repaintPending());
-    EXPECT_EQ(picture.frame(screen.pixels()), "");
-
-    picture.setTerminalSize(40, 24);
-    ModelTerminal low(40, 24);
+    picture.setTerminalSize(40, 22);
+    ModelTerminal low(40, 22);
     low.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 25  ");
+    EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 23. ");
+    EXPECT_EQ(low.line(2), "Escape three times quits.               ");
+    EXPECT_EQ(low.line(3), std::string(40, ' '));
+    EXPECT_FALSE(picture.repaintPending());
+    EXPECT_EQ(picture.frame(screen.pixels()), "") << "shown once";
 
-    picture.setTerminalSize(20, 40);
-    ModelTerminal thin(20, 40);
-    thin.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(thin.line(1), "Enlarge to 40 x 25  ");
+    // Narrow: whole words a line, the size kept together.
+    picture.setTerminalSize(36, 30);
+    ModelTerminal narrow(36, 30);
+    narrow.play(picture.frame(screen.pixels()));
+    EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to      ");
+    EXPECT_EQ(narrow.line(2), "40 x 23. Escape three times quits.  ");
+
+    // The row that did not fit is blanked: the picture comes back, and goes
+    // again when the row is drawn once more.
+    picture.setTerminalSize(40, 22);
+    screen.setTextPosition(23, 40);
+    screen.setTextColour(0);
+    screen.printLine(" ");
+    ModelTerminal fits(40, 22);
+    fits.play(picture.frame(screen.pixels()));
+    EXPECT_TRUE(terminalShows(fits, screen, 1, 1, ColourDepth::trueColour, {1, 22}));
+    screen.setTextPosition(23, 1);
+    screen.setTextColour(9);
+    screen.printLine("!");
+    fits.play(picture.frame(screen.pixels()));
+    EXPECT_EQ(fits.line(1), "Please enlarge the terminal to 40 x 23. ");
 
     picture.setTerminalSize(40, 25);
     EXPECT_TRUE(picture.repaintPending());
     ModelTerminal fitting(40, 25);
     fitting.play(picture.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));
+}
+
+TEST(TerminalPicture, AsciiStandInsKeepOneColumnACell) {
+    const Screen screen = titleLikeScreen();
+    TerminalPicture picture(screen.palette(), ColourDepth::xterm256, GlyphCharacters::ascii);
+    picture.setTerminalSize(40, 25);
+    const std::string bytes = picture.frame(screen.pixels());
+    EXPECT_TRUE(
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    ModelTerminal terminal(40, 25);
+    terminal.play(bytes);
+    EXPECT_EQ(terminal.charactersWritten, TerminalPicture::kCells);
+    EXPECT_TRUE(
+        terminalShows(terminal, screen, 1, 1, ColourDepth::xterm256, {1, kTextRows, GlyphCharacters::ascii}));
+    EXPECT_EQ(terminal.line(2).substr(0, 13), "oO^:% E  done");
 }
 
 TEST(TerminalPicture, RepaintAllDrawsEverythingAgain) {
@@ -330,18 +419,6 @@ TEST(TerminalPicture, RepaintAllDrawsEverythingAgain) {
     cleared.play(picture.frame(screen.pixels()));
     EXPECT_EQ(cleared.charactersWritten, TerminalPicture::kCells);
     EXPECT_TRUE(terminalShows(cleared, screen, 1, 1, ColourDepth::xterm256));
-}
-
-TEST(TerminalColours, NearestXtermColourAndTheChoiceOfDepth) {
-    EXPECT_EQ(nearestXtermColour({0, 0, 0}), 16);
-    EXPECT_EQ(nearestXtermColour({255, 255, 255}), 231);
-    EXPECT_EQ(nearestXtermColour({170, 170, 170}), 248);  // light grey: the grey ramp's 168
-    EXPECT_EQ(nearestXtermColour({170, 85, 0}), 130);     // brown: cube (175, 95, 0)
-    EXPECT_EQ(nearestXtermColour({85, 255, 85}), 83);     // light green: cube (95, 255, 95)
-    EXPECT_EQ(colourDepthFromEnvironment("truecolor"), ColourDepth::trueColour);
-    EXPECT_EQ(colourDepthFromEnvironment("24bit"), ColourDepth::trueColour);
-    EXPECT_EQ(colourDepthFromEnvironment(nullptr), ColourDepth::xterm256);
-    EXPECT_EQ(colourDepthFromEnvironment("yes"), ColourDepth::xterm256);
 }
 
 }  // namespace

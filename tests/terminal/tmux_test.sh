@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The editor in a tmux pane, as a user at a terminal sees it: the title
-# screen's texts and colours, resizing, keys typed onto the board, quitting
-# with Escape and a key, suspending, and being stopped by signals. After each
-# run the pane must show the shell again with its cursor and terminal modes.
+# screen's texts and colours, resizing (80 x 24 shows the whole picture),
+# keys typed onto the board, quitting with Escape and a key, suspending, and
+# being stopped by signals. After each run the pane must show the shell again
+# with its cursor and terminal modes. Every check waits for what it looks
+# for: the block cursor blinks, and the machine may be busy.
 #
 # Usage: tmux_test.sh PATH/TO/glowmarquint. Exit 77 (skipped) without tmux.
 set -euo pipefail
@@ -58,10 +60,50 @@ cell_is() { [ "$(cell "$1" "$2")" = "$3" ]; }
 screen_line() { echo $((2 + $1)); }
 screen_column() { echo $((20 + $1)); }
 
-# A line of the pane, with its colours, has TEXT in the 24-bit colour RGB.
+# The foreground and background ("R;G;B R;G;B", "default" where unset) of
+# the cell at LINE, COLUMN, read from the pane's text with its colours.
+cell_colours() {
+    pane_line_with_colours "$1" | LC_ALL=C awk -v want="$2" '
+        function colour(p, i) { return p[i + 2] ";" p[i + 3] ";" p[i + 4] }
+        {
+            fg = "default"; bg = "default"; column = 0; n = length($0)
+            for (i = 1; i <= n; i++) {
+                c = substr($0, i, 1)
+                if (c == "\033" && substr($0, i + 1, 1) == "[") {
+                    end = i + 2
+                    while (end <= n && substr($0, end, 1) !~ /[@-~]/) end++
+                    if (substr($0, end, 1) == "m") {
+                        count = split(substr($0, i + 2, end - i - 2), p, /[;:]/)
+                        if (count == 0) { fg = "default"; bg = "default" }
+                        for (k = 1; k <= count; k++) {
+                            if (p[k] == "" || p[k] == 0) { fg = "default"; bg = "default" }
+                            else if (p[k] == 39) fg = "default"
+                            else if (p[k] == 49) bg = "default"
+                            else if ((p[k] == 38 || p[k] == 48) && p[k + 1] == 2) {
+                                if (p[k] == 38) fg = colour(p, k); else bg = colour(p, k)
+                                k += 4
+                            } else if ((p[k] == 38 || p[k] == 48) && p[k + 1] == 5) {
+                                if (p[k] == 38) fg = "x" p[k + 2]; else bg = "x" p[k + 2]
+                                k += 2
+                            }
+                        }
+                    }
+                    i = end
+                    continue
+                }
+                # A UTF-8 continuation byte belongs to the character before.
+                if (c >= "\200" && c < "\300") continue
+                column++
+                if (column == want) { print fg " " bg; exit }
+            }
+        }'
+}
+
+# TEXT on LINE of the pane is in the 24-bit foreground colour RGB.
 line_has_colour() {
-    local line=$1 rgb=$2 text=$3
-    pane_line_with_colours "$line" | grep -qE -- $'\e'"\[38;2;${rgb}m("$'\e'"\[[0-9;]*m)*${text}"
+    local line=$1 rgb=$2 text=$3 column
+    column=$(pane_line "$line" | awk -v text="$text" '{ print index($0, text) }')
+    [ "${column:-0}" -gt 0 ] && [ "$(cell_colours "$line" "$column" | cut -d' ' -f1)" = "$rgb" ]
 }
 
 t new-session -d -x 80 -y 30 -s "$pane" \
@@ -96,24 +138,31 @@ expect_shell_back() {
     echo "ok: run $name ended with status $status and gave the shell back"
 }
 
+heading_on_line() { [ "$(pane_line "$1")" = "$(printf '%20s%s' '' '         V E L M A R O N Q U E')" ]; }
+background_black() { [ "$(cell_colours "$1" 30 | cut -d' ' -f2)" = "0;0;0" ]; }
+
 # 1. The title screen, centred and in its colours.
 start_program
-[ "$(pane_line 5)" = "$(printf '%20s%s' '' '         V E L M A R O N Q U E')" ] ||
-    fail "the heading is not on line 5 from column 30"
-line_has_colour 5 "85;255;85" "V E L M" || fail "the heading is not light green (colour 10)"
-line_has_colour 8 "85;255;255" "Brought to you" || fail "the credit is not light cyan (colour 11)"
-line_has_colour 10 "170;85;0" "CONTROLS:" || fail "CONTROLS is not brown (colour 6)"
-line_has_colour 11 "81;113;89" "Arrow keys" || fail "the legend is not colour 169"
-line_has_colour 22 "69;113;56" "PRESS ANY BUTTON" || fail "the prompt is not colour 143"
-pane_line_with_colours 5 | grep -qF "48;2;0;0;0m" || fail "the screen's background is not black"
+wait_for "the heading on line 5 from column 30" heading_on_line 5
+wait_for "a light green heading (colour 10)" line_has_colour 5 "85;255;85" "V E L M"
+wait_for "a light cyan credit (colour 11)" line_has_colour 8 "85;255;255" "Brought to you"
+wait_for "CONTROLS in brown (colour 6)" line_has_colour 10 "170;85;0" "CONTROLS:"
+wait_for "the legend in colour 169" line_has_colour 11 "81;113;89" "Arrow keys"
+wait_for "the prompt in colour 143" line_has_colour 22 "69;113;56" "PRESS ANY BUTTON"
+wait_for "a black background" background_black 5
 echo "ok: title screen texts, place and colours"
 
-# 2. Too small a pane asks to be enlarged; grown again, the picture is back.
+# 2. Too small a pane asks to be enlarged and says how to quit; 80 x 24, the
+# size of many terminals, shows the whole picture from its top row; grown
+# again, the picture is centred.
 t resize-window -t "$pane" -x 36 -y 20
-wait_for "the request to enlarge" shows "Enlarge to 40 x 25"
+wait_for "the request to enlarge" shows "Please enlarge the terminal to"
+wait_for "the way to quit" shows "Escape three times quits."
+t resize-window -t "$pane" -x 80 -y 24
+wait_for "the heading on line 3 in 80 x 24" heading_on_line 3
+wait_for "the prompt on line 20 in 80 x 24" line_has_colour 20 "69;113;56" "PRESS ANY BUTTON"
 t resize-window -t "$pane" -x 80 -y 30
-wait_for "the title after growing" shows "V E L M A R O N Q U E"
-[ "$(pane_line 5)" = "$(printf '%20s%s' '' '         V E L M A R O N Q U E')" ] || fail "not centred after growing"
+wait_for "the heading centred after growing" heading_on_line 5
 echo "ok: resizing"
 
 # 3. Keys onto the board: R three times makes the top-left cell '#' (35).
@@ -121,12 +170,12 @@ t send-keys -t "$pane" Enter
 wait_for "the board" hides "V E L M A R O N Q U E"
 t send-keys -t "$pane" R R R Right Down
 wait_for "'#' at the top-left cell" cell_is "$(screen_line 1)" "$(screen_column 1)" "#"
-line_has_colour "$(screen_line 1)" "255;255;255" "#" || fail "the new glyph is not white (colour 15)"
+wait_for "a white '#' (colour 15)" line_has_colour "$(screen_line 1)" "255;255;255" "#"
 # Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q and Ctrl+\ are keys, not signals or flow
 # control: the program takes the R after them.
 t send-keys -t "$pane" C-c C-z C-s C-q 'C-\' R - Left
-wait_for "'!' in yellow at cell 2, 2" cell_is "$(screen_line 2)" "$(screen_column 2)" "!"
-line_has_colour "$(screen_line 2)" "255;255;85" "!" || fail "colour 15 less one is not yellow (14)"
+wait_for "'!' at cell 2, 2" cell_is "$(screen_line 2)" "$(screen_column 2)" "!"
+wait_for "'!' in yellow: colour 15 less one (14)" line_has_colour "$(screen_line 2)" "255;255;85" "!"
 in_program || fail "a control key stopped the program"
 echo "ok: keys onto the board, control keys reach the program"
 
@@ -159,5 +208,13 @@ for signal in TERM HUP INT SEGV ABRT; do
     kill -"$signal" "$(cat "$work/pid-$run")"
     expect_shell_back $((128 + $(kill -l "$signal")))
 done
+
+# 7. A terminal that cannot place the cursor: one line, status 1.
+t send-keys -t "$pane" -l "TERM=dumb $program 2>$work/dumb-errors; echo dumb status=\$?"
+t send-keys -t "$pane" Enter
+wait_for "the refusal of TERM=dumb" shows "dumb status=1"
+[ "$(cat "$work/dumb-errors")" = "glowmarquint: error: cannot start: no display (DISPLAY and WAYLAND_DISPLAY are not set), and the terminal (TERM=dumb) cannot place the cursor" ] ||
+    fail "TERM=dumb gave: $(cat "$work/dumb-errors")"
+echo "ok: TERM=dumb is refused in one line"
 
 echo "PASS: the editor in tmux"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,6 +22,8 @@
 
 #include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_queries.h"
+#include "platform/hosts/terminal/terminal_traits.h"
 #include "platform/local_clock.h"
 
 namespace glow {
@@ -33,6 +36,9 @@ constexpr long kNanosecondsPerSecond = 1'000'000'000;
 // Woken this long after a half-second boundary, the clock shows the new half.
 constexpr long kBoundaryMarginNanoseconds = 200'000;
 constexpr std::size_t kReadBytes = 4096;
+// The longest the start waits for the terminal's answers; most answer
+// within a millisecond, and all of them at once.
+constexpr std::chrono::milliseconds kAnswerWait{100};
 
 // The alternate screen, no cursor, no line wrap, and keys in the kitty
 // keyboard protocol's unambiguous form where the terminal has it.
@@ -112,8 +118,13 @@ long nanosecondsBetween(const timespec& from, const timespec& to) {
 
 class TerminalHost final : public Host {
 public:
-    TerminalHost(int inputFd, int outputFd, ColourDepth depth, const termios& modes)
-        : inputFd_(inputFd), outputFd_(outputFd), depth_(depth), savedModes_(modes) {}
+    TerminalHost(int inputFd, int outputFd, TerminalEnvironment environment, const TerminfoTraits& terminfo,
+                 const termios& modes)
+        : inputFd_(inputFd),
+          outputFd_(outputFd),
+          environment_(std::move(environment)),
+          terminfo_(terminfo),
+          savedModes_(modes) {}
     ~TerminalHost() override { restoreTextMode(); }
 
     void openDisplay(const Screen& screen) override;
@@ -140,8 +151,10 @@ private:
 
     const int inputFd_;
     const int outputFd_;
-    const ColourDepth depth_;
+    const TerminalEnvironment environment_;
+    const TerminfoTraits terminfo_;
     const termios savedModes_;
+    TerminalAnswers answers_;
     bool open_ = false;
     const Screen* screen_ = nullptr;
     std::optional<TerminalPicture> picture_;
@@ -157,7 +170,6 @@ private:
 void TerminalHost::openDisplay(const Screen& screen) {
     if (open_ || g_hostOpen) throw HostError("the terminal is already in use by this program");
     screen_ = &screen;
-    picture_.emplace(screen.palette(), depth_);
     if (pipe2(wakePipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         throw HostError(systemError("cannot make a pipe"));
     g_shared = {};
@@ -168,8 +180,18 @@ void TerminalHost::openDisplay(const Screen& screen) {
     g_hostOpen = true;
     open_ = true;
     installSignalHandlers();
-    enterTerminal();
+    enterRawMode();
+    writeAll(kEnterSequence);
+    std::string typed;
+    answers_ = askTerminal(inputFd_, outputFd_, kAnswerWait, typed);
+    picture_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
+                     chooseGlyphCharacters(environment_, answers_));
     updateTerminalSize();
+    if (!typed.empty()) {
+        decoder_.feed(typed, decoded_);
+        lastInput_ = monotonicNow();
+        queueDecoded();
+    }
 }
 
 void TerminalHost::restoreTextMode() {
@@ -287,8 +309,14 @@ void TerminalHost::handleSignals() {
 
 void TerminalHost::updateTerminalSize() {
     winsize size{};
-    const bool known = ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-    picture_->setTerminalSize(known ? size.ws_col : 80, known ? size.ws_row : 24);
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        picture_->setTerminalSize(size.ws_col, size.ws_row);
+    } else if (answers_.columns && answers_.rows) {
+        // A serial line, say, that knows no size: the terminal told it.
+        picture_->setTerminalSize(*answers_.columns, *answers_.rows);
+    } else {
+        picture_->setTerminalSize(80, 24);
+    }
 }
 
 void TerminalHost::present() {
@@ -394,7 +422,7 @@ float TerminalHost::clockSeconds() { return localClockSeconds(); }
 
 }  // namespace
 
-std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* colorterm,
+std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const TerminalEnvironment& environment,
                                          std::string& whyNot) {
     if (isatty(inputFd) == 0) {
         whyNot = "standard input is not a terminal";
@@ -404,16 +432,21 @@ std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* 
         whyNot = "standard output is not a terminal";
         return nullptr;
     }
+    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term);
+    if (const auto unusable = whyTerminalUnusable(environment, terminfo)) {
+        whyNot = *unusable;
+        return nullptr;
+    }
     termios modes{};
     if (tcgetattr(inputFd, &modes) != 0) {
         whyNot = systemError("cannot read the terminal's modes");
         return nullptr;
     }
-    return std::make_unique<TerminalHost>(inputFd, outputFd, colourDepthFromEnvironment(colorterm), modes);
+    return std::make_unique<TerminalHost>(inputFd, outputFd, environment, terminfo, modes);
 }
 
 std::unique_ptr<Host> makeTerminalHost(std::string& whyNot) {
-    return makeTerminalHostOn(STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), whyNot);
+    return makeTerminalHostOn(STDIN_FILENO, STDOUT_FILENO, environmentOfThisProcess(), whyNot);
 }
 
 }  // namespace glow

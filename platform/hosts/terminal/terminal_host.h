@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/hosts/terminal/terminal_traits.h"
 
 namespace glow {
 
@@ -27,8 +28,8 @@ namespace glow {
 std::unique_ptr<Host> makeTerminalHost(std::string& whyNot);
 
 // The same on other descriptors (`inputFd` and `outputFd` may be the same),
-// with the colours chosen from `colorterm` as the COLORTERM variable.
-std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* colorterm,
+// with `environment` in place of the process's own.
+std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const TerminalEnvironment& environment,
                                          std::string& whyNot);
 
 }  // namespace glow
