@@ -49,9 +49,19 @@ public:
         std::size_t at = 0;
         while (at < bytes.size()) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (byte == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == ']') {
+                // OSC 2: the title, up to ST.
+                const std::size_t end = bytes.find("\x1b\\", at);
+                ASSERT_NE(end, std::string::npos);
+                const std::string osc = bytes.substr(at + 2, end - at - 2);
+                ASSERT_EQ(osc.substr(0, 2), "2;");
+                title = osc.substr(2);
+                at = end + 2;
+                continue;
+            }
             if (byte == 0x1b) {
                 ASSERT_LT(at + 1, bytes.size());
-                ASSERT_EQ(bytes[at + 1], '[') << "only CSI sequences are expected";
+                ASSERT_EQ(bytes[at + 1], '[') << "only CSI and OSC sequences are expected";
                 std::size_t end = at + 2;
                 while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
                     ++end;
@@ -91,6 +101,7 @@ public:
     }
 
     int charactersWritten = 0;
+    std::string title;
 
 private:
     std::vector<int> numbers(const std::string& parameters) {
@@ -120,6 +131,12 @@ private:
                 ASSERT_EQ(p[0], 2);
                 for (Cell& c : cells_)
                     c = Cell{U' ', {}, background_};
+                break;
+            case 'K':
+                ASSERT_EQ(p[0], 2);
+                for (int column = 1; column <= columns_; ++column)
+                    cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column - 1))] =
+                        Cell{U' ', {}, background_};
                 break;
             case 'm': colours(p); break;
             default: FAIL() << "unexpected sequence ending in " << final;
@@ -277,6 +294,20 @@ TEST(TerminalPicture, LaterFramesWriteOnlyChangedCells) {
     terminal.play(picture.frame(screen.pixels()));
     EXPECT_EQ(terminal.charactersWritten, 1);
     EXPECT_TRUE(terminalShows(terminal, screen, 1, 1, ColourDepth::trueColour));
+
+    // A blinking block alone on a row does not move the picture: one cell
+    // a blink, in a low terminal too.
+    Screen board;
+    board.enterGraphicsMode();
+    TerminalPicture low(board.palette(), ColourDepth::trueColour);
+    low.setTerminalSize(40, 24);
+    ModelTerminal lowTerminal(40, 24);
+    lowTerminal.play(low.frame(board.pixels()));
+    for (int blink = 0; blink < 4; ++blink) {
+        board.xorBlock(0, 0, block);
+        lowTerminal.play(low.frame(board.pixels()));
+        EXPECT_EQ(lowTerminal.charactersWritten, 1) << "blink " << blink;
+    }
 }
 
 // Random drawing, printing and blocks; after each frame the terminal shows
@@ -391,6 +422,75 @@ TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
     ModelTerminal fitting(40, 25);
     fitting.play(picture.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));
+}
+
+// A notice goes below the picture, onto a blank last row, or into the title,
+// and leaves the picture as it was when it goes.
+TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
+    struct Case {
+        const char* what;
+        int columns, rows;
+        int statusRow;  // 0: the title
+        int top;        // terminal row of screen row 1
+        int lastRow;    // the last screen row shown
+    };
+    const Case cases[] = {
+        {"80 x 30: the row below the picture", 80, 30, 28, 3, 25},
+        {"80 x 24: the last row, blank on the screen", 80, 24, 24, 1, 24},
+        {"40 x 23: no room but the title", 40, 23, 0, 1, 23},
+    };
+    const Screen screen = titleLikeScreen();
+    const auto notice = [](std::size_t room) { return std::string("Saved /tmp/a.png").substr(0, room); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
+        picture.setTerminalSize(c.columns, c.rows);
+        ModelTerminal terminal(c.columns, c.rows);
+        terminal.play(picture.frame(screen.pixels()));
+        picture.showNotice(notice);
+        EXPECT_TRUE(picture.noticePending());
+        terminal.play(picture.frame(screen.pixels()));
+        EXPECT_FALSE(picture.noticePending());
+        const int left = (c.columns - kTextColumns) / 2 + 1;
+        EXPECT_TRUE(
+            terminalShows(terminal, screen, c.top, left, ColourDepth::trueColour,
+                          {1, c.statusRow == c.rows && c.rows <= kTextRows ? c.lastRow - 1 : c.lastRow}));
+        if (c.statusRow != 0) {
+            const std::string line = terminal.line(c.statusRow);
+            const std::size_t start = (static_cast<std::size_t>(c.columns) - 16) / 2;
+            EXPECT_EQ(line.substr(start, 16), "Saved /tmp/a.png") << line;
+            EXPECT_EQ(terminal.title, "");
+        } else {
+            EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
+        }
+        EXPECT_EQ(picture.frame(screen.pixels()), "") << "written once";
+
+        picture.clearNotice();
+        terminal.play(picture.frame(screen.pixels()));
+        EXPECT_TRUE(terminalShows(terminal, screen, c.top, left, ColourDepth::trueColour, {1, c.lastRow}));
+        if (c.statusRow != 0) {
+            EXPECT_EQ(terminal.line(c.statusRow).find("Saved"), std::string::npos);
+        } else {
+            EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0");
+        }
+    }
+}
+
+TEST(TerminalPicture, ANoticeMakesWayForARowThatGetsDrawn) {
+    Screen screen = titleLikeScreen();
+    TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
+    picture.setTerminalSize(80, 24);
+    ModelTerminal terminal(80, 24);
+    picture.showNotice([](std::size_t) { return std::string("Saved /tmp/a.png"); });
+    terminal.play(picture.frame(screen.pixels()));
+    EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);
+    // The V of row 1 copied to row 24 (printing there would scroll).
+    PixelBlock letter(80);
+    screen.captureBlock(72, 0, 79, 7, letter);
+    screen.xorBlock(0, 184, letter);
+    terminal.play(picture.frame(screen.pixels()));
+    EXPECT_TRUE(terminalShows(terminal, screen, 1, 21, ColourDepth::trueColour, {1, 24}));
+    EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
 }
 
 TEST(TerminalPicture, AsciiStandInsKeepOneColumnACell) {

@@ -55,6 +55,24 @@ void TerminalPicture::setTerminalSize(int columns, int rows) {
     shown_ = Shown::nothing;
 }
 
+void TerminalPicture::showNotice(std::function<std::string(std::size_t room)> text) {
+    notice_ = std::move(text);
+    ++noticeWanted_;
+}
+
+void TerminalPicture::clearNotice() {
+    if (!notice_) return;
+    notice_ = nullptr;
+    ++noticeWanted_;
+}
+
+bool TerminalPicture::Layout::sameAs(const Layout& other) const {
+    if (fits != other.fits || statusRow != other.statusRow) return false;
+    if (!fits) return neededRows == other.neededRows;
+    return firstRow == other.firstRow && lastRow == other.lastRow && originRow == other.originRow &&
+           originColumn == other.originColumn;
+}
+
 TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) const {
     int firstDrawn = 0;
     int lastDrawn = 0;
@@ -79,6 +97,15 @@ TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) c
     }
     layout.fits =
         columns_ >= kTextColumns && rows_ >= 1 && (firstDrawn == 0 || firstDrawn >= layout.firstRow);
+    if (layout.fits) {
+        // Below the picture, else on the last row while it shows a blank one.
+        const int bottomScreenRow = rows_ - layout.originRow + 1;
+        if (rows_ > kTextRows) {
+            layout.statusRow = layout.originRow + kTextRows;
+        } else if (bottomScreenRow > lastDrawn || bottomScreenRow < firstDrawn) {
+            layout.statusRow = rows_;
+        }
+    }
     return layout;
 }
 
@@ -106,14 +133,17 @@ std::string TerminalPicture::request() {
 
 std::string TerminalPicture::frame(const ScreenPixels& pixels) {
     const Layout layout = layoutFor(pixels);
-    if (layout != layout_) {
-        layout_ = layout;
-        shown_ = Shown::nothing;
-    }
+    if (!layout.sameAs(layout_)) shown_ = Shown::nothing;
+    layout_ = layout;
     if (!layout_.fits) {
-        if (shown_ == Shown::request) return {};
-        shown_ = Shown::request;
-        return request();
+        std::string out;
+        if (shown_ != Shown::request) {
+            shown_ = Shown::request;
+            if (noticePlace_ == NoticePlace::statusRow) noticePlace_ = NoticePlace::none;
+            out = request();
+        }
+        writeNotice(pixels, out);
+        return out;
     }
 
     const bool everything = shown_ != Shown::picture;
@@ -130,19 +160,63 @@ std::string TerminalPicture::frame(const ScreenPixels& pixels) {
     }
     shown_ = Shown::picture;
     std::string out;
-    if (changes.empty()) return out;
-
     // A frame of several cells is shown at once where the terminal can.
     const bool synchronized = changes.size() > 1;
     if (synchronized) out.append(kBeginSynchronizedUpdate);
     if (everything) {
         out.append(kResetAndClear);
         forgetCursorAndColours();
+        if (noticePlace_ == NoticePlace::statusRow) noticePlace_ = NoticePlace::none;
     }
     for (const auto& [index, look] : changes)
         writeCell(index, look, out);
+    writeNotice(pixels, out);
     if (synchronized) out.append(kEndSynchronizedUpdate);
     return out;
+}
+
+void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) {
+    const NoticePlace wanted = !notice_                 ? NoticePlace::none
+                               : layout_.statusRow != 0 ? NoticePlace::statusRow
+                                                        : NoticePlace::title;
+    const bool rewrite = noticeWanted_ != noticeShown_ || wanted != noticePlace_;
+    noticeShown_ = noticeWanted_;
+    if (!rewrite) return;
+    if (noticePlace_ == NoticePlace::title && wanted != NoticePlace::title) writeTitle({}, out);
+    if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
+        // The status row in the terminal's own colours; where it lies over
+        // the picture's blank rows, those cells are drawn again after.
+        moveTo(layout_.statusRow, 1, out);
+        out.append("\x1b[0m\x1b[2K");
+        forgetCursorAndColours();
+        const int screenRow = layout_.statusRow - layout_.originRow + 1;
+        if (wanted != NoticePlace::statusRow && screenRow >= layout_.firstRow &&
+            screenRow <= layout_.lastRow) {
+            for (int column = 1; column <= kTextColumns; ++column)
+                writeCell((screenRow - 1) * kTextColumns + column - 1, readCell(pixels, column, screenRow),
+                          out);
+        }
+    }
+    if (wanted == NoticePlace::statusRow) {
+        const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+        const std::string text = notice_(width);
+        // Centred under the picture; the terminal counts characters, not bytes.
+        std::size_t characters = 0;
+        for (const char byte : text)
+            characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
+        const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;
+        moveTo(layout_.statusRow, column, out);
+        out.append(text);
+        cursorColumn_ = 0;
+    }
+    if (wanted == NoticePlace::title) writeTitle(notice_(std::string::npos), out);
+    noticePlace_ = wanted;
+}
+
+void TerminalPicture::writeTitle(std::string_view notice, std::string& out) {
+    out.append("\x1b]2;").append(kTerminalTitle);
+    if (!notice.empty()) out.append(" - ").append(notice);
+    out.append("\x1b\\");
 }
 
 void TerminalPicture::forgetCursorAndColours() {

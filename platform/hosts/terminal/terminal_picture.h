@@ -9,10 +9,18 @@
 // holds pixels (a colour other than 0) fits: the blank rows below are left
 // out. Only when a drawn row would be cut, or the terminal is narrower than
 // 40 columns, does it show a request for more room instead.
+//
+// A notice for the user (a picture saved, say) goes on a status line outside
+// the picture: the row below it, or the terminal's last row while the
+// screen row shown there is blank. Where there is no such row it goes into
+// the terminal's title, after the program's name. It never covers a drawn
+// cell.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/hosts/terminal/cell_reader.h"
 #include "platform/hosts/terminal/xterm_colours.h"
@@ -26,6 +34,9 @@ enum class ColourDepth { xterm256, trueColour };
 // How glyphs become characters: as their code page 437 characters in UTF-8,
 // or as ASCII stand-ins where the terminal cannot show those in one column.
 enum class GlyphCharacters { unicode, ascii };
+
+// The terminal's title while the program runs.
+inline constexpr std::string_view kTerminalTitle = "Velmaronque Glowmarquint 2.0";
 
 class TerminalPicture {
 public:
@@ -44,6 +55,13 @@ public:
     // Whether the next frame repaints everything, whatever the screen does.
     bool repaintPending() const { return shown_ == Shown::nothing; }
 
+    // Shows a notice from the next frame on, in place of any other; `text`
+    // gives it for a room of so many columns.
+    void showNotice(std::function<std::string(std::size_t room)> text);
+    void clearNotice();
+    // Whether the next frame must write a new or cleared notice.
+    bool noticePending() const { return noticeWanted_ != noticeShown_; }
+
     // The bytes that make the terminal show `pixels`: the cells whose pixels
     // changed since the last frame, or everything after repaintAll or when
     // the picture has to move. Empty when nothing needs writing. A terminal
@@ -59,9 +77,12 @@ private:
         int originRow = 1;  // terminal row and column of the screen's top-left cell
         int originColumn = 1;
         int neededRows = 0;  // rows from the first to the last drawn one
-        bool operator==(const Layout&) const = default;
+        int statusRow = 0;   // terminal row for a notice; 0 for the title
+        // The same place on the terminal, or the same request.
+        bool sameAs(const Layout& other) const;
     };
     enum class Shown { nothing, picture, request };
+    enum class NoticePlace { none, statusRow, title };
 
     Layout layoutFor(const ScreenPixels& pixels) const;
     std::string request();
@@ -71,6 +92,8 @@ private:
     void moveTo(int row, int column, std::string& out);
     void setColours(const CellLook& look, std::string& out);
     void writeCell(int index, const CellLook& look, std::string& out);
+    void writeNotice(const ScreenPixels& pixels, std::string& out);
+    void writeTitle(std::string_view notice, std::string& out);
 
     // Worked out the first time a colour is shown: "8;2;R;G;B" or "8;5;N",
     // to follow '3' for the foreground or '4' for the background.
@@ -84,6 +107,11 @@ private:
     ScreenPixels shownPixels_{};
     Shown shown_ = Shown::nothing;
     Layout layout_;
+    std::function<std::string(std::size_t)> notice_;
+    // Counts of notices asked for and written; a clear counts too.
+    std::uint64_t noticeWanted_ = 0;
+    std::uint64_t noticeShown_ = 0;
+    NoticePlace noticePlace_ = NoticePlace::none;
     int columns_ = 80;
     int rows_ = 24;
     // The terminal's cursor and colours as the bytes so far left them; 0 and
