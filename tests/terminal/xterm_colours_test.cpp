@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
 
@@ -74,6 +77,17 @@ TEST(XtermColours, NearestKeepsHueAndGreys) {
             nearest = std::min(nearest, ciede2000(labOf(exact), labOf(xtermColour(number))));
         EXPECT_LE(ciede2000(labOf(exact), labOf(shown)), nearest + 4.0) << "VGA " << colour;
     }
+}
+
+TEST(XtermColours, TheDefaultPalettesTableIsTheNearestColours) {
+    std::string table;
+    for (int colour = 0; colour < 256; ++colour) {
+        const int nearest = nearestXtermColour(vgaColour(colour));
+        table += std::to_string(nearest) + (colour % 16 == 15 ? ",\n" : ", ");
+        EXPECT_EQ(xtermColourOfDefaultPalette(static_cast<std::uint8_t>(colour)), nearest)
+            << "VGA " << colour;
+    }
+    if (HasFailure()) std::printf("The table as it should be:\n%s", table.c_str());
 }
 
 }  // namespace

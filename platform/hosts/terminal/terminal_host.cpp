@@ -432,7 +432,7 @@ std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const Termin
         whyNot = "standard output is not a terminal";
         return nullptr;
     }
-    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term);
+    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term, environment.terminfoPlaces);
     if (const auto unusable = whyTerminalUnusable(environment, terminfo)) {
         whyNot = *unusable;
         return nullptr;

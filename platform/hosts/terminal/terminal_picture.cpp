@@ -43,7 +43,9 @@ const std::string& TerminalPicture::colourCode(ColourNumber colour) {
         code =
             "8;2;" + std::to_string(exact.r) + ";" + std::to_string(exact.g) + ";" + std::to_string(exact.b);
     } else {
-        code = "8;5;" + std::to_string(nearestXtermColour(exact));
+        const bool defaultPalette = palette_ == kDefaultPalette;
+        code = "8;5;" + std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour)
+                                                      : nearestXtermColour(exact));
     }
     return code;
 }

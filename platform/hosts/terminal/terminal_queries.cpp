@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/terminal_queries.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -42,6 +43,12 @@ std::optional<int> numberOf(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+long monotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace
@@ -145,7 +152,6 @@ std::string AnswerReader::takeTyped() {
 }
 
 TerminalAnswers askTerminal(int inputFd, int outputFd, std::chrono::milliseconds limit, std::string& typed) {
-    using Clock = std::chrono::steady_clock;
     AnswerReader reader;
     std::string_view queries = startupQueries();
     while (!queries.empty()) {
@@ -154,9 +160,9 @@ TerminalAnswers askTerminal(int inputFd, int outputFd, std::chrono::milliseconds
         if (written <= 0) return {};
         queries.remove_prefix(static_cast<std::size_t>(written));
     }
-    const auto deadline = Clock::now() + limit;
+    const long deadline = monotonicMilliseconds() + limit.count();
     while (!reader.complete()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const long left = deadline - monotonicMilliseconds();
         if (left <= 0) break;
         pollfd ready{inputFd, POLLIN, 0};
         const int count = poll(&ready, 1, static_cast<int>(left));

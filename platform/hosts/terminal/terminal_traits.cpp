@@ -1,10 +1,5 @@
 #include "platform/hosts/terminal/terminal_traits.h"
 
-#include <term.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -21,8 +16,9 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 bool namesUtf8(std::string locale) {
-    std::transform(locale.begin(), locale.end(), locale.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (char& c : locale) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
 }
 
@@ -38,31 +34,8 @@ TerminalEnvironment environmentOfThisProcess() {
         environment.localeCType = variable(name);
         if (!environment.localeCType.empty()) break;
     }
+    environment.terminfoPlaces = TerminfoPlaces::ofThisProcess();
     return environment;
-}
-
-TerminfoTraits terminfoTraitsOf(const std::string& term) {
-    TerminfoTraits traits;
-    if (term.empty()) return traits;
-    // Read the entry without touching the terminal: the descriptor only
-    // serves to ask for the size, which this leaves to the caller.
-    TERMINAL* const previous = cur_term;
-    int status = 0;
-    if (setupterm(term.c_str(), -1, &status) != 0 || status != 1) {  // 0 is OK, -1 ERR
-        set_curterm(previous);
-        return traits;
-    }
-    // ncurses takes the capability names as char*, but only reads them.
-    char cursorAddress[] = "cup";
-    char rgb[] = "RGB";
-    char trueColour[] = "Tc";
-    traits.known = true;
-    const char* const cup = tigetstr(cursorAddress);
-    traits.positionsCursor =
-        cup != nullptr && cup != reinterpret_cast<char*>(static_cast<std::intptr_t>(-1)) && *cup != '\0';
-    traits.directColour = tigetflag(rgb) > 0 || tigetflag(trueColour) > 0;
-    del_curterm(set_curterm(previous));
-    return traits;
 }
 
 std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& environment,

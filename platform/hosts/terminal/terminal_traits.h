@@ -2,12 +2,13 @@
 
 // What the terminal can do, decided from what it says of itself: the
 // environment, its terminfo entry and its answers to the start-up queries.
-// The decisions are pure; reading the environment and terminfo is not.
+// The decisions are pure.
 
 #include <optional>
 #include <string>
 
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminfo_reader.h"
 
 namespace glow {
 
@@ -18,18 +19,10 @@ struct TerminalEnvironment {
     bool inScreen = false;    // STY: inside GNU screen
     bool inTmux = false;      // TMUX: inside tmux
     std::string localeCType;  // LC_ALL, else LC_CTYPE, else LANG
+    TerminfoPlaces terminfoPlaces;
 };
 
 TerminalEnvironment environmentOfThisProcess();
-
-// What terminfo says of TERM.
-struct TerminfoTraits {
-    bool known = false;            // TERM has an entry
-    bool positionsCursor = false;  // cup
-    bool directColour = false;     // RGB, or tmux's Tc
-};
-
-TerminfoTraits terminfoTraitsOf(const std::string& term);
 
 // What the terminal answered to the start-up queries; empty where it did
 // not answer.

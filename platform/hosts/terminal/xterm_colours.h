@@ -31,4 +31,9 @@ Rgb8 xtermColour(int number);
 // out: terminals let the user change them.
 std::uint8_t nearestXtermColour(Rgb8 colour);
 
+// nearestXtermColour of each colour of the VGA's default palette, worked out
+// beforehand (a test checks it): the screen's palette never changes, and the
+// mathematics would cost a start in 256 colours time and memory.
+std::uint8_t xtermColourOfDefaultPalette(std::uint8_t colourNumber);
+
 }  // namespace glow
