@@ -219,10 +219,11 @@ struct Shown {
             const CellLook look = readCell(screen.pixels(), column, row);
             const ModelTerminal::Cell& cell = terminal.cell(top + row - 1, left + column - 1);
             const bool blank = look.glyph == 32;
-            const char32_t character = blank ? U' '
-                                       : shown.characters == GlyphCharacters::ascii
-                                           ? asciiStandInOfGlyph(look.glyph)
-                                           : unicodeOfGlyph(look.glyph);
+            const char32_t character =
+                blank ? U' '
+                : shown.characters == GlyphCharacters::ascii
+                    ? static_cast<char32_t>(static_cast<unsigned char>(asciiStandInOfGlyph(look.glyph)))
+                    : unicodeOfGlyph(look.glyph);
             if (cell.character != character || cell.background != colourOf(look.background) ||
                 (!blank && cell.foreground != colourOf(look.foreground))) {
                 return ::testing::AssertionFailure()
@@ -392,7 +393,6 @@ TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
     EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 23. ");
     EXPECT_EQ(low.line(2), "Escape three times quits.               ");
     EXPECT_EQ(low.line(3), std::string(40, ' '));
-    EXPECT_FALSE(picture.repaintPending());
     EXPECT_EQ(picture.frame(screen.pixels()), "") << "shown once";
 
     // Narrow: whole words a line, the size kept together.
@@ -418,7 +418,6 @@ TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
     EXPECT_EQ(fits.line(1), "Please enlarge the terminal to 40 x 23. ");
 
     picture.setTerminalSize(40, 25);
-    EXPECT_TRUE(picture.repaintPending());
     ModelTerminal fitting(40, 25);
     fitting.play(picture.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));

@@ -52,9 +52,6 @@ public:
     // every cell.
     void repaintAll() { shown_ = Shown::nothing; }
 
-    // Whether the next frame repaints everything, whatever the screen does.
-    bool repaintPending() const { return shown_ == Shown::nothing; }
-
     // Shows a notice from the next frame on, in place of any other; `text`
     // gives it for a room of so many columns.
     void showNotice(std::function<std::string(std::size_t room)> text);
