@@ -8,8 +8,8 @@ namespace glow {
 namespace {
 
 TEST(HeldKey, RepeatsWithinTheDelayAreOnePress) {
-    using std::chrono::milliseconds;
-    const HeldKey::Clock::time_point start{};
+    const auto milliseconds = [](long count) { return count * 1'000'000; };
+    const long start = 5'000'000'000;
     HeldKey key;
     EXPECT_TRUE(key.pressed(start));
     EXPECT_FALSE(key.pressed(start + milliseconds(600))) << "the first repeat, after the delay";

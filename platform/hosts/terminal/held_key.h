@@ -5,23 +5,19 @@
 // other key between them, each within the keyboard's repeat delay of the one
 // before, are one press held down. Pure: the caller gives the times.
 
-#include <chrono>
-
 namespace glow {
 
 class HeldKey {
 public:
-    using Clock = std::chrono::steady_clock;
-
     // Longer than the usual delay before a held key repeats (250 to 660 ms).
-    static constexpr std::chrono::milliseconds kRepeatDelay{700};
+    static constexpr long kRepeatDelayNanoseconds = 700'000'000;
 
-    // The key was pressed (or repeated) at `when`: whether this is a new
-    // press, not a repeat of the one before.
-    bool pressed(Clock::time_point when) {
-        const bool repeat = held_ && when - last_ <= kRepeatDelay;
+    // The key was pressed (or repeated) at `nanoseconds` on a monotonic
+    // clock: whether this is a new press, not a repeat of the one before.
+    bool pressed(long nanoseconds) {
+        const bool repeat = held_ && nanoseconds - last_ <= kRepeatDelayNanoseconds;
         held_ = true;
-        last_ = when;
+        last_ = nanoseconds;
         return !repeat;
     }
 
@@ -30,7 +26,7 @@ public:
 
 private:
     bool held_ = false;
-    Clock::time_point last_{};
+    long last_ = 0;
 };
 
 }  // namespace glow

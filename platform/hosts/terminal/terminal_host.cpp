@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal/terminal_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,10 +22,13 @@
 
 #include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/local_clock.h"
+#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/terminal/held_key.h"
 #include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/terminal_picture.h"
 #include "platform/hosts/terminal/terminal_queries.h"
 #include "platform/hosts/terminal/terminal_traits.h"
+#include "platform/input_queue.h"
 #include "platform/picture_tracker.h"
 
 namespace glow {
@@ -40,15 +44,28 @@ constexpr std::size_t kReadBytes = 4096;
 // The longest the start waits for the terminal's answers; most answer
 // within a millisecond, and all of them at once.
 constexpr std::chrono::milliseconds kAnswerWait{100};
+// A paste whose end has not come after this long without input lost it.
+constexpr long kPasteEndWaitNanoseconds = 1'000'000'000;
+// How long a notice stays, to the next half second after it.
+constexpr long kNoticeNanoseconds = 3'000'000'000;
 
-// The alternate screen, no cursor, no line wrap, and keys in the kitty
-// keyboard protocol's unambiguous form where the terminal has it.
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[>1u";
+// The terminal's title kept and the program's put in its place, the
+// alternate screen, no cursor, no line wrap, pastes marked as such, and keys
+// in the kitty keyboard protocol's unambiguous form where the terminal has
+// it. Terminals ignore what they do not know.
+constexpr char kEnterSequence[] =
+    "\x1b[22;0t\x1b]2;Velmaronque Glowmarquint 2.0\x1b\\\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u";
 // Undoes all of that, and ends an update that was cut short. The picture is
 // cleared first, for terminals without an alternate screen.
-constexpr char kLeaveSequence[] = "\x1b[<u\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h";
+constexpr char kLeaveSequence[] =
+    "\x1b[<u\x1b[?2004l\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h\x1b[23;0t";
 // Back after a stop from outside: what the shell may have changed meanwhile.
-constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l";
+constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
+
+// Keys that are the host's: Ctrl+S saves a picture and Ctrl+L repaints the
+// terminal (and is the program's key too).
+constexpr std::string_view kSaveKey = "\x13";
+constexpr std::string_view kRepaintKey = "\x0c";
 
 constexpr SignalHandling kSignals[] = {
     // Stopping the run from outside: exit 128 + the signal.
@@ -56,6 +73,15 @@ constexpr SignalHandling kSignals[] = {
     {SIGTERM, SignalRole::stop},
     {SIGHUP, SignalRole::stop},
     {SIGQUIT, SignalRole::stop},
+    // Ending the process as they would without the host, the terminal given
+    // back first.
+    {SIGUSR1, SignalRole::fatal},
+    {SIGUSR2, SignalRole::fatal},
+    {SIGALRM, SignalRole::fatal},
+    {SIGVTALRM, SignalRole::fatal},
+    {SIGXCPU, SignalRole::fatal},
+    {SIGXFSZ, SignalRole::fatal},
+    {SIGPROF, SignalRole::fatal},
     // Resizing, suspending (Ctrl+Z is a key: only from outside) and going on.
     {SIGWINCH, SignalRole::notice},
     {SIGTSTP, SignalRole::notice},
@@ -72,7 +98,7 @@ constexpr SignalHandling kSignals[] = {
 // may touch, with no locks and no allocation.
 struct RawTerminal {
     volatile sig_atomic_t rawMode = 0;
-    int inputFd = -1;
+    int modesFd = -1;
     int outputFd = -1;
     termios savedModes{};
 };
@@ -84,7 +110,7 @@ void restoreTerminalInHandler() {
     if (g_raw.rawMode == 0) return;
     if (write(g_raw.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1) < 0) {
     }
-    tcsetattr(g_raw.inputFd, TCSANOW, &g_raw.savedModes);
+    tcsetattr(g_raw.modesFd, TCSANOW, &g_raw.savedModes);
 }
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -130,7 +156,9 @@ private:
     void waitForInput(const timespec& timeout);
     void readInput();
     void expireEscapeIfDue();
+    void endNoticeIfDue();
     void queueDecoded();
+    void perform(HostAction action);
 
     const int inputFd_;
     const int outputFd_;
@@ -144,16 +172,24 @@ private:
     PictureTracker tracker_;
     KeyDecoder decoder_;
     std::vector<KeyText> decoded_;
-    std::deque<KeyText> keys_;
+    InputQueue queue_;
     timespec lastInput_{};
     std::optional<HostSignals> signals_;
+    // The terminal's modes are set and given back through a descriptor of
+    // its own, which the program's closing of standard input leaves open.
+    int modesFd_ = -1;
+    HeldKey saveKey_;
+    PictureSaver pictureSaver_;
+    std::optional<timespec> noticeEnds_;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
     if (open_ || g_hostOpen) throw HostError("the terminal is already in use by this program");
     screen_ = &screen;
+    modesFd_ = fcntl(inputFd_, F_DUPFD_CLOEXEC, 3);
+    if (modesFd_ < 0) throw HostError(systemError("cannot hold on to the terminal"));
     g_raw = {};
-    g_raw.inputFd = inputFd_;
+    g_raw.modesFd = modesFd_;
     g_raw.outputFd = outputFd_;
     g_raw.savedModes = savedModes_;
     try {
@@ -169,6 +205,8 @@ void TerminalHost::openDisplay(const Screen& screen) {
     writeAll(kEnterSequence);
     std::string typed;
     answers_ = askTerminal(inputFd_, outputFd_, kAnswerWait, typed);
+    // The answers that did not come in time must not be taken for keys.
+    if (!answers_.complete) decoder_.expectAnswers(answers_.cursorReportsMissing());
     picture_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
                      chooseGlyphCharacters(environment_, answers_));
     repaintAll();
@@ -184,6 +222,8 @@ void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
     signals_.reset();
+    close(modesFd_);
+    modesFd_ = -1;
     g_hostOpen = false;
     open_ = false;
 }
@@ -201,7 +241,7 @@ void TerminalHost::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(inputFd_, TCSANOW, &raw) != 0)
+    if (tcsetattr(modesFd_, TCSANOW, &raw) != 0)
         throw HostError(systemError("cannot set the terminal's modes"));
     g_raw.rawMode = 1;
 }
@@ -225,7 +265,7 @@ void TerminalHost::leaveTerminal() {
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
     // Keys typed after the last one the program took are not the shell's.
-    tcsetattr(inputFd_, TCSAFLUSH, &savedModes_);
+    tcsetattr(modesFd_, TCSAFLUSH, &savedModes_);
     g_raw.rawMode = 0;
 }
 
@@ -272,7 +312,7 @@ void TerminalHost::repaintAll() {
 }
 
 void TerminalHost::present() {
-    if (!tracker_.mustPresent(*screen_)) return;
+    if (!tracker_.mustPresent(*screen_) && !picture_->noticePending()) return;
     const std::string bytes = picture_->frame(screen_->pixels());
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
@@ -295,26 +335,42 @@ void TerminalHost::writeAll(std::string_view bytes) {
 }
 
 void TerminalHost::inputEnded() {
-    // The terminal closed; when a hangup signal told so, its status wins.
-    if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
-    throw RunStopped(0);
+    // The end of input from a terminal in raw mode is its hangup, whether or
+    // not the hangup signal came first; a stop signal before it wins.
+    const int signal = stopSignal();
+    throw RunStopped(128 + (signal != 0 ? signal : SIGHUP));
 }
 
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
     expireEscapeIfDue();
-    if (keys_.empty()) waitForInput(timespec{0, 0});
-    if (keys_.empty()) {
+    endNoticeIfDue();
+    if (queue_.empty()) waitForInput(timespec{0, 0});
+    if (queue_.empty()) {
         present();
         waitForInput(waitUntilBoundaryOrEscape());
         handleSignals();
         expireEscapeIfDue();
     }
-    if (keys_.empty()) return {};
-    KeyText key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    // A save waits its turn behind the keys typed before it, which the
+    // program has drawn by the time it polls again.
+    return queue_.takeKey([this](HostAction action) { perform(action); });
+}
+
+void TerminalHost::perform(HostAction action) {
+    if (action != HostAction::saveScreen) return;
+    const SaveNotice notice = pictureSaver_.save(*screen_);
+    picture_->showNotice([notice](std::size_t room) { return notice.text(room); });
+    timespec ends = monotonicNow();
+    ends.tv_sec += kNoticeNanoseconds / kNanosecondsPerSecond;
+    noticeEnds_ = ends;
+}
+
+void TerminalHost::endNoticeIfDue() {
+    if (!noticeEnds_ || nanosecondsBetween(*noticeEnds_, monotonicNow()) < 0) return;
+    noticeEnds_.reset();
+    picture_->clearNotice();
 }
 
 timespec TerminalHost::waitUntilBoundaryOrEscape() const {
@@ -354,15 +410,27 @@ void TerminalHost::readInput() {
 }
 
 void TerminalHost::expireEscapeIfDue() {
-    if (!decoder_.waiting() || nanosecondsBetween(lastInput_, monotonicNow()) < kEscapeWaitNanoseconds)
-        return;
+    const long quiet = nanosecondsBetween(lastInput_, monotonicNow());
+    if (decoder_.pasting() && quiet >= kPasteEndWaitNanoseconds) decoder_.endPaste();
+    if (!decoder_.waiting() || quiet < kEscapeWaitNanoseconds) return;
     decoder_.expire(decoded_);
     queueDecoded();
 }
 
 void TerminalHost::queueDecoded() {
-    for (KeyText& key : decoded_)
-        keys_.push_back(std::move(key));
+    for (KeyText& key : decoded_) {
+        if (key == kSaveKey) {
+            // A held key repeats as fast presses would: it saves once.
+            const timespec now = monotonicNow();
+            if (saveKey_.pressed(now.tv_sec * kNanosecondsPerSecond + now.tv_nsec))
+                queue_.pushAction(HostAction::saveScreen);
+            continue;
+        }
+        saveKey_.otherKey();
+        // After line noise or a message written over it, the picture again.
+        if (key == kRepaintKey) repaintAll();
+        queue_.pushKey(std::move(key));
+    }
     decoded_.clear();
 }
 

@@ -104,7 +104,7 @@ void AnswerReader::take(std::string_view sequence) {
     const auto final = static_cast<unsigned char>(sequence.back());
     const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
     if (final == 'c' && !parameters.empty() && parameters[0] == '?') {
-        complete_ = true;
+        answers_.complete = true;
         return;
     }
     if (final == 'R' && cursorReports_ < 2) {

@@ -33,7 +33,7 @@ public:
     void feed(std::string_view bytes);
 
     // Whether the last answer came: then all others came before it.
-    bool complete() const { return complete_; }
+    bool complete() const { return answers_.complete; }
     const TerminalAnswers& answers() const { return answers_; }
 
     // What was no answer, in the order sent: keys typed meanwhile, and the
@@ -50,7 +50,6 @@ private:
     std::string typed_;
     TerminalAnswers answers_;
     int cursorReports_ = 0;
-    bool complete_ = false;
 };
 
 // Writes the queries to `outputFd` and reads the answers from `inputFd` for

@@ -27,12 +27,18 @@ TerminalEnvironment environmentOfThisProcess();
 // What the terminal answered to the start-up queries; empty where it did
 // not answer.
 struct TerminalAnswers {
+    // Whether the last answer came: then every answer the terminal gives
+    // came before it.
+    bool complete = false;
     // Whether it kept a 24-bit colour as set (DECRQSS of the colours).
     std::optional<bool> keepsDirectColour;
     // How many columns the probe's two ambiguous-width characters took.
     std::optional<int> probeColumns;
     // The size in cells, as the cursor placed far off reports it.
     std::optional<int> columns, rows;
+
+    // The cursor position reports asked for (two) that did not come.
+    int cursorReportsMissing() const { return 2 - (probeColumns ? 1 : 0) - (rows ? 1 : 0); }
 };
 
 // Why the editor cannot show its picture in this terminal (TERM=dumb, no
