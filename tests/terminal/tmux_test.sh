@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The editor in a tmux pane, as a user at a terminal sees it: the title
 # screen's texts and colours, resizing (80 x 24 shows the whole picture),
-# keys typed onto the board, quitting with Escape and a key, suspending, and
-# being stopped by signals. After each run the pane must show the shell again
+# keys typed onto the board, saving pictures with Ctrl+S, a paste of command
+# keys that leaves the board alone, quitting with Escape and a key,
+# suspending, being stopped by signals and closing the terminal. After each run the pane must show the shell again
 # with its cursor and terminal modes. Every check waits for what it looks
 # for: the block cursor blinks, and the machine may be busy.
 #
@@ -21,6 +22,7 @@ pane=glow
 t() { tmux -S "$socket" -f /dev/null "$@"; }
 cleanup() {
     t kill-server >/dev/null 2>&1 || true
+    tmux -S "$work/closing.socket" kill-server >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -106,9 +108,11 @@ line_has_colour() {
     [ "${column:-0}" -gt 0 ] && [ "$(cell_colours "$line" "$column" | cut -d' ' -f1)" = "$rgb" ]
 }
 
-t new-session -d -x 80 -y 30 -s "$pane" \
-    env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor LANG=C.UTF-8 PS1='$ ' \
-    bash --norc --noprofile -i
+pictures="$work/pictures"
+mkdir "$pictures"
+session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor LANG=C.UTF-8
+    "XDG_PICTURES_DIR=$pictures")
+t new-session -d -x 80 -y 30 -s "$pane" "${session_environment[@]}" PS1='$ ' bash --norc --noprofile -i
 t set-option -g window-size manual
 wait_for "the shell's prompt" shows '$'
 t send-keys -t "$pane" "ulimit -c 0" Enter
@@ -171,13 +175,38 @@ wait_for "the board" hides "V E L M A R O N Q U E"
 t send-keys -t "$pane" R R R Right Down
 wait_for "'#' at the top-left cell" cell_is "$(screen_line 1)" "$(screen_column 1)" "#"
 wait_for "a white '#' (colour 15)" line_has_colour "$(screen_line 1)" "255;255;255" "#"
-# Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q and Ctrl+\ are keys, not signals or flow
-# control: the program takes the R after them.
-t send-keys -t "$pane" C-c C-z C-s C-q 'C-\' R - Left
+# Ctrl+C, Ctrl+Z, Ctrl+Q and Ctrl+\ are keys, not signals or flow control:
+# the program takes the R after them.
+t send-keys -t "$pane" C-c C-z C-q 'C-\' R - Left
 wait_for "'!' at cell 2, 2" cell_is "$(screen_line 2)" "$(screen_column 2)" "!"
 wait_for "'!' in yellow: colour 15 less one (14)" line_has_colour "$(screen_line 2)" "255;255;85" "!"
 in_program || fail "a control key stopped the program"
 echo "ok: keys onto the board, control keys reach the program"
+
+# Ctrl+S saves a picture, a held one (its repeats come at once) only one;
+# the notice under the picture names the file.
+pictures_saved() { find "$pictures" -name 'glowmarquint-*.png' | wc -l; }
+saved_count_is() { [ "$(pictures_saved)" -eq "$1" ]; }
+t send-keys -t "$pane" C-s C-s C-s
+wait_for "the notice of the picture saved" shows "Saved $pictures/glowmarquint-"
+saved_count_is 1 || fail "a held Ctrl+S saved $(pictures_saved) pictures"
+[ "$(head -c 8 "$(find "$pictures" -name '*.png')" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "the picture is no PNG file"
+t send-keys -t "$pane" R C-s
+wait_for "a second picture after a change" saved_count_is 2
+in_program || fail "saving stopped the program"
+echo "ok: Ctrl+S saves pictures, a held one once, with a notice"
+
+# A paste of command keys (X clears the board, Escape and a key end the
+# run) changes nothing; the key typed after it shows it was read.
+t set-buffer -b commands "xX+-RRRAB"$'\e'"q"
+t paste-buffer -p -b commands -t "$pane"
+t send-keys -t "$pane" R
+wait_for "the key after the paste" cell_is "$(screen_line 2)" "$(screen_column 1)" '"'
+cell_is "$(screen_line 1)" "$(screen_column 1)" "#" || fail "the paste changed the top-left cell"
+cell_is "$(screen_line 2)" "$(screen_column 2)" "!" || fail "the paste changed cell 2, 2"
+in_program || fail "the paste ended the program"
+echo "ok: a paste of command keys leaves the board as it was"
 
 # 4. Escape (told apart from a sequence by the pause) and any key end the run.
 t send-keys -t "$pane" Escape
@@ -203,13 +232,40 @@ expect_shell_back 0 "$run-resumed"
 
 # 6. Stopped by signals from outside: 128 + the signal, the shell back. A
 # crash gives the terminal back too and dies of its signal.
-for signal in TERM HUP INT SEGV ABRT; do
+# Signals that end a process by default give the terminal back first.
+for signal in TERM HUP INT SEGV ABRT USR1 USR2 ALRM VTALRM XCPU XFSZ PROF; do
     start_program
     kill -"$signal" "$(cat "$work/pid-$run")"
     expect_shell_back $((128 + $(kill -l "$signal")))
 done
 
-# 7. A terminal that cannot place the cursor: one line, status 1.
+# 7. Closing the terminal is a hangup, status 129, every time: whether the
+# hangup signal or the end of input comes first (with SIGHUP ignored, as
+# under nohup, only the end of input comes).
+# Each in a tmux server of its own: tmux 3.3 fails on a new window once
+# window-size is manual, as the main one has it.
+closing_socket="$work/closing.socket"
+closing() { tmux -S "$closing_socket" -f /dev/null "$@"; }
+for attempt in 1 2 3; do
+    for hup in default ignored; do
+        name="closed-$hup-$attempt"
+        # bash takes its own hangup only after the program ended; what it
+        # ignores, the program inherits.
+        trap_hup="trap 'echo' HUP"
+        [ "$hup" = ignored ] && trap_hup="trap '' HUP"
+        command=$(printf '%q ' "${session_environment[@]}" bash -c \
+            "$trap_hup; $program; echo \$? >$work/$name")
+        closing new-session -d -x 80 -y 30 -s "$name" "$command"
+        wait_for "the title screen in $name" \
+            sh -c "tmux -S '$closing_socket' capture-pane -p -t '$name' | grep -qF 'V E L M A R O N Q U E'"
+        closing kill-server
+        wait_for "the status of run $name" test -s "$work/$name"
+        [ "$(cat "$work/$name")" = 129 ] || fail "closing the terminal ($name) gave status $(cat "$work/$name")"
+    done
+done
+echo "ok: closing the terminal gives status 129"
+
+# 8. A terminal that cannot place the cursor: one line, status 1.
 t send-keys -t "$pane" -l "TERM=dumb $program 2>$work/dumb-errors; echo dumb status=\$?"
 t send-keys -t "$pane" Enter
 wait_for "the refusal of TERM=dumb" shows "dumb status=1"
