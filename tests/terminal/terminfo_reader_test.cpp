@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "platform/hosts/terminal/terminfo_reader.h"
+#include "tests/desktop/temporary_folder.h"
 
 namespace glow {
 namespace {
@@ -36,17 +35,15 @@ bool runCommand(const std::string& command, std::string& output) {
 class TerminfoFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/glow-terminfo-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root_ = folder;
+        std::string output;
+        if (!runCommand("command -v tic >/dev/null", output)) GTEST_SKIP() << "no tic to compile entries";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Compiles terminfo source into `folder` under the test's root.
     fs::path compile(const std::string& folder, const std::string& source) {
-        const fs::path target = root_ / folder;
+        const fs::path target = root_.path() / folder;
         fs::create_directories(target);
-        const fs::path file = root_ / (folder + ".src");
+        const fs::path file = root_.path() / (folder + ".src");
         std::ofstream(file) << source;
         std::string output;
         if (!runCommand("tic -x -o " + target.string() + " " + file.string() + " 2>&1", output))
@@ -54,7 +51,7 @@ protected:
         return target;
     }
 
-    fs::path root_;
+    TemporaryFolder root_;
 };
 
 constexpr const char* kEntries =
@@ -93,7 +90,7 @@ TEST_F(TerminfoFolders, TraitsOfEntries) {
 
 TEST_F(TerminfoFolders, TheFirstPlaceThatHasTheEntryWins) {
     const fs::path terminfo = compile("terminfo", "glow-where|TERMINFO,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
-    const fs::path home = root_ / "home";
+    const fs::path home = root_.path() / "home";
     compile("home/.terminfo",
             "glow-where|the home folder,\n\tRGB, cup=\\E[%i%p1%d;%p2%dH,\n"
             "glow-home|only at home,\n\tRGB, cup=\\E[%i%p1%d;%p2%dH,\n");
@@ -106,9 +103,9 @@ TEST_F(TerminfoFolders, TheFirstPlaceThatHasTheEntryWins) {
 
     // A file system that ignores case keeps entries under the hexadecimal
     // code of their first letter.
-    fs::create_directories(root_ / "hex" / "67");
-    fs::copy_file(terminfo / "g" / "glow-where", root_ / "hex" / "67" / "glow-where");
-    EXPECT_TRUE(terminfoTraitsOf("glow-where", {(root_ / "hex").string(), "", ""}).positionsCursor);
+    fs::create_directories(root_.path() / "hex" / "67");
+    fs::copy_file(terminfo / "g" / "glow-where", root_.path() / "hex" / "67" / "glow-where");
+    EXPECT_TRUE(terminfoTraitsOf("glow-where", {(root_.path() / "hex").string(), "", ""}).positionsCursor);
 }
 
 TEST_F(TerminfoFolders, ABrokenEntryIsNone) {
