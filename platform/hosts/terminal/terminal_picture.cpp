@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -78,11 +79,11 @@ bool TerminalPicture::Layout::sameAs(const Layout& other) const {
 TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) const {
     int firstDrawn = 0;
     int lastDrawn = 0;
+    constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
+    static constexpr std::array<ColourNumber, kRowBytes> kBlankRow{};
     for (int row = 1; row <= kTextRows; ++row) {
-        const auto start = pixels.begin() + static_cast<long>((row - 1) * kCellSize * kScreenWidth);
-        const bool drawn = std::any_of(start, start + kCellSize * kScreenWidth,
-                                       [](ColourNumber colour) { return colour != 0; });
-        if (!drawn) continue;
+        const ColourNumber* start = pixels.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
+        if (std::memcmp(start, kBlankRow.data(), kRowBytes) == 0) continue;
         if (firstDrawn == 0) firstDrawn = row;
         lastDrawn = row;
     }
