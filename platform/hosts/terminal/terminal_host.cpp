@@ -49,12 +49,11 @@ constexpr long kPasteEndWaitNanoseconds = 1'000'000'000;
 // How long a notice stays, to the next half second after it.
 constexpr long kNoticeNanoseconds = 3'000'000'000;
 
-// The terminal's title kept and the program's put in its place, the
+// The terminal's title kept (the program's is put in its place after), the
 // alternate screen, no cursor, no line wrap, pastes marked as such, and keys
 // in the kitty keyboard protocol's unambiguous form where the terminal has
 // it. Terminals ignore what they do not know.
-constexpr char kEnterSequence[] =
-    "\x1b[22;0t\x1b]2;Velmaronque Glowmarquint 2.0\x1b\\\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u";
+constexpr char kEnterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u";
 // Undoes all of that, and ends an update that was cut short. The picture is
 // cleared first, for terminals without an alternate screen.
 constexpr char kLeaveSequence[] =
@@ -203,6 +202,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     open_ = true;
     enterRawMode();
     writeAll(kEnterSequence);
+    writeAll(terminalTitle());
     std::string typed;
     answers_ = askTerminal(inputFd_, outputFd_, kAnswerWait, typed);
     // The answers that did not come in time must not be taken for keys.
@@ -249,6 +249,7 @@ void TerminalHost::enterRawMode() {
 void TerminalHost::enterTerminal() {
     enterRawMode();
     writeAll(kEnterSequence);
+    writeAll(terminalTitle());
     repaintAll();
 }
 

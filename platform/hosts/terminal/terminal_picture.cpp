@@ -31,6 +31,12 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 }  // namespace
 
+std::string terminalTitle(std::string_view notice) {
+    std::string title = "\x1b]2;Velmaronque Glowmarquint 2.0";
+    if (!notice.empty()) title.append(" - ").append(notice);
+    return title.append("\x1b\\");
+}
+
 TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
     : palette_(palette), depth_(depth), characters_(characters) {}
@@ -185,7 +191,7 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
     const bool rewrite = noticeWanted_ != noticeShown_ || wanted != noticePlace_;
     noticeShown_ = noticeWanted_;
     if (!rewrite) return;
-    if (noticePlace_ == NoticePlace::title && wanted != NoticePlace::title) writeTitle({}, out);
+    if (noticePlace_ == NoticePlace::title && wanted != NoticePlace::title) out.append(terminalTitle());
     if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
         // The status row in the terminal's own colours; where it lies over
         // the picture's blank rows, those cells are drawn again after.
@@ -212,14 +218,8 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
         out.append(text);
         cursorColumn_ = 0;
     }
-    if (wanted == NoticePlace::title) writeTitle(notice_(std::string::npos), out);
+    if (wanted == NoticePlace::title) out.append(terminalTitle(notice_(std::string::npos)));
     noticePlace_ = wanted;
-}
-
-void TerminalPicture::writeTitle(std::string_view notice, std::string& out) {
-    out.append("\x1b]2;").append(kTerminalTitle);
-    if (!notice.empty()) out.append(" - ").append(notice);
-    out.append("\x1b\\");
 }
 
 void TerminalPicture::forgetCursorAndColours() {

@@ -35,8 +35,9 @@ enum class ColourDepth { xterm256, trueColour };
 // or as ASCII stand-ins where the terminal cannot show those in one column.
 enum class GlyphCharacters { unicode, ascii };
 
-// The terminal's title while the program runs.
-inline constexpr std::string_view kTerminalTitle = "Velmaronque Glowmarquint 2.0";
+// The bytes that make the terminal's title the program's name, followed by
+// `notice` where there is one.
+std::string terminalTitle(std::string_view notice = {});
 
 class TerminalPicture {
 public:
@@ -90,7 +91,6 @@ private:
     void setColours(const CellLook& look, std::string& out);
     void writeCell(int index, const CellLook& look, std::string& out);
     void writeNotice(const ScreenPixels& pixels, std::string& out);
-    void writeTitle(std::string_view notice, std::string& out);
 
     // Worked out the first time a colour is shown: "8;2;R;G;B" or "8;5;N",
     // to follow '3' for the foreground or '4' for the background.
