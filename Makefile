@@ -40,7 +40,7 @@ sanitize-test:
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
-TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop \
+TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop \ tests/bench
     tests tests/desktop tests/fuzz
 tidy:
 	@scripts/install-deps build window test
