@@ -114,25 +114,10 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 TEST(KeyDecoder, AltWithACharacter) {
     expectCases({
         {"Alt+letter, either case",
-         {"\x1b"
-          "a",
-          "\x1b"
-          "A",
-          "\x1b"
-          "q",
-          "\x1b"
-          "z",
-          "\x1b"
-          "m"},
+         {"\033a", "\033A", "\033q", "\033z", "\033m"},
          {ext(0x1e), ext(0x1e), ext(0x10), ext(0x2c), ext(0x32)}},
         {"Alt+1..9, 0, -, =",
-         {"\x1b"
-          "1",
-          "\x1b"
-          "9",
-          "\x1b"
-          "0",
-          "\x1b-", "\x1b="},
+         {"\0331", "\0339", "\0330", "\x1b-", "\x1b="},
          {ext(0x78), ext(0x80), ext(0x81), ext(0x82), ext(0x83)}},
         {"Alt+Backspace, Alt+Enter, Alt+Tab give codes the program is not given",
          {"\x1b\x7f", "\x1b\x08", "\x1b\r", "\x1b\t", "x"},

@@ -88,9 +88,7 @@ public:
         }
     }
 
-    const Cell& cell(int row, int column) const {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-    }
+    const Cell& cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
     std::string line(int row) const {
         std::string text;
         for (int column = 1; column <= columns_; ++column) {
@@ -135,8 +133,7 @@ private:
             case 'K':
                 ASSERT_EQ(p[0], 2);
                 for (int column = 1; column <= columns_; ++column)
-                    cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column - 1))] =
-                        Cell{U' ', {}, background_};
+                    cells_[cellIndex(row_, column)] = Cell{U' ', {}, background_};
                 break;
             case 'm': colours(p); break;
             default: FAIL() << "unexpected sequence ending in " << final;
@@ -165,10 +162,14 @@ private:
     void write(char32_t character) {
         ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_)
             << "written outside the terminal at " << row_ << ", " << column_;
-        cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))] = {character, foreground_,
-                                                                                   background_};
+        cells_[cellIndex(row_, column_)] = {character, foreground_, background_};
         ++charactersWritten;
         if (column_ < columns_) ++column_;
+    }
+
+    std::size_t cellIndex(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column - 1);
     }
 
     int columns_, rows_;

@@ -41,7 +41,7 @@ protected:
 
     // Compiles terminfo source into `folder` under the test's root.
     fs::path compile(const std::string& folder, const std::string& source) {
-        const fs::path target = root_.path() / folder;
+        fs::path target = root_.path() / folder;
         fs::create_directories(target);
         const fs::path file = root_.path() / (folder + ".src");
         std::ofstream(file) << source;

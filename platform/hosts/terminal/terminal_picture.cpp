@@ -228,9 +228,8 @@ void TerminalPicture::forgetCursorAndColours() {
 }
 
 bool TerminalPicture::cellPixelsChanged(const ScreenPixels& pixels, int column, int row) const {
-    const std::size_t left = static_cast<std::size_t>((column - 1) * kCellSize);
     for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth + left;
+        const std::size_t start = pixelIndex((column - 1) * kCellSize, y);
         if (!std::equal(pixels.begin() + static_cast<long>(start),
                         pixels.begin() + static_cast<long>(start + kCellSize),
                         shownPixels_.begin() + static_cast<long>(start))) {
@@ -241,9 +240,8 @@ bool TerminalPicture::cellPixelsChanged(const ScreenPixels& pixels, int column, 
 }
 
 void TerminalPicture::keepCellPixels(const ScreenPixels& pixels, int column, int row) {
-    const std::size_t left = static_cast<std::size_t>((column - 1) * kCellSize);
     for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth + left;
+        const std::size_t start = pixelIndex((column - 1) * kCellSize, y);
         std::copy_n(pixels.begin() + static_cast<long>(start), kCellSize,
                     shownPixels_.begin() + static_cast<long>(start));
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace glow {
 namespace {
@@ -72,6 +73,8 @@ bool extendedDirectColour(EntryReader& reader, std::size_t numberWidth) {
     if (flags < 0 || numbers < 0 || strings < 0 || tableSize < 0) return false;
     // Each capability's value: a flag counts as 0 where set, -1 where not.
     std::vector<int> values;
+    values.reserve(static_cast<std::size_t>(flags) + static_cast<std::size_t>(numbers) +
+                   static_cast<std::size_t>(strings));
     const std::size_t flagsAt = reader.at();
     reader.skip(static_cast<std::size_t>(flags));
     if (reader.spoilt()) return false;
@@ -82,7 +85,7 @@ bool extendedDirectColour(EntryReader& reader, std::size_t numberWidth) {
         values.push_back(reader.number(numberWidth));
     for (int i = 0; i < strings; ++i)
         values.push_back(reader.number(2));
-    const auto names = static_cast<std::size_t>(flags + numbers + strings);
+    const std::size_t names = values.size();
     reader.skip(2 * names);  // where the names start; they end the table
     const std::size_t tableAt = reader.at();
     reader.skip(static_cast<std::size_t>(tableSize));
@@ -140,7 +143,7 @@ std::optional<TerminfoTraits> terminfoTraitsOfEntry(std::string_view entry) {
     const int tableSize = reader.number(2);
     if (reader.spoilt() || namesSize < 0 || flags < 0 || numbers < 0 || strings < 0 || tableSize < 0)
         return std::nullopt;
-    reader.skip(static_cast<std::size_t>(namesSize + flags));
+    reader.skip(static_cast<std::size_t>(namesSize) + static_cast<std::size_t>(flags));
     reader.alignToEven();
     reader.skip(static_cast<std::size_t>(numbers) * numberWidth);
     const std::size_t offsetsAt = reader.at();
@@ -193,8 +196,11 @@ std::vector<std::string> terminfoFilesOf(const std::string& term, const Terminfo
     for (const std::string& folder : folders) {
         // A folder of the first letter, or of its hexadecimal code where
         // the file system ignores case.
-        files.push_back(folder + "/" + term[0] + "/" + term);
-        files.push_back(folder + "/" + hex + "/" + term);
+        for (const std::string& subfolder : {std::string(1, term[0]), hex}) {
+            std::string file = folder;
+            file.append("/").append(subfolder).append("/").append(term);
+            files.push_back(std::move(file));
+        }
     }
     return files;
 }
