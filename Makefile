@@ -50,8 +50,8 @@ sanitize-test:
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
-TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop \
-    platform/hosts/web tests tests/desktop tests/fuzz tests/web
+TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop platform/hosts/terminal \
+    platform/hosts/web tests tests/desktop tests/fuzz tests/bench tests/terminal tests/web
 tidy:
 	@scripts/install-deps build window test
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)

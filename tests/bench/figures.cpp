@@ -115,7 +115,7 @@ std::vector<std::optional<double>> CpuMeter::percentOfACore() const {
     for (std::size_t i = 0; i < pids_.size(); ++i) {
         const std::optional<std::int64_t> now = cpuNanoseconds(pids_[i]);
         if (now && start_[i] && wall > 0) {
-            shares.push_back(100.0 * static_cast<double>(*now - *start_[i]) / wall);
+            shares.emplace_back(100.0 * static_cast<double>(*now - *start_[i]) / wall);
         } else {
             shares.emplace_back();
         }

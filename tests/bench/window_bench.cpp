@@ -119,12 +119,14 @@ public:
     Picture picture() const {
         Picture pixels(static_cast<std::size_t>(image_->width) * static_cast<std::size_t>(image_->height));
         for (int y = 0; y < image_->height; ++y)
-            std::memcpy(&pixels[static_cast<std::size_t>(y * image_->width)], row(y), rowBytes());
+            std::memcpy(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_->width)],
+                        row(y), rowBytes());
         return pixels;
     }
     bool shows(const Picture& pixels) const {
         for (int y = 0; y < image_->height; ++y) {
-            if (std::memcmp(&pixels[static_cast<std::size_t>(y * image_->width)], row(y), rowBytes()) != 0)
+            if (std::memcmp(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_->width)],
+                            row(y), rowBytes()) != 0)
                 return false;
         }
         return true;
@@ -146,10 +148,15 @@ private:
             release();
             throw std::runtime_error("the X server offers no 32-bit shared-memory image");
         }
-        segment_.shmid =
-            shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line * height), IPC_CREAT | 0600);
+        segment_.shmid = shmget(
+            IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height),
+            IPC_CREAT | 0600);
         void* memory = segment_.shmid < 0 ? nullptr : shmat(segment_.shmid, nullptr, 0);
-        if (memory == nullptr || memory == reinterpret_cast<void*>(static_cast<std::intptr_t>(-1))) {
+        // shmat reports failure as (void*)-1, an integer cast by definition.
+        void* const failed =
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));  // NOLINT(performance-no-int-to-ptr)
+        const bool mapped = memory != nullptr && memory != failed;
+        if (!mapped) {
             if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
             release();
             throw std::runtime_error("no shared memory for reading the screen");
@@ -524,7 +531,8 @@ Area changedByKey(Desktop& desktop, const Area& area, KeySym key) {
     int bottom = -1;
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
-            const auto at = static_cast<std::size_t>(y * area.width + x);
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) +
+                                   static_cast<std::size_t>(x);
             if (before[at] == after[at]) continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -606,10 +614,12 @@ void measureEditor(Desktop& desktop, const Options& options, bool fullScreen, Se
         const Area cell = changedByKey(desktop, area, XK_r);
         series.keyRegion = cell;
         std::vector<double> keys;
+        keys.reserve(static_cast<std::size_t>(options.keys));
         for (int i = 0; i < options.keys; ++i)
             keys.push_back(keyToScreen(desktop, cell, i % 2 == 0 ? XK_l : XK_r));
         run.samples[What::keyToScreen] = keys;
         std::vector<double> blinks;
+        blinks.reserve(static_cast<std::size_t>(kBlinksPerRun));
         for (int i = 0; i < kBlinksPerRun; ++i)
             blinks.push_back(blinkLateness(desktop, cell));
         run.samples[What::blink] = blinks;
@@ -620,7 +630,7 @@ void measureEditor(Desktop& desktop, const Options& options, bool fullScreen, Se
 }
 
 std::string dosboxConfig(const Options& options, const std::string& cycles) {
-    const std::string path = options.work + "/dosbox-" + cycles + ".conf";
+    std::string path = options.work + "/dosbox-" + cycles + ".conf";
     std::ofstream config(path);
     if (cycles != "default") config << "[cpu]\ncycles=" << cycles << "\n";
     config << "[mixer]\nnosound=true\n"
@@ -653,6 +663,7 @@ void measureDosbox(Desktop& desktop, const Options& options, const std::string& 
         // A key turns the colours of a block in the middle over.
         const Area block = changedByKey(desktop, area, XK_a);
         std::vector<double> keys;
+        keys.reserve(static_cast<std::size_t>(options.keys));
         for (int i = 0; i < options.keys; ++i)
             keys.push_back(keyToScreen(desktop, block, XK_a));
         run.samples[What::keyToScreen] = keys;
@@ -701,6 +712,7 @@ void measureFloor(Desktop& desktop, const Area& cell, int keys, Series& series) 
         };
         const Area region{area->x + 32, area->y + 32, width, height};
         std::vector<double> samples;
+        samples.reserve(static_cast<std::size_t>(keys));
         for (int i = 0; i < keys; ++i)
             samples.push_back(keyToScreen(desktop, region, XK_a, answer));
         run.samples[What::keyToScreen] = samples;
