@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace glow {
@@ -22,12 +24,44 @@ TEST(PictureRect, IsTheLargestCentred4To3Rectangle) {
         EXPECT_EQ(pictureRect(c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
 
-TEST(PrescaleFactor, IsTheLargestWholeMultipleThatFits) {
-    EXPECT_EQ(prescaleFactor(1280, 960), 4);
-    EXPECT_EQ(prescaleFactor(1000, 750), 3);
-    EXPECT_EQ(prescaleFactor(2560, 1920), 8);
-    EXPECT_EQ(prescaleFactor(320, 240), 1);
-    EXPECT_EQ(prescaleFactor(200, 150), 1);
+TEST(PrescaleFactor, FitsFromTwiceTheScreenAndCoversBelowThat) {
+    struct Case {
+        int width;
+        int height;
+        int factor;
+    };
+    const Case cases[] = {
+        {1280, 960, 4}, {1000, 750, 3}, {2560, 1920, 8}, {640, 480, 2},  // the largest that fits
+        {639, 479, 3},  {600, 450, 3},  {500, 375, 2},   {400, 300, 2},  // the smallest that covers
+        {320, 240, 2},  {200, 150, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(prescaleFactor(c.width, c.height), c.factor) << c.width << " x " << c.height;
+}
+
+// Below twice the screen's size the picture is scaled down from a larger
+// whole multiple: no screen pixel is lost, and many picture pixels along an
+// axis show one screen pixel alone (enlarged once and smoothed, nearly none
+// would).
+TEST(AxisSamples, SmallPicturesKeepEveryScreenPixelAndManySharpOnes) {
+    for (const PixelSize size : {PixelSize{320, 240}, PixelSize{400, 300}, PixelSize{500, 375},
+                                 PixelSize{600, 450}, PixelSize{639, 479}}) {
+        const int factor = prescaleFactor(size.width, size.height);
+        for (const auto& [screenLength, pictureLength] :
+             {std::pair{kScreenWidth, size.width}, std::pair{kScreenHeight, size.height}}) {
+            std::vector<bool> shown(static_cast<std::size_t>(screenLength), false);
+            int sharp = 0;
+            for (const AxisSample& sample : axisSamples(screenLength, factor, pictureLength)) {
+                shown[sample.secondWeight > 128 ? sample.second : sample.first] = true;
+                sharp += sample.first == sample.second;
+            }
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0)
+                << "screen pixels without a picture pixel of their own at " << size.width << " x "
+                << size.height << ", length " << pictureLength;
+            EXPECT_GE(sharp * 3, pictureLength) << size.width << " x " << size.height << ", length "
+                                                << pictureLength << ": " << sharp << " sharp";
+        }
+    }
 }
 
 TEST(StartingWindowSize, Is1280By960WhereItFitsElseA4To3SizeWithAMargin) {

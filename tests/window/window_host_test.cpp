@@ -125,6 +125,53 @@ TEST_F(WindowHostInProcess, BothPresentationsShowTheScreenAt4To3) {
     }
 }
 
+// Below twice the screen's size both presentations scale down from a whole
+// multiple as the scaler does; the renderer's smoothing (on the GPU, or
+// Mesa's here) may round differently.
+TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
+    screen.setTextColour(14);
+    screen.printLine("Small but sharp");
+    screen.setTextColour(40);
+    screen.printLine(std::string(40, static_cast<char>(178)));
+    ColourTable colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = rgbOf(static_cast<ColourNumber>(i));
+    const PixelSize size{500, 375};
+    PictureScaler scaler;
+    scaler.resize(size.width, size.height);
+    std::vector<Colour32> expected(static_cast<std::size_t>(size.width * size.height));
+    scaler.draw(screen.pixels(), colours, {0, 0, size.width, size.height}, expected.data(), size.width);
+
+    for (Presentation kind : {Presentation::framebuffer, Presentation::renderer}) {
+        const int tolerance = kind == Presentation::renderer ? 3 : 0;
+        startHost({kind, {}});
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        resizeWindow(x->display(), window, size.width, size.height);
+        std::string problem = "no picture";
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
+            host->pollKey();
+            const auto picture = takePicture(x->display(), window);
+            if (!picture || picture->width != size.width || picture->height != size.height) continue;
+            problem.clear();
+            for (std::size_t i = 0; i < expected.size() && problem.empty(); ++i) {
+                for (int shift : {0, 8, 16}) {
+                    const int want = static_cast<int>((expected[i] >> shift) & 0xff);
+                    const int got = static_cast<int>((picture->pixels[i] >> shift) & 0xff);
+                    if (std::abs(want - got) > tolerance) {
+                        problem = "pixel " + std::to_string(i % static_cast<std::size_t>(size.width)) + ", " +
+                                  std::to_string(i / static_cast<std::size_t>(size.width)) + " differs";
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(problem, "") << (kind == Presentation::renderer ? "renderer" : "framebuffer");
+        host->restoreTextMode();
+        host.reset();
+    }
+}
+
 // Each pollKey that finds nothing sleeps until an event or just past the
 // next half-second boundary: the clock read after it never skips a half
 // second, and an idle program does not spin.

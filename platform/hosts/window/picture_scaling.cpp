@@ -78,7 +78,14 @@ PixelRect pictureRect(int drawableWidth, int drawableHeight) {
 }
 
 int prescaleFactor(int pictureWidth, int pictureHeight) {
-    return std::max(1, std::min(pictureWidth / kScreenWidth, pictureHeight / kScreenHeight));
+    const int fitting = std::min(pictureWidth / kScreenWidth, pictureHeight / kScreenHeight);
+    if (fitting >= 2) return fitting;
+    // Scaling down by less than 2 still gives every screen pixel a picture
+    // pixel of its own.
+    const auto covering = [](int pictureLength, int screenLength) {
+        return (pictureLength + screenLength - 1) / screenLength;
+    };
+    return std::max({1, covering(pictureWidth, kScreenWidth), covering(pictureHeight, kScreenHeight)});
 }
 
 PixelSize startingWindowSize(int usableWidth, int usableHeight) {

@@ -2,8 +2,8 @@
 
 // How the 320 x 200 screen fills a window: at the 4:3 shape of a VGA monitor
 // (each pixel taller than wide), centred with black bars, first enlarged by
-// the largest whole factor that fits with hard pixel edges, then smoothly
-// scaled once to the exact size, so that only the pixels' edges soften.
+// a whole factor with hard pixel edges, then smoothly scaled once to the
+// exact size, so that only the pixels' edges soften.
 
 #include <array>
 #include <cstdint>
@@ -44,8 +44,11 @@ ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after)
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
 PixelRect pictureRect(int drawableWidth, int drawableHeight);
 
-// The largest whole multiple of the screen that fits in the picture; 1 for
-// pictures smaller than the screen.
+// The whole factor the screen is enlarged by before the smooth scale: the
+// largest that fits in the picture where that is 2 or more, else the
+// smallest that covers the picture, scaled down from there. Along each axis
+// about one picture pixel in `factor` blends two screen pixels, so a factor
+// of 1 would soften nearly the whole picture.
 int prescaleFactor(int pictureWidth, int pictureHeight);
 
 // The window's first size: 1280 x 960 where it fits on the desktop's usable
