@@ -64,14 +64,30 @@ TEST(AxisSamples, SmallPicturesKeepEveryScreenPixelAndManySharpOnes) {
     }
 }
 
-TEST(StartingWindowSize, Is1280By960WhereItFitsElseA4To3SizeWithAMargin) {
-    EXPECT_EQ(startingWindowSize(1920, 1040), (PixelSize{1280, 960}));
-    EXPECT_EQ(startingWindowSize(1280, 960), (PixelSize{1280, 960}));
-    const PixelSize laptop = startingWindowSize(1366, 728);
-    EXPECT_EQ(laptop.width * 3, laptop.height * 4);
-    EXPECT_LE(laptop.height, 728 * 9 / 10);
-    EXPECT_GT(laptop.height, 728 * 8 / 10);
-    EXPECT_EQ(startingWindowSize(100, 100), (PixelSize{320, 240}));
+TEST(StartingWindowSize, IsTheLargestMultipleOf320By240DrawablePixelsThatLeavesAMargin) {
+    struct Case {
+        const char* desktop;
+        int usableWidth;
+        int usableHeight;
+        double pixelsPerUnit;
+        PixelSize window;
+    };
+    const Case cases[] = {
+        {"1920 x 1080", 1920, 1080, 1, {1280, 960}},
+        {"1920 x 1080 with a panel", 1920, 1040, 1, {1280, 960}},
+        {"3840 x 2160", 3840, 2160, 1, {2560, 1920}},
+        {"2560 x 1440 with a panel", 2560, 1400, 1, {1600, 1200}},
+        {"1366 x 768 with a panel", 1366, 728, 1, {640, 480}},
+        {"1280 x 800 with a panel", 1280, 760, 1, {960, 720}},
+        {"640 x 480", 640, 480, 1, {320, 240}},
+        {"smaller than the window's least size", 100, 100, 1, {320, 240}},
+        // HiDPI: 3840 x 2160 pixels shown as 1920 x 1080 units gets the same
+        // 2560 x 1920 pixels; fractional scales round to whole units.
+        {"3840 x 2160 at twice the pixels", 1920, 1040, 2, {1280, 960}},
+        {"1920 x 1080 at 1.5 times the pixels", 1280, 720, 1.5, {853, 640}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startingWindowSize(c.usableWidth, c.usableHeight, c.pixelsPerUnit), c.window) << c.desktop;
 }
 
 TEST(AxisSamples, AnExactMultipleIsSharp) {

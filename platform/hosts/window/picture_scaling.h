@@ -51,9 +51,11 @@ PixelRect pictureRect(int drawableWidth, int drawableHeight);
 // of 1 would soften nearly the whole picture.
 int prescaleFactor(int pictureWidth, int pictureHeight);
 
-// The window's first size: 1280 x 960 where it fits on the desktop's usable
-// area, else a 4:3 size that leaves a margin around it.
-PixelSize startingWindowSize(int usableWidth, int usableHeight);
+// The window's first size, in the desktop's window units, for a usable
+// desktop area in those units with `pixelsPerUnit` drawable pixels each
+// (above 1 on HiDPI desktops): the largest whole multiple of 320 x 240
+// drawable pixels that leaves a margin around the window, at least 1 x.
+PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPerUnit = 1);
 
 // One picture pixel along an axis: it blends two screen pixels, the second
 // with a weight of 0..256 (of 256).
