@@ -208,6 +208,32 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheRunWithTheirStatus) {
     }
 }
 
+// On Wayland (weston on the test's X server, drawing in software) the
+// window comes up and takes keys: Escape and Enter, typed until the run
+// ends, take it from the title through the editor and the farewell.
+TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
+    std::string whyNot;
+    const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+    if (!weston) GTEST_SKIP() << whyNot;
+    std::map<std::string, std::string> environment = weston->environment();
+    environment["SDL_VIDEODRIVER"] = "wayland";
+    environment["HOME"] = home.string();
+    const fs::path output = folder / "program-output.txt";
+    program =
+        std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+        focusWindow(x->display(), weston->window());
+        runToEnd({"xdotool", "key", "--delay", "100", "Escape", "Return"}, 30s, {{"DISPLAY", x->name()}});
+        status = program->waitForExit(500ms);
+    }
+    std::ifstream said(output);
+    std::stringstream text;
+    text << said.rdbuf();
+    EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << text.str();
+}
+
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {
     if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << kProgram << " is not built";
     const fs::path output =

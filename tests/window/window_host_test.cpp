@@ -172,6 +172,29 @@ TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
     }
 }
 
+// On Wayland drawn in software, the window's framebuffer (which SDL makes
+// from one texture) is the cheaper presentation: half the idle CPU of the
+// renderer's two passes.
+TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresents) {
+    const fs::path runtime = fs::temp_directory_path() / ("glow-weston-" + std::to_string(getpid()));
+    std::string whyNot;
+    auto weston = WestonServer::start(*x, runtime.string(), whyNot);
+    if (!weston) GTEST_SKIP() << whyNot;
+    if (fs::exists("/dev/dri")) GTEST_SKIP() << "graphics hardware may be there";
+    for (const auto& [name, value] : weston->environment()) {
+        if (value.empty())
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    startHost();
+    EXPECT_EQ(presentation, Presentation::framebuffer);
+    host->restoreTextMode();
+    weston.reset();
+    fs::remove_all(runtime);
+}
+
 // Each pollKey that finds nothing sleeps until an event or just past the
 // next half-second boundary: the clock read after it never skips a half
 // second, and an idle program does not spin.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -203,6 +204,54 @@ XvfbServer::~XvfbServer() {
         server_->signal(SIGTERM);
         server_->waitForExit(5s);
     }
+}
+
+namespace {
+constexpr const char* kWestonSocket = "glow-test";
+}
+
+std::unique_ptr<WestonServer> WestonServer::start(const XvfbServer& x, const std::string& runtimeFolder,
+                                                  std::string& whyNot) {
+    if (!onPath("weston")) {
+        whyNot = "weston is not installed (Debian package weston)";
+        return nullptr;
+    }
+    std::unique_ptr<WestonServer> server(new WestonServer);
+    server->runtimeFolder_ = runtimeFolder;
+    std::filesystem::create_directories(runtimeFolder);
+    std::filesystem::permissions(runtimeFolder, std::filesystem::perms::owner_all);
+    try {
+        server->server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman",
+                                     std::string("--socket=") + kWestonSocket, "--width=1280",
+                                     "--height=1024", "--idle-time=0"},
+            std::map<std::string, std::string>{
+                {"DISPLAY", x.name()}, {"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", ""}},
+            runtimeFolder + "/weston-output.txt");
+    } catch (const std::exception& error) {
+        whyNot = error.what();
+        return nullptr;
+    }
+    server->window_ = waitForWindow(x.display(), "Weston", 20s);
+    const std::filesystem::path socket = std::filesystem::path(runtimeFolder) / kWestonSocket;
+    const auto deadline = Clock::now() + 20s;
+    while (!std::filesystem::exists(socket) && Clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (server->window_ == 0 || !std::filesystem::exists(socket)) {
+        whyNot = "weston did not come up within 20 s";
+        return nullptr;
+    }
+    return server;
+}
+
+WestonServer::~WestonServer() {
+    if (!server_) return;
+    server_->signal(SIGTERM);
+    server_->waitForExit(10s);
+}
+
+std::map<std::string, std::string> WestonServer::environment() const {
+    return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", kWestonSocket}, {"XDG_RUNTIME_DIR", runtimeFolder_}};
 }
 
 void tolerateXErrors() { XSetErrorHandler(noteError); }

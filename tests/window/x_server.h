@@ -72,6 +72,26 @@ private:
     Display* display_ = nullptr;
 };
 
+// weston on an X server (its X11 backend, drawing with pixman), with a
+// runtime folder of its own: Wayland clients reach it with `environment()`.
+class WestonServer {
+public:
+    // nullptr, with the reason, when weston is missing or does not come up.
+    static std::unique_ptr<WestonServer> start(const XvfbServer& x, const std::string& runtimeFolder,
+                                               std::string& whyNot);
+    ~WestonServer();
+
+    Window window() const { return window_; }  // its output, on the X server
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients, DISPLAY removed.
+    std::map<std::string, std::string> environment() const;
+
+private:
+    WestonServer() = default;
+    std::unique_ptr<ChildProcess> server_;
+    std::string runtimeFolder_;
+    Window window_ = 0;
+};
+
 // A picture of a window: 0xRRGGBB a pixel, row by row.
 struct WindowPicture {
     int width = 0;
