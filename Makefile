@@ -8,8 +8,9 @@ FUZZ_SECONDS := 60
 FUZZ_CORPORA := keys replay_script
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
+PREFIX := /usr/local
 
-.PHONY: all build run test sanitize-test bench fuzz fuzz-merge fuzz-coverage format clean
+.PHONY: all build run test sanitize-test install deb bench fuzz fuzz-merge fuzz-coverage format clean
 
 all: build
 
@@ -22,7 +23,7 @@ run: build
 	@./$(BUILD_DIR)/glowmarquint
 
 test:
-	@scripts/install-deps build test
+	@scripts/install-deps build test deb
 	$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test
@@ -33,6 +34,22 @@ sanitize-test:
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLOW_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -L unit
+
+# Installs the programs, the menu entry, the icons, the AppStream metadata and
+# the manual pages under PREFIX, inside DESTDIR when that is set. A build
+# folder that is already there is only brought up to date, so that
+# `sudo make install` after `make` configures nothing as root.
+install:
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || $(MAKE) --no-print-directory build
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD_DIR)/glowmarquint_VERSION_ARCH.deb, made from
+# the same install rules with the dependencies its programs need.
+deb: build
+	@scripts/install-deps deb
+	rm -f $(BUILD_DIR)/glowmarquint_*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' | grep -v reference_data.cpp)
@@ -73,7 +90,8 @@ fuzz-merge:
 # How much of the code the kept corpora reach: both fuzzers built for
 # llvm-cov, run once over their corpora, and a report a source file.
 COVERAGE_DIR := $(FUZZ_DIR)-coverage
-COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp platform/png_file.cpp \
+COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp \
+    platform/hosts/desktop/indexed_png.cpp platform/hosts/desktop/file_writing.cpp \
     platform/hosts/scripted
 fuzz-coverage:
 	@scripts/install-deps build fuzz

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "tests/scenario.h"
 
 namespace glow {
@@ -107,10 +107,10 @@ TEST(ReplayTool, UnwritableSnapshotStopsTheRunAndLeavesNoPartialFile) {
         std::string reason;
     };
     const Case cases[] = {
-        {"missing-folder", "no/such/folder.png", "", "No such file or directory"},
-        {"folder-in-the-way", "taken", "mkdir taken && ", "Is a directory"},
+        {"missing-folder", "no/such/folder.png", "", "no such folder"},
+        {"folder-in-the-way", "taken", "mkdir taken && ", "is a folder"},
         // A 1 KiB file size limit cuts the picture short.
-        {"cut-short", "big.png", "trap '' XFSZ && ulimit -f 1 && ", "File too large"},
+        {"cut-short", "big.png", "trap '' XFSZ && ulimit -f 1 && ", "the file is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
-#include "platform/png_file.h"
 
 namespace glow::test {
 
@@ -74,8 +75,8 @@ CellPixels drawnCell(std::uint8_t code, ColourNumber colour, bool withBlock) {
     const std::filesystem::path folder = std::filesystem::current_path() / "test-output";
     std::filesystem::create_directories(folder);
     const std::string base = (folder / name).string();
-    writePixelsPng(base + "-actual.png", actual, kDefaultPalette);
-    writePixelsPng(base + "-expected.png", expected, kDefaultPalette);
+    writeFileReplacing(base + "-actual.png", encodePixelsPng(actual, kDefaultPalette));
+    writeFileReplacing(base + "-expected.png", encodePixelsPng(expected, kDefaultPalette));
     const std::size_t first = static_cast<std::size_t>(firstY * kScreenWidth + firstX);
     return ::testing::AssertionFailure()
            << name << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "editor/program.h"
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
-#include "platform/png_file.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ int replay(const std::string& scriptPath) {
     glow::ScriptedHost host(std::move(script));
     host.onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
         try {
-            glow::writeScreenPng(snapshot.file, screen);
-        } catch (const glow::PngError& error) {
+            glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+        } catch (const std::runtime_error& error) {
             throw SnapshotFailed{snapshot.line, error.what()};
         }
     });

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "tests/fuzz/fuzz_report.h"
 #include "tests/fuzz/key_script_driver.h"
 #include "tests/fuzz/replay_script_driver.h"
@@ -104,8 +105,8 @@ TEST(SnapshotFile, WriteCutShortLeavesNothing) {
         screen.enterGraphicsMode();
         screen.printLine("A screen that takes more than a hundred bytes");
         try {
-            writeScreenPng(path, screen);
-        } catch (const PngError& error) {
+            writeFileReplacing(path, encodeScreenPng(screen));
+        } catch (const FileWriteError& error) {
             _exit(error.errorNumber() == EFBIG ? 0 : 2);
         }
         _exit(1);

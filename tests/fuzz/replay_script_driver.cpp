@@ -5,10 +5,11 @@
 #include <system_error>
 
 #include "editor/program.h"
+#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
-#include "platform/png_file.h"
 
 namespace glow::fuzz {
 namespace {
@@ -75,8 +76,8 @@ public:
         if (report_.snapshotsWritten + report_.snapshotsRefused >= kSnapshotsWrittenAtMost) return;
         const std::string path = sandboxPathOf(snapshot.file, sandbox_);
         try {
-            writeScreenPng(path, screen);
-        } catch (const PngError& error) {
+            writeFileReplacing(path, encodeScreenPng(screen));
+        } catch (const FileWriteError& error) {
             ++report_.snapshotsRefused;
             std::error_code ignored;
             if (fs::is_regular_file(fs::symlink_status(path, ignored))) {

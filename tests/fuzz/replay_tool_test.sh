@@ -60,7 +60,7 @@ printf '0.20 key Enter\n0.30 key \001\000\n' >script.txt
 check "binary bytes" 2 '^script\.txt:2: '
 
 printf '0.20 key Enter\n0.50 snapshot missing/s.png\n' >script.txt
-check "a snapshot into a missing folder" 2 '^script\.txt:2: cannot write missing/s\.png: No such file or directory$'
+check "a snapshot into a missing folder" 2 '^script\.txt:2: cannot write missing/s\.png: no such folder$'
 no_file "a snapshot into a missing folder" missing
 
 mkdir -p taken.png
@@ -73,7 +73,7 @@ rmdir taken.png
 # write fails with EFBIG instead of killing the process).
 setup="trap '' XFSZ; ulimit -f 1"
 printf '0.50 snapshot cut.png\n' >script.txt
-check "a write cut short" 2 '^script\.txt:1: cannot write cut\.png: File too large$'
+check "a write cut short" 2 '^script\.txt:1: cannot write cut\.png: the file is too large$'
 no_file "a write cut short" cut.png
 setup=
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
 #include "tests/window/screen_in_picture.h"

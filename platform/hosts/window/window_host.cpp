@@ -21,14 +21,13 @@
 #include <map>
 #include <vector>
 
+#include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
-#include "platform/hosts/window/screen_pictures.h"
 #include "platform/hosts/window/stop_signals.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/local_clock.h"
-#include "platform/png_file.h"
 
 namespace glow {
 namespace {
@@ -60,13 +59,6 @@ bool displayNamed() {
 int millisecondsPastNextHalfSecond() {
     const long left = nanosecondsToNextHalfSecond();
     return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
-}
-
-std::tm localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 class WindowHost final : public Host {
@@ -228,13 +220,7 @@ private:
 
     void saveScreen() {
         if (screen_ == nullptr) return;
-        std::string title = kTitle;
-        try {
-            const std::filesystem::path saved = saveScreenPicture(*screen_, picturesFolder(), localTimeNow());
-            title += " - saved " + saved.string();
-        } catch (const PngError& error) {
-            title += std::string(" - picture not saved: ") + error.what();
-        }
+        const std::string title = std::string(kTitle) + " - " + pictureSaver_.save(*screen_).text();
         SDL_SetWindowTitle(window_, title.c_str());
         titleMessageEnds_ = Clock::now() + kTitleMessageTime;
     }
@@ -273,6 +259,7 @@ private:
     bool controllersStarted_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::optional<Clock::time_point> titleMessageEnds_;
+    PictureSaver pictureSaver_;
     bool restored_ = false;
 };
 

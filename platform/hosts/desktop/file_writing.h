@@ -1,0 +1,61 @@
+#pragma once
+
+// Writing a whole file so that a failure never damages anything: no
+// half-written file is left under the final name, and nothing that is not a
+// regular file is ever replaced.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace glow {
+
+class FileWriteError : public std::runtime_error {
+public:
+    // what(): "cannot write PATH: CAUSE".
+    FileWriteError(const std::string& path, int errorNumber, std::string cause);
+    // The errno of the failed operation.
+    int errorNumber() const { return errorNumber_; }
+    // The cause in plain words ("is a folder", "no space left on the device").
+    const std::string& cause() const { return cause_; }
+
+private:
+    int errorNumber_;
+    std::string cause_;
+};
+
+// The cause of a failed file operation in plain words, for a user.
+std::string plainCause(int errorNumber);
+
+// Writes `bytes` to `path` as a shell redirection would, but safely:
+// - nothing or a regular file there: the whole file is written beside it and
+//   then moved into place in one step, so the path holds either the old or
+//   the complete new file; a symbolic link to a regular file stays a link
+//   and its target is replaced;
+// - a device or a FIFO: the bytes are written into it (nothing is replaced;
+//   the write waits for a FIFO's reader as a shell's would);
+// - a folder, a socket or a broken symbolic link: refused.
+// Throws FileWriteError.
+void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// The path to try on the given attempt (1, 2, 3...) at a new file's name.
+using NameOfAttempt = std::function<std::filesystem::path(std::uint64_t attempt)>;
+
+struct NewFile {
+    std::filesystem::path path;
+    std::uint64_t attempt = 0;
+};
+
+// Writes `bytes` as a new file under the first free name of nameOf(first),
+// nameOf(first + 1)... and never replaces anything. Trying a name costs one
+// cheap call; the bytes are written once. Where the file system allows it the
+// file appears whole under its name; elsewhere (no hard links, as on FAT and
+// exFAT) it is created under its name and filled, and removed again when
+// writing fails. Throws FileWriteError.
+NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf,
+                     std::uint64_t first = 1);
+
+}  // namespace glow

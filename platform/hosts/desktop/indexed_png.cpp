@@ -1,0 +1,95 @@
+#include "platform/hosts/desktop/indexed_png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace glow {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads with the classic interface, whose errors jump back here; nothing with
+// a destructor lives between the setjmp and the jumps.
+bool readPalettedRows(std::FILE* file, IndexedImage& image, std::string& error) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "not a readable PNG";
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "not an 8-bit indexed PNG";
+        return false;
+    }
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    png_colorp entries = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &entries, &count);
+    image.palette.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        image.palette[static_cast<std::size_t>(i)] = {entries[i].red, entries[i].green, entries[i].blue};
+    }
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        png_read_row(png, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)],
+                     nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+PngBytes encodeScreenPng(const Screen& screen) { return encodePixelsPng(screen.pixels(), screen.palette()); }
+
+// Encodes with libpng's simplified interface, which reports failures by its
+// result instead of jumping out. The buffer is sized for the largest result
+// up front so that the picture is compressed once.
+PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette) {
+    std::array<std::uint8_t, 256 * 3> colourMap{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        const Rgb6& level = palette[i];
+        colourMap[i * 3] = widenLevel(level.r);
+        colourMap[i * 3 + 1] = widenLevel(level.g);
+        colourMap[i * 3 + 2] = widenLevel(level.b);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kScreenWidth;
+    image.height = kScreenHeight;
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    PngBytes bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), kScreenWidth,
+                                   colourMap.data())) {
+        throw PngError(std::string("cannot encode the picture: ") + image.message);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+IndexedImage readIndexedPng(const std::string& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw PngError("cannot open " + path + ": " + std::strerror(errno));
+    IndexedImage image;
+    std::string error = "out of memory";
+    if (!readPalettedRows(file.get(), image, error)) throw PngError(path + ": " + error);
+    return image;
+}
+
+}  // namespace glow

@@ -1,0 +1,39 @@
+#pragma once
+
+// The screen as an 8-bit indexed PNG: pixel values are colour numbers and the
+// palette chunk holds all 256 entries, widened from 6 to 8 bits. Encoding
+// works in memory, so that one encoded picture can go to a file or, in a
+// browser, to a download.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace glow {
+
+class PngError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using PngBytes = std::vector<std::uint8_t>;
+
+struct IndexedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // row by row
+    std::vector<std::array<std::uint8_t, 3>> palette;
+};
+
+// The whole PNG file. Throws PngError.
+PngBytes encodeScreenPng(const Screen& screen);
+PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette);
+
+// Reads an 8-bit indexed PNG. Throws PngError.
+IndexedImage readIndexedPng(const std::string& path);
+
+}  // namespace glow

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The files that install the editor as a desktop program, checked with the
+# tools that desktops and Debian check them with:
+#
+#   packaging_check.sh desktop-entry FILE      desktop-file-validate
+#   packaging_check.sh metainfo FILE           appstreamcli validate --no-net
+#   packaging_check.sh manual-page FILE...     groff -ww -man and mandoc -Tlint, no warnings
+#   packaging_check.sh deb BUILD_DIR           the Debian package: computed dependencies, lintian
+#   packaging_check.sh install BUILD_DIR APP_ID SCRIPT
+#                                              an install into a temporary DESTDIR: its files, and
+#                                              its replay tool replaying SCRIPT
+#
+# Exit 77 (skipped) when a tool is missing; scripts/install-deps installs
+# them all for the tests.
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+need() {
+    local tool
+    for tool; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            { echo "SKIP: $tool is not installed (scripts/install-deps test deb installs it)"; exit 77; }
+    done
+}
+
+work=
+temporary_folder() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
+
+check_desktop_entry() {
+    need desktop-file-validate
+    local report
+    report=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate $1: $report"
+    [ -z "$report" ] || echo "$report"
+    ! grep -Eq 'error|warning' <<<"$report" || fail "desktop-file-validate warns about $1"
+}
+
+# appstreamcli fails on errors and warnings; infos fail here too, all but the
+# one that says the .example top-level domain is unknown to it (it is
+# reserved, so that the id names no one's real domain).
+appstream_check() {
+    local report status=0
+    report=$(appstreamcli "$@" 2>&1) || status=$?
+    echo "$report"
+    [ "$status" -eq 0 ] || fail "appstreamcli $* finds errors or warnings"
+    ! grep -E '^ *I: ' <<<"$report" | grep -vq 'cid-maybe-not-rdns' || fail "appstreamcli $* gives infos"
+}
+
+check_metainfo() {
+    need appstreamcli
+    appstream_check validate --no-net --explain "$1"
+}
+
+check_manual_pages() {
+    need groff mandoc
+    local page report
+    for page; do
+        report=$(groff -ww -man -Tutf8 -z "$page" 2>&1) || fail "groff cannot render $page: $report"
+        [ -z "$report" ] || fail "groff warns about $page: $report"
+        mandoc -Tlint -Wwarning "$page" || fail "mandoc -Tlint warns about $page"
+    done
+}
+
+# Exactly one .deb in FOLDER, printed.
+the_package_in() {
+    local packages=("$1"/*.deb)
+    [ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || fail "expected one package in $1, found: ${packages[*]}"
+    echo "${packages[0]}"
+}
+
+check_deb() {
+    local build=$1
+    need cpack dpkg-deb dpkg-shlibdeps file lintian
+    temporary_folder
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log"; fail "cpack could not build the package"; }
+    local package depends
+    package=$(the_package_in "$work")
+    depends=$(dpkg-deb -f "$package" Depends)
+    echo "Depends: $depends"
+    local library
+    for library in libc6 libsdl2-2.0-0 libpng16-16; do
+        grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
+    done
+    local status=0 report
+    lintian --fail-on error --display-info "$package" >"$work/lintian.log" 2>&1 || status=$?
+    report=$(grep -v 'running with root privileges' "$work/lintian.log" || true)
+    echo "lintian $(basename "$package"): ${report:-no tags}"
+    [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"
+}
+
+# The PNG's width and height from its header, as "WIDTHxHEIGHT".
+png_size() {
+    local header
+    header=$(od -A n -t x1 -j 16 -N 8 "$1" | tr -d ' \n')
+    echo "$((16#${header:0:8}))x$((16#${header:8:8}))"
+}
+
+check_install() {
+    local build=$1 id=$2 script
+    script=$(realpath "$3")
+    need cmake appstreamcli
+    temporary_folder
+    local root=$work/root
+    DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+        { cat "$work/install.log"; fail "cmake --install failed"; }
+
+    local file
+    local expected=(
+        usr/bin/glowmarquint usr/bin/glowmarquint-replay
+        "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
+        usr/share/man/man6/glowmarquint.6.gz usr/share/man/man1/glowmarquint-replay.1.gz
+        usr/share/doc/glowmarquint/copyright usr/share/doc/glowmarquint/changelog.gz)
+    for file in "${expected[@]}"; do
+        [ -f "$root/$file" ] || fail "not installed: /$file"
+    done
+    [ -x "$root/usr/bin/glowmarquint" ] && [ -x "$root/usr/bin/glowmarquint-replay" ] ||
+        fail "the programs are not executable"
+    local size
+    for size in 16 32 48 64 128 256; do
+        file=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
+        [ -f "$file" ] || fail "no ${size} px icon: $file"
+        [ "$(png_size "$file")" = "${size}x$size" ] || fail "$file is $(png_size "$file"), not ${size}x$size"
+    done
+    local unexpected
+    unexpected=$(cd "$root" && find . -type f | sed 's|^\./||' | grep -vxF -f <(printf '%s\n' "${expected[@]}") |
+        grep -v '^usr/share/icons/hicolor/[0-9]*x[0-9]*/apps/' || true)
+    [ -z "$unexpected" ] || fail "installed but not expected: $unexpected"
+
+    # The desktop entry, its metadata and its icons as a software centre sees them.
+    appstream_check validate-tree --no-net "$root"
+
+    # The installed editor starts and refuses cleanly without a display or a terminal.
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$root/usr/bin/glowmarquint" </dev/null >"$work/editor.out" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || { cat "$work/editor.out"; fail "the installed editor exited $status, not 1"; }
+
+    # The installed replay tool writes the same picture as the one in the build folder.
+    mkdir "$work/installed" "$work/built"
+    (cd "$work/installed" && "$root/usr/bin/glowmarquint-replay" "$script") ||
+        fail "the installed replay tool failed on $script"
+    (cd "$work/built" && "$build/glowmarquint-replay" "$script") || fail "the built replay tool failed on $script"
+    [ "$(png_size "$work/installed/board.png")" = 320x200 ] || fail "the snapshot is not 320 x 200"
+    cmp "$work/installed/board.png" "$work/built/board.png" ||
+        fail "the installed replay tool's picture differs from the built one's"
+}
+
+command=${1:-}
+shift || true
+case "$command" in
+    desktop-entry) check_desktop_entry "$@" ;;
+    metainfo) check_metainfo "$@" ;;
+    manual-page) check_manual_pages "$@" ;;
+    deb) check_deb "$@" ;;
+    install) check_install "$@" ;;
+    *) echo "usage: packaging_check.sh desktop-entry|metainfo|manual-page|deb|install ARGS" >&2; exit 2 ;;
+esac
+echo "PASS"
