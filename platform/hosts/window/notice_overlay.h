@@ -1,0 +1,35 @@
+#pragma once
+
+// A notice the window host shows over the picture for a few seconds (where
+// a picture was saved, or why not): one line of the program's 8 x 8 glyphs,
+// white on blue in a box near the bottom of the picture. It is drawn into
+// the window only, never into the screen or a saved picture, and is seen in
+// full screen as in a window.
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/hosts/window/picture_scaling.h"
+
+namespace glow {
+
+// How a notice fits a picture of a given size.
+struct NoticeLayout {
+    int glyphScale = 1;  // each glyph pixel is glyphScale x glyphScale picture pixels
+    int columns = 0;     // the characters that fit on its line
+};
+
+NoticeLayout noticeLayout(int pictureWidth, int pictureHeight);
+
+// The notice's box for a text of `characters` characters (at most the
+// layout's columns), in picture coordinates: centred near the bottom.
+PixelRect noticeArea(const NoticeLayout& layout, int pictureWidth, int pictureHeight, std::size_t characters);
+
+// Draws the notice's box, `text` in `ink` on `paper` (colours in the
+// buffer's format), into `box`: the address of the box's top-left pixel in
+// a buffer `pitch` pixels wide. The text's characters are code page 437
+// codes; those beyond the layout's columns are left out.
+void drawNotice(std::string_view text, const NoticeLayout& layout, const PixelRect& area, Colour32 ink,
+                Colour32 paper, Colour32* box, int pitch);
+
+}  // namespace glow
