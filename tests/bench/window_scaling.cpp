@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/hosts/window/picture_scaling.h"
-#include "platform/png_file.h"
+#include "platform/hosts/desktop/indexed_png.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 
 namespace glow {
@@ -24,6 +26,24 @@ int endRun(Display*) {
     _exit(1);
 }
 
+// Written by the error handler, which Xlib calls on the thread that reads
+// the connection, and read by the host between events.
+std::atomic<bool> errorNoted{false};
+std::array<char, 160> errorText{};
+
+int noteError(Display* display, XErrorEvent* error) {
+    if (errorNoted.load()) return 0;
+    std::array<char, 96> name{};
+    XGetErrorText(display, error->error_code, name.data(), static_cast<int>(name.size()));
+    const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    std::snprintf(errorText.data(), errorText.size(), "%s: X error %s",
+                  windowGone ? "the window was destroyed from outside" : "the X server refused a request",
+                  name.data());
+    errorNoted.store(true);
+    // Xlib goes on; the host ends the run at its next look.
+    return 0;
+}
+
 }  // namespace
 
 bool xServerRendersDirectly(SDL_Window* window) {
@@ -36,12 +56,26 @@ bool xServerRendersDirectly(SDL_Window* window) {
            XQueryExtension(display, "DRI2", &opcode, &event, &error);
 }
 
+void noteXErrors() {
+    errorNoted.store(false);
+    XSetErrorHandler(noteError);
+}
+
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
+
+std::string takeXError() {
+    if (!errorNoted.load()) return {};
+    std::string text = errorText.data();
+    errorNoted.store(false);
+    return text;
+}
 
 #else
 
 bool xServerRendersDirectly(SDL_Window*) { return true; }
+void noteXErrors() {}
 void reportLostXConnection() {}
+std::string takeXError() { return {}; }
 
 #endif
 

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace glow {
 
 // Whether the window's X server lets clients render directly on a graphics
@@ -12,8 +14,17 @@ namespace glow {
 // means Mesa on the CPU. True for windows on other video drivers.
 bool xServerRendersDirectly(SDL_Window* window);
 
-// A lost connection to the X server ends the process with one error line
-// in the program's own words instead of Xlib's.
+// Call before SDL opens the display: an X error that nobody handles (a
+// request on a window destroyed from outside, say) is kept for
+// `takeXError` instead of ending the process with Xlib's report.
+void noteXErrors();
+
+// Call once the display is open: a lost connection to the X server ends the
+// process with one error line in the program's own words instead of Xlib's.
 void reportLostXConnection();
+
+// The first X error noted since the last call, in plain words; empty when
+// there was none.
+std::string takeXError();
 
 }  // namespace glow
