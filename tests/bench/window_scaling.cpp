@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/window/picture_scaling.h"
 
 namespace {
 
