@@ -14,8 +14,9 @@ PREFIX := /usr/local
 
 all: build
 
+# The window and terminal hosts both (see GLOW_WINDOW_HOST, GLOW_TERMINAL_HOST).
 build:
-	@scripts/install-deps build
+	@scripts/install-deps build window
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
@@ -23,7 +24,7 @@ run: build
 	@./$(BUILD_DIR)/glowmarquint
 
 test:
-	@scripts/install-deps build test deb
+	@scripts/install-deps build window test deb
 	$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory sanitize-test
@@ -66,7 +67,7 @@ bench: build
 # goes to $(FUZZ_DIR)/corpus/NAME, a failing input to $(FUZZ_DIR)/crash-*.
 # Not part of `make test`: the kept corpora run there as regression tests.
 fuzz:
-	@scripts/install-deps build fuzz
+	@scripts/install-deps build window fuzz
 	cmake -S . -B $(FUZZ_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_CORPORA))
 	@for name in $(FUZZ_CORPORA); do \
@@ -94,7 +95,7 @@ COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers
     platform/hosts/desktop/indexed_png.cpp platform/hosts/desktop/file_writing.cpp \
     platform/hosts/scripted
 fuzz-coverage:
-	@scripts/install-deps build fuzz
+	@scripts/install-deps build window fuzz
 	cmake -S . -B $(COVERAGE_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON \
 	    "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
 	    "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate"

@@ -30,7 +30,12 @@ public:
     }
     void xorBlock(int x, int y, const PixelBlock& block) { screen_.xorBlock(x, y, block); }
 
-    KeyText pollKey() { return host_.pollKey(); }
+    // The host's next key; an extended key the PC keyboard does not report
+    // (Alt+Escape, Ctrl+Up, the keypad's 5...) is taken without a text.
+    KeyText pollKey() {
+        KeyText key = host_.pollKey();
+        return isReportedKey(key) ? key : KeyText();
+    }
     float clockSeconds() { return host_.clockSeconds(); }
 
     const Screen& screen() const { return screen_; }

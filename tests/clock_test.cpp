@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/program.h"
-#include "platform/hosts/scripted/scripted_host.h"
+#include "app/scripted_run.h"
 #include "platform/numbers.h"
-#include "platform/platform.h"
 #include "tests/scenario.h"
 
 namespace glow {
@@ -44,11 +42,11 @@ struct BlinkLog {
 // Runs the program into `wait` and idles there, with the clock stepped as
 // given; records every poll of the wait.
 BlinkLog watchBlink(const Wait& wait, const std::string& clockLine, std::vector<ClockStep> steps = {}) {
-    ScriptedHost host(
+    ScriptedRun run(
         parseScript(clockLine + wait.keysBefore + "10.00 key Enter\n10.10 key Esc\n10.20 key Esc\n"));
+    ScriptedHost& host = run.host();
+    const Program& program = run.program();
     host.setClockSteps(std::move(steps));
-    Platform platform(host);
-    Program program(platform);
     BlinkLog log;
     float lastFlag = 0;
     float lastCount = 0;
@@ -70,7 +68,7 @@ BlinkLog watchBlink(const Wait& wait, const std::string& clockLine, std::vector<
             ++log.screenDisagreements;
         }
     });
-    program.run();
+    EXPECT_EQ(run.run(), ScriptedRunEnd::programEnded);
     return log;
 }
 

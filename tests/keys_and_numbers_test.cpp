@@ -55,6 +55,85 @@ TEST(KeyTexts, ReportedScanCodes) {
     EXPECT_EQ(altLetterScanCode('1'), 0);
 }
 
+TEST(KeyTexts, OnlyReportedExtendedKeysReachTheProgram) {
+    EXPECT_TRUE(isReportedKey(""));
+    EXPECT_TRUE(isReportedKey("a"));
+    EXPECT_TRUE(isReportedKey(characterKey(0)));
+    EXPECT_TRUE(isReportedKey(extendedKey(scan::kUp)));
+    EXPECT_FALSE(isReportedKey(extendedKey(0x01)));  // Alt+Escape
+    EXPECT_FALSE(isReportedKey(extendedKey(0x00)));
+}
+
+// The rules of the table; the hosts' tests go through every key.
+TEST(PcKeys, ModifiersRankAltCtrlShiftAndNumLockTurnsTheKeypad) {
+    struct Case {
+        const char* name;
+        PcKey key;
+        PcModifiers modifiers;
+        KeyText expected;
+    };
+    const PcModifiers none;
+    const PcModifiers shift{.shift = true};
+    const PcModifiers ctrl{.ctrl = true};
+    const PcModifiers alt{.alt = true};
+    const PcModifiers numLock{.numLock = true};
+    const Case cases[] = {
+        {"Up", PcKey::up, none, extendedKey(scan::kUp)},
+        {"Shift+Up", PcKey::up, shift, extendedKey(scan::kUp)},
+        {"Ctrl+Left", PcKey::left, ctrl, extendedKey(scan::kCtrlLeft)},
+        {"Alt+Up (not reported)", PcKey::up, alt, extendedKey(0x98)},
+        {"Ctrl+Alt+F1 ranks Alt first", PcKey::f1, {.ctrl = true, .alt = true}, extendedKey(scan::kAltF1)},
+        {"Ctrl+Shift+F12 ranks Ctrl first", PcKey::f12, {.shift = true, .ctrl = true}, extendedKey(0x8a)},
+        {"Shift+F10", PcKey::f10, shift, extendedKey(0x5d)},
+        {"Shift+Tab", PcKey::tab, shift, extendedKey(scan::kShiftTab)},
+        {"Ctrl+Backspace", PcKey::backspace, ctrl, characterKey(127)},
+        {"Ctrl+Enter", PcKey::enter, ctrl, characterKey(10)},
+        {"keypad 8", PcKey::keypad8, none, extendedKey(scan::kUp)},
+        {"NumLock keypad 8", PcKey::keypad8, numLock, "8"},
+        {"NumLock Shift+keypad 8", PcKey::keypad8, {.shift = true, .numLock = true}, extendedKey(scan::kUp)},
+        {"Shift+keypad point", PcKey::keypadPoint, shift, "."},
+        {"NumLock Ctrl+keypad 4",
+         PcKey::keypad4,
+         {.ctrl = true, .numLock = true},
+         extendedKey(scan::kCtrlLeft)},
+        {"keypad 5 (not reported)", PcKey::keypad5, none, extendedKey(0x4c)},
+        {"Alt+keypad 5 gives nothing at all", PcKey::keypad5, alt, ""},
+        {"keypad /", PcKey::keypadSlash, numLock, "/"},
+        {"Ctrl+keypad * (not reported)", PcKey::keypadStar, ctrl, extendedKey(0x96)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pcKeyText(c.key, c.modifiers), c.expected) << c.name;
+    EXPECT_EQ(functionKey(1), PcKey::f1);
+    EXPECT_EQ(functionKey(12), PcKey::f12);
+}
+
+TEST(PcKeys, CtrlAndAltWithTypingKeys) {
+    struct Case {
+        char key;
+        KeyText ctrl;
+        KeyText alt;
+    };
+    const Case cases[] = {
+        {'a', characterKey(1), extendedKey(0x1e)},
+        {'Z', characterKey(26), extendedKey(0x2c)},
+        {'2', extendedKey(scan::kCtrl2), extendedKey(0x79)},
+        {'6', characterKey(30), extendedKey(0x7d)},
+        {'0', "", extendedKey(0x81)},
+        {'-', characterKey(31), extendedKey(0x82)},
+        {'=', "", extendedKey(0x83)},
+        {'[', characterKey(27), ""},
+        {'\\', characterKey(28), ""},
+        {']', characterKey(29), ""},
+        {' ', " ", " "},
+        {';', "", ""},
+        {'\0', "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ctrlKeyText(c.key), c.ctrl) << "Ctrl+" << c.key;
+        EXPECT_EQ(altKeyText(c.key), c.alt) << "Alt+" << c.key;
+    }
+}
+
 TEST(Clock, SecondsSinceMidnight) {
     EXPECT_EQ(clockSecondsFrom(12, 0, 0, 50), 43200.5f);
     EXPECT_EQ(clockSecondsFrom(0, 0, 0, 0), 0.0f);

@@ -15,6 +15,11 @@
 namespace glow {
 namespace {
 
+// A cell of a board grid by column and row.
+std::int16_t at(const ProgramState::Grid& grid, int column, int row) {
+    return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+}
+
 using test::cellPixels;
 using test::drawnCell;
 using test::runScenario;
@@ -75,8 +80,8 @@ TEST(StartUp, BlankBoardWithTheBlockBlinkingAtTheTopLeft) {
     EXPECT_TRUE(test::screensEqual(snapshot(result, "again.png"), blankScreenWithBlock(1, 1), "again"));
     for (int column = 1; column <= kBoardColumns; ++column) {
         for (int row = 1; row <= kBoardRows; ++row) {
-            ASSERT_EQ(result.state.glyphs[column][row], 32);
-            ASSERT_EQ(result.state.colours[column][row], 15);
+            ASSERT_EQ(at(result.state.glyphs, column, row), 32);
+            ASSERT_EQ(at(result.state.colours, column, row), 15);
         }
     }
     EXPECT_EQ(result.state.glyphs[0][0], 0);
@@ -243,8 +248,8 @@ TEST(Editing, CopyThenPasteOnSeveralCells) {
     EXPECT_EQ(state.clipboardGlyph, 35);
     EXPECT_EQ(state.clipboardColour, 20);
     for (auto [column, row] : {std::pair{1, 1}, {2, 1}, {2, 2}}) {
-        EXPECT_EQ(state.glyphs[column][row], 35);
-        EXPECT_EQ(state.colours[column][row], 20);
+        EXPECT_EQ(at(state.glyphs, column, row), 35);
+        EXPECT_EQ(at(state.colours, column, row), 20);
         EXPECT_EQ(cellPixels(snapshot(result, "s.png"), column, row), drawnCell(35, 20));
     }
     EXPECT_EQ(state.glyphs[3][2], 33);  // R after moving on: a fresh blank cell stepped once
@@ -259,8 +264,8 @@ TEST(Editing, XAndLowerCaseXBlankTheWholeBoard) {
             "1.20 snapshot s.png\n");
         for (int column = 1; column <= kBoardColumns; ++column) {
             for (int row = 1; row <= kBoardRows; ++row) {
-                ASSERT_EQ(result.state.glyphs[column][row], 32);
-                ASSERT_EQ(result.state.colours[column][row], 15);
+                ASSERT_EQ(at(result.state.glyphs, column, row), 32);
+                ASSERT_EQ(at(result.state.colours, column, row), 15);
             }
         }
         EXPECT_EQ(result.state.clipboardGlyph, 33);  // the clipboard survives

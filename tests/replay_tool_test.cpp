@@ -85,6 +85,10 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
         {"no-argument", "", "", "usage: glowmarquint-replay SCRIPT\n"},
         {"after-the-end", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n",
          "script.txt", "script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},
+        // The rest of the script is read after the program ended.
+        {"bad-after-the-end",
+         "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n0.60 key Nope\n", "script.txt",
+         "script.txt:5: unknown key 'Nope'\n"},
         // The farewell key is waiting at 0.30, so no poll at 0.30 finds the
         // queue empty before the program ends.
         {"with-the-last-key", "0.10 key Enter\n0.20 key Esc\n0.30 snapshot last.png\n0.30 key Esc\n",
@@ -97,6 +101,15 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
         EXPECT_EQ(run.errors, c.message);
         EXPECT_EQ(filesIn(run.folder), std::set<std::string>{"script.txt"});
     }
+}
+
+// The script is read as the run reaches it: what came before a malformed
+// line has been done.
+TEST(ReplayTool, MalformedLineStopsTheRunWhereItIsReached) {
+    const auto run = replay("bad-later", "0.10 snapshot early.png\n0.20 key Enter\n0.50 key Nope\n");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.errors, "script.txt:3: unknown key 'Nope'\n");
+    EXPECT_EQ(filesIn(run.folder), (std::set<std::string>{"early.png", "script.txt"}));
 }
 
 TEST(ReplayTool, UnwritableSnapshotStopsTheRunAndLeavesNoPartialFile) {

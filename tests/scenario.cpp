@@ -4,31 +4,23 @@
 
 #include <filesystem>
 
+#include "app/scripted_run.h"
 #include "platform/hosts/desktop/file_writing.h"
 #include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/scripted/scripted_host.h"
-#include "platform/platform.h"
 
 namespace glow::test {
 
 ScenarioResult runScenario(const std::string& scriptText) {
     ScenarioResult result;
-    ScriptedHost host(parseScript(scriptText));
-    host.onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
+    ScriptedRun run(parseScript(scriptText));
+    run.host().onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen& screen) {
         result.snapshots[snapshot.file] = screen.pixels();
     });
-    Platform platform(host);
-    Program program(platform);
-    try {
-        program.run();
-        result.programEnded = true;
-    } catch (const ScriptUsedUp&) {
-        result.programEnded = false;
-    }
-    result.phase = program.phase();
-    result.state = program.state();
-    result.finalScreen = platform.screen().pixels();
-    result.elapsedHundredths = host.elapsedHundredths();
+    result.programEnded = run.run() == ScriptedRunEnd::programEnded;
+    result.phase = run.program().phase();
+    result.state = run.program().state();
+    result.finalScreen = run.screen().pixels();
+    result.elapsedHundredths = run.host().elapsedHundredths();
     return result;
 }
 

@@ -21,8 +21,8 @@ struct ScenarioResult {
     std::int64_t elapsedHundredths = 0;
 };
 
-// Runs the program on a script in the replay format; snapshots are kept in
-// memory by name instead of being written.
+// Runs the program on a script in the replay format, parsed whole before the
+// run; snapshots are kept in memory by name instead of being written.
 ScenarioResult runScenario(const std::string& scriptText);
 
 using CellPixels = std::array<ColourNumber, 64>;

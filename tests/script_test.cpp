@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "app/scripted_run.h"
 #include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
+#include "platform/platform.h"
 
 namespace glow {
 namespace {
@@ -79,10 +85,11 @@ TEST(Script, KeyNames) {
 
 TEST(Script, MalformedLinesNameTheirLine) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
-        const char* message;
+        std::string message;
     };
+    const std::string longLine(kLongestScriptLine + 1, '#');
     const Case cases[] = {
         {"1.00 key Foo", 1, "unknown key 'Foo'"},
         {"\n1.234 key A", 2, "bad time '1.234', expected seconds with at most two decimals"},
@@ -104,16 +111,110 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {"1 snapshot", 1, "missing snapshot file"},
         {"1 snapshot a.png b.png", 1, "unexpected 'b.png' after the file name"},
         {"99999999 key A", 1, "time '99999999' is too far ahead"},
+        {"0 key A\n1 key \x01\x7f\\\xc3\xa9", 2, "unknown key '\\x01\\x7f\\\\\\xc3\\xa9'"},
+        {"1 snapshot a.png " + std::string(100, 'b'), 1,
+         "unexpected '" + std::string(32, 'b') + "...' after the file name"},
+        {std::string("0 key A\n1 key ") + '\0', 2, "NUL byte in line"},
+        {"0 key A\n" + longLine + "\n1 key B", 2, "line longer than 8192 bytes"},
+        {"0 key A\n" + longLine, 2, "line longer than 8192 bytes"},
     };
     for (const Case& c : cases) {
+        const std::string shown = c.text.substr(0, 40);
         try {
             (void)parseScript(c.text);
-            ADD_FAILURE() << "accepted: " << c.text;
+            ADD_FAILURE() << "accepted: " << shown;
         } catch (const ScriptError& error) {
-            EXPECT_EQ(error.line(), c.line) << c.text;
-            EXPECT_STREQ(error.what(), c.message) << c.text;
+            EXPECT_EQ(error.line(), c.line) << shown;
+            EXPECT_EQ(error.what(), c.message) << shown;
         }
     }
+    // The longest line allowed, with a carriage return beyond it.
+    EXPECT_NO_THROW(parseScript(std::string(kLongestScriptLine, '#') + "\r\n0 key A\n"));
+}
+
+// Gives `head`, then `body` over and over up to `end` bytes in all; counts
+// the bytes given.
+ScriptInput repeatingInput(std::string head, std::string body, std::uint64_t end, std::uint64_t& given) {
+    return [head = std::move(head), body = std::move(body), end, &given](char* buffer, std::size_t size) {
+        std::size_t count = 0;
+        for (; count < size && given < end; ++count, ++given)
+            buffer[count] = given < head.size() ? head[given] : body[(given - head.size()) % body.size()];
+        return count;
+    };
+}
+
+constexpr std::uint64_t kSixtyFourMegabytes = 64 << 20;
+
+TEST(ScriptReader, RefusesAnEndlessLineWithoutReadingItAll) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string body;
+        std::int64_t line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one long word", "", "A", 1, "line longer than 8192 bytes"},
+        {"words after a key", "0.10 key Enter\n0.20 key A", " A", 2, "line longer than 8192 bytes"},
+        {"NUL bytes", "", std::string(1, '\0'), 1, "NUL byte in line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t given = 0;
+        try {
+            ScriptReader reader(repeatingInput(c.head, c.body, kSixtyFourMegabytes, given));
+            ScriptCommand command;
+            while (reader.next(command)) {
+            }
+            ADD_FAILURE() << "accepted";
+        } catch (const ScriptError& error) {
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_LT(given, 1u << 20);
+    }
+}
+
+TEST(ScriptReader, CountsLinesBeyondTwoToTheThirtyFirst) {
+    constexpr std::uint64_t kEmptyLines = (std::uint64_t{1} << 31) + 2;
+    const std::string last = "1 key Nope\n";
+    std::uint64_t given = 0;
+    const ScriptInput input = [&](char* buffer, std::size_t size) {
+        std::size_t count = 0;
+        if (given < kEmptyLines) {
+            count = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEmptyLines - given));
+            std::memset(buffer, '\n', count);
+        } else if (given - kEmptyLines < last.size()) {
+            count = last.copy(buffer, size, static_cast<std::size_t>(given - kEmptyLines));
+        }
+        given += count;
+        return count;
+    };
+    try {
+        ScriptReader reader(input);
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.line(), static_cast<std::int64_t>(kEmptyLines) + 1);
+        EXPECT_STREQ(error.what(), "unknown key 'Nope'");
+    }
+}
+
+// The program types R for ever at 0.20: the run goes on while the script
+// is read a piece at a time.
+TEST(ScriptedRun, TakesTheScriptAsTheRunReachesIt) {
+    std::uint64_t given = 0;
+    ScriptedRun run(std::make_unique<ScriptReader>(
+        repeatingInput("clock 08:00:00\n0.10 key Enter\n", "0.20 key R\n", kSixtyFourMegabytes, given)));
+    struct Enough {};
+    int passes = 0;
+    run.program().setPassObserver([&](const Program&) {
+        if (++passes == 10000) throw Enough{};
+    });
+    EXPECT_THROW(run.run(), Enough);
+    EXPECT_EQ(run.host().keysTaken(), 10001u);
+    EXPECT_EQ(run.host().elapsedHundredths(), 20);
+    EXPECT_EQ(run.host().clockSeconds(), 8 * 60 * 60 + 0.2f);
+    EXPECT_LT(given, 1u << 20);
 }
 
 TEST(ScriptedHost, ClockMovesOnlyOnPollsThatFindNoKey) {
@@ -139,10 +240,11 @@ TEST(ScriptedHost, ClockMovesOnlyOnPollsThatFindNoKey) {
 TEST(ScriptedHost, UnreportedExtendedKeyIsTakenWithoutATextOrATick) {
     Script script = parseScript("0 key ext 1\n0 key ext 0x48\n0 key ext 0\n0 key A\n");
     ScriptedHost host(script);
-    EXPECT_EQ(host.pollKey(), "");  // Alt+Esc
-    EXPECT_EQ(host.pollKey(), extendedKey(scan::kUp));
-    EXPECT_EQ(host.pollKey(), "");
-    EXPECT_EQ(host.pollKey(), "A");
+    Platform platform(host);
+    EXPECT_EQ(platform.pollKey(), "");  // Alt+Esc
+    EXPECT_EQ(platform.pollKey(), extendedKey(scan::kUp));
+    EXPECT_EQ(platform.pollKey(), "");
+    EXPECT_EQ(platform.pollKey(), "A");
     EXPECT_EQ(host.elapsedHundredths(), 0);
 }
 

@@ -1,20 +1,23 @@
 // glowmarquint-replay SCRIPT: runs the whole program on the scripted host
-// and writes the script's snapshots as indexed PNG files.
+// and writes the script's snapshots as indexed PNG files. The script is read
+// line by line as the run reaches it, so a long script costs no more memory
+// than a short one.
 //
 // Exit status: 0 when the program ended or the script was used up, 1 after a
 // rejected screen call, 2 for a bad script, an unreachable snapshot or a file
 // that cannot be written.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
-#include "editor/program.h"
+#include "app/scripted_run.h"
 #include "platform/hosts/desktop/file_writing.h"
 #include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/scripted/scripted_host.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -22,68 +25,71 @@ constexpr int kBadScript = 2;
 
 // A snapshot that could not be written; carries the line that asked for it.
 struct SnapshotFailed {
-    int line;
+    std::int64_t line;
     std::string what;
 };
 
-// The whole file, or the errno of the failure (a missing file, a folder...).
-int readWholeFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return errno;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    return error;
+// The script file could not be read; carries the errno (a folder...).
+struct ScriptUnreadable {
+    int error;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void reportAtLine(const std::string& scriptPath, std::int64_t line, const char* what) {
+    std::fprintf(stderr, "%s:%lld: %s\n", scriptPath.c_str(), static_cast<long long>(line), what);
 }
 
 int replay(const std::string& scriptPath) {
-    std::string text;
-    if (const int error = readWholeFile(scriptPath, text); error != 0) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
+    const auto readFailed = [&](int error) {
         std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath.c_str(), std::strerror(error));
         return kBadScript;
-    }
+    };
+    if (!file) return readFailed(errno);
+    const glow::ScriptInput input = [&file](char* buffer, std::size_t size) {
+        const std::size_t count = std::fread(buffer, 1, size, file.get());
+        if (count == 0 && std::ferror(file.get())) throw ScriptUnreadable{errno};
+        return count;
+    };
 
-    glow::Script script;
     try {
-        script = glow::parseScript(text);
-    } catch (const glow::ScriptError& error) {
-        std::fprintf(stderr, "%s:%d: %s\n", scriptPath.c_str(), error.line(), error.what());
-        return kBadScript;
-    }
-
-    glow::ScriptedHost host(std::move(script));
-    host.onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
-        try {
-            glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
-        } catch (const std::runtime_error& error) {
-            throw SnapshotFailed{snapshot.line, error.what()};
+        glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input));
+        run.host().onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
+            try {
+                glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+            } catch (const std::runtime_error& error) {
+                throw SnapshotFailed{snapshot.line, error.what()};
+            }
+        });
+        if (run.run() == glow::ScriptedRunEnd::scriptUsedUp) {
+            std::fprintf(stderr, "still running at end of script\n");
+            return 0;
         }
-    });
-    glow::Platform platform(host);
-    glow::Program program(platform);
-    try {
-        program.run();
-    } catch (const glow::ScriptUsedUp&) {
-        std::fprintf(stderr, "still running at end of script\n");
+        // The rest of the script must still be well formed and hold no
+        // snapshot: one there was never reached.
+        if (const auto missed = run.host().firstSnapshotLeft()) {
+            const std::string what = "snapshot at " + glow::formatHundredths(missed->atHundredths) +
+                                     " never reached: the program ended at " +
+                                     glow::formatHundredths(run.host().elapsedHundredths());
+            reportAtLine(scriptPath, missed->line, what.c_str());
+            return kBadScript;
+        }
         return 0;
+    } catch (const ScriptUnreadable& unreadable) {
+        return readFailed(unreadable.error);
+    } catch (const glow::ScriptError& error) {
+        reportAtLine(scriptPath, error.line(), error.what());
+        return kBadScript;
     } catch (const SnapshotFailed& failed) {
-        std::fprintf(stderr, "%s:%d: %s\n", scriptPath.c_str(), failed.line, failed.what.c_str());
+        reportAtLine(scriptPath, failed.line, failed.what.c_str());
         return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
         return 1;
     }
-    if (host.snapshotsPending()) {
-        const glow::ScriptedSnapshot& missed = host.nextPendingSnapshot();
-        std::fprintf(stderr, "%s:%d: snapshot at %s never reached: the program ended at %s\n",
-                     scriptPath.c_str(), missed.line, glow::formatHundredths(missed.atHundredths).c_str(),
-                     glow::formatHundredths(host.elapsedHundredths()).c_str());
-        return kBadScript;
-    }
-    return 0;
 }
 
 }  // namespace

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/program.h"
-#include "platform/hosts/scripted/scripted_host.h"
+#include "app/scripted_run.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -24,11 +22,9 @@ constexpr int kRepeats = 3;
 double bestWallSeconds(const Script& script) {
     double best = 1e9;
     for (int i = 0; i < kRepeats; ++i) {
-        ScriptedHost host(script);
-        Platform platform(host);
-        Program program(platform);
+        ScriptedRun run(script);
         const auto start = std::chrono::steady_clock::now();
-        program.run();
+        run.run();
         best =
             std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

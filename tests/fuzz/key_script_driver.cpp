@@ -5,6 +5,7 @@
 #include <exception>
 #include <sstream>
 
+#include "app/scripted_run.h"
 #include "editor/program.h"
 #include "platform/keys.h"
 #include "platform/numbers.h"
@@ -124,6 +125,11 @@ std::vector<std::uint8_t> pseudoRandomBytes(std::uint64_t seed, std::size_t coun
 
 namespace {
 
+// A cell of a board grid by column and row.
+std::int16_t at(const ProgramState::Grid& grid, int column, int row) {
+    return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+}
+
 struct CheckFailed {};
 
 constexpr std::uint64_t kBlockRow = 0x0f0f0f0f0f0f0f0fULL;  // the cursor sprite's colour 15, 8 pixels
@@ -212,8 +218,8 @@ public:
         const ProgramState& s = program_.state();
         for (int column = 1; column <= kBoardColumns; ++column) {
             for (int row = 1; row <= kBoardRows; ++row) {
-                const int glyph = s.glyphs[column][row];
-                const int colour = s.colours[column][row];
+                const int glyph = at(s.glyphs, column, row);
+                const int colour = at(s.colours, column, row);
                 if (glyph < 32 || glyph > 255 || !isBoardColour(colour)) {
                     fail() << "after the pass, cell (" << column << ", " << row << ") holds glyph " << glyph
                            << " in colour " << colour;
@@ -338,8 +344,8 @@ private:
             fail() << "pixel (" << first % kScreenWidth << ", " << first / kScreenWidth
                    << ") below the board is " << int{pixels[first]};
         } else {
-            fail() << "cell (" << column << ", " << row << ") does not show glyph " << s.glyphs[column][row]
-                   << " in colour " << s.colours[column][row]
+            fail() << "cell (" << column << ", " << row << ") does not show glyph "
+                   << at(s.glyphs, column, row) << " in colour " << at(s.colours, column, row)
                    << (block.is(column, row) ? " with" : " without") << " the block (cursor-shown flag "
                    << s.cursorShown << ")";
         }
@@ -348,15 +354,15 @@ private:
 
     void updateDrawnBoard(const ProgramState& s, Cell block) {
         const auto draw = [&](int column, int row) {
-            drawCell(drawnBoard_, column, row, static_cast<std::uint8_t>(s.glyphs[column][row]),
-                     static_cast<std::uint8_t>(s.colours[column][row]), block.is(column, row));
+            drawCell(drawnBoard_, column, row, static_cast<std::uint8_t>(at(s.glyphs, column, row)),
+                     static_cast<std::uint8_t>(at(s.colours, column, row)), block.is(column, row));
         };
         const bool sameBoard = drawnBoardValid_ && s.glyphs == drawnGlyphs_ && s.colours == drawnColours_;
         if (!sameBoard) {
             for (int column = 1; column <= kBoardColumns; ++column) {
                 for (int row = 1; row <= kBoardRows; ++row) {
-                    if (!drawnBoardValid_ || s.glyphs[column][row] != drawnGlyphs_[column][row] ||
-                        s.colours[column][row] != drawnColours_[column][row]) {
+                    if (!drawnBoardValid_ || at(s.glyphs, column, row) != at(drawnGlyphs_, column, row) ||
+                        at(s.colours, column, row) != at(drawnColours_, column, row)) {
                         draw(column, row);
                     }
                 }
@@ -431,17 +437,15 @@ private:
 
 KeyRunReport runKeyScript(const KeyScript& keyScript) {
     KeyRunReport report;
-    ScriptedHost host(keyScript.script);
+    ScriptedRun run(keyScript.script);
+    ScriptedHost& host = run.host();
+    Program& program = run.program();
     host.setClockSteps(keyScript.clockSteps);
-    Platform platform(host);
-    Program program(platform);
     RunChecker checker(program, host, report);
     program.setPassObserver([&](const Program&) { checker.afterPass(); });
     host.onIdlePoll([&](const Screen& screen) { checker.onIdlePoll(screen); });
     try {
-        program.run();
-        report.programEnded = true;
-    } catch (const ScriptUsedUp&) {
+        report.programEnded = run.run() == ScriptedRunEnd::programEnded;
     } catch (const CheckFailed&) {
     } catch (const ScreenError& error) {
         report.failure = std::string("a screen call was rejected: ") + error.what();

@@ -4,12 +4,9 @@
 #include <exception>
 #include <system_error>
 
-#include "editor/program.h"
+#include "app/scripted_run.h"
 #include "platform/hosts/desktop/file_writing.h"
 #include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/scripted/script.h"
-#include "platform/hosts/scripted/scripted_host.h"
-#include "platform/platform.h"
 
 namespace glow::fuzz {
 namespace {
@@ -118,52 +115,77 @@ private:
     ReplayScriptReport& report_;
 };
 
+// What reading a script ends with: nothing, or the first malformed line.
+struct ReadOutcome {
+    std::optional<std::int64_t> line;
+    std::string message;
+};
+
+std::string describe(const ReadOutcome& outcome) {
+    if (!outcome.line) return "no error";
+    return "line " + std::to_string(*outcome.line) + ": " + outcome.message;
+}
+
 }  // namespace
 
 ReplayScriptReport runReplayScript(std::string_view text, const fs::path& sandbox) {
     ReplayScriptReport report;
-    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    Script script;
+    // The whole text at once...
+    ReadOutcome whole;
     try {
-        script = parseScript(text);
+        const Script script = parseScript(text);
+        if (const auto wrong = inconsistencyOf(script)) {
+            report.failure = "the parsed script holds " + *wrong;
+            return report;
+        }
     } catch (const ScriptError& error) {
         report.errorLine = error.line();
-        const std::string message = error.what();
+        whole = {error.line(), error.what()};
+        const auto lines = static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\n')) + 1;
         if (error.line() < 1 || error.line() > lines) {
             report.failure = "the error names line " + std::to_string(error.line()) + " of a text of " +
-                             std::to_string(lines) + " lines: " + message;
-        } else if (message.empty() || message.find('\n') != std::string::npos) {
-            report.failure = "the error message is empty or spans lines: '" + message + "'";
+                             std::to_string(lines) + " lines: " + whole.message;
+        } else if (whole.message.empty() || whole.message.find('\n') != std::string::npos) {
+            report.failure = "the error message is empty or spans lines: '" + whole.message + "'";
         }
-        return report;
+        if (report.failure) return report;
     } catch (const std::exception& error) {
         report.failure = std::string("the parser threw something else than a script error: ") + error.what();
         return report;
     }
-    if (const auto wrong = inconsistencyOf(script)) {
-        report.failure = "the parsed script holds " + *wrong;
-        return report;
-    }
 
-    ScriptedHost host(std::move(script));
-    SnapshotWriter writer(sandbox, report);
-    host.onSnapshot(
-        [&](const ScriptedSnapshot& snapshot, const Screen& screen) { writer.write(snapshot, screen); });
-    host.onIdlePoll([&](const Screen&) {
-        if (host.elapsedHundredths() >= kReplayRunLimitHundredths) throw RunLimitReached{};
-    });
-    Platform platform(host);
-    Program program(platform);
+    // ...and read as the run reaches it, as the replay tool reads it: after
+    // the run the tool reads the rest, so the same line fails, unless a
+    // refused snapshot stopped the run before it.
+    ReadOutcome streamed;
+    bool restUnread = false;
     try {
-        program.run();
-        report.programEnded = true;
-    } catch (const ScriptUsedUp&) {
-    } catch (const RunLimitReached&) {
-    } catch (const SnapshotRefused&) {
+        ScriptedRun run(std::make_unique<ScriptReader>(textInput(text)));
+        ScriptedHost& host = run.host();
+        SnapshotWriter writer(sandbox, report);
+        host.onSnapshot(
+            [&](const ScriptedSnapshot& snapshot, const Screen& screen) { writer.write(snapshot, screen); });
+        host.onIdlePoll([&](const Screen&) {
+            if (host.elapsedHundredths() >= kReplayRunLimitHundredths) throw RunLimitReached{};
+        });
+        try {
+            report.programEnded = run.run() == ScriptedRunEnd::programEnded;
+        } catch (const RunLimitReached&) {
+        } catch (const SnapshotRefused&) {
+            restUnread = true;
+        }
+        if (!restUnread) host.firstSnapshotLeft();
+    } catch (const ScriptError& error) {
+        streamed = {error.line(), error.what()};
     } catch (const CheckFailed&) {
         return report;
     } catch (const std::exception& error) {
         report.failure = std::string("the run ended with an error: ") + error.what();
+    }
+    const bool sameOutcome = streamed.line == whole.line && streamed.message == whole.message;
+    if (!report.failure && !sameOutcome && !(restUnread && !streamed.line)) {
+        report.failure =
+            "read whole, the script gives " + describe(whole) + "; read as it runs, " + describe(streamed);
     }
     if (const auto left = leftoverIn(sandbox); left && !report.failure)
         report.failure = "the run left " + *left;

@@ -1,11 +1,14 @@
 #pragma once
 
 // Any bytes as a replay script: they either parse and run, or the parser
-// gives one ScriptError naming a line of the text. Running is bounded in
-// simulated time; snapshots are written into a sandbox folder (never where the
-// script names them) and each written file is read back whole, while a
-// snapshot that cannot be written must leave no file behind, not even a
-// partial one. Shared by the libFuzzer target and the regression tests.
+// gives one ScriptError naming a line of the text. Read line by line as the
+// run reaches them, the way the replay tool reads them, they give the same
+// error, unless a snapshot that cannot be written stops the run first.
+// Running is bounded in simulated time; snapshots are written into a sandbox
+// folder (never where the script names them) and each written file is read
+// back whole, while a snapshot that cannot be written must leave no file
+// behind, not even a partial one. Shared by the libFuzzer target and the
+// regression tests.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,8 +19,8 @@
 namespace glow::fuzz {
 
 struct ReplayScriptReport {
-    std::optional<std::string> failure;  // the first thing that did not hold
-    std::optional<int> errorLine;        // the line of the ScriptError, when the script is malformed
+    std::optional<std::string> failure;     // the first thing that did not hold
+    std::optional<std::int64_t> errorLine;  // the line of the ScriptError, when the script is malformed
     bool programEnded = false;
     int snapshotsWritten = 0;
     int snapshotsRefused = 0;  // could not be written, as the replay tool would report

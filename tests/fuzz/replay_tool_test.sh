@@ -10,13 +10,13 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
 
-# check NAME STATUS STDERR_PATTERN: runs the tool on script.txt (after any
-# shell set-up given in $setup) and compares exit status and standard error;
-# an empty pattern wants nothing on standard error.
+# check NAME STATUS STDERR_PATTERN: runs the tool on $script, else script.txt
+# (after any shell set-up given in $setup), and compares exit status and
+# standard error; an empty pattern wants nothing on standard error.
 check() {
     local name=$1 want_status=$2 want_error=$3
     find . -maxdepth 1 -type f \( -name '*.png' -o -name '*.part-*' \) -delete
-    (eval "${setup:-}"; exec "$replay" script.txt) 2>stderr.txt
+    (eval "${setup:-}"; exec "$replay" "${script:-script.txt}") 2>stderr.txt
     local status=$?
     local lines
     lines=$(wc -l <stderr.txt)
@@ -58,6 +58,19 @@ check "a malformed line" 2 '^script\.txt:3: bad time '"'"'1\.234'"'"''
 
 printf '0.20 key Enter\n0.30 key \001\000\n' >script.txt
 check "binary bytes" 2 '^script\.txt:2: '
+
+# Endless input is refused at its first line, without reading it to its end.
+script=/dev/zero
+check "a script of NUL bytes" 2 '^/dev/zero:1: NUL byte in line$'
+mkfifo endless
+{ printf '0.20 key Enter\n'; yes A | tr -d '\n'; } >endless 2>/dev/null &
+writer=$!
+script=endless
+check "an endless line" 2 '^endless:2: line longer than 8192 bytes$'
+script=
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+rm endless
 
 printf '0.20 key Enter\n0.50 snapshot missing/s.png\n' >script.txt
 check "a snapshot into a missing folder" 2 '^script\.txt:2: cannot write missing/s\.png: no such folder$'

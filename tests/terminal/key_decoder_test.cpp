@@ -133,9 +133,9 @@ TEST(KeyDecoder, AltWithACharacter) {
           "0",
           "\x1b-", "\x1b="},
          {ext(0x78), ext(0x80), ext(0x81), ext(0x82), ext(0x83)}},
-        {"Alt+Backspace, Alt+Enter, Alt+Tab give nothing",
+        {"Alt+Backspace, Alt+Enter, Alt+Tab give codes the program is not given",
          {"\x1b\x7f", "\x1b\x08", "\x1b\r", "\x1b\t", "x"},
-         {chr('x')}},
+         {ext(0x0e), ext(0x0e), ext(0x1c), ext(0xa5), chr('x')}},
         {"Alt+Ctrl+letter and Alt+punctuation give nothing",
          {"\x1b\x01", "\x1b;", "\x1b[", kPause, "x"},
          {chr('x')}},
@@ -148,8 +148,8 @@ TEST(KeyDecoder, AltWithACharacter) {
     });
 }
 
-// Each key alone and with Shift, Ctrl and Alt, as xterm sends them; nothing
-// where the PC gives no reported scan code.
+// Each key alone and with Shift, Ctrl and Alt, as xterm sends them: the PC's
+// codes, also those the program is not given; nothing where the PC has none.
 TEST(KeyDecoder, EveryModifierFormOfTheCursorEditingAndFunctionKeys) {
     struct Forms {
         const char* key;
@@ -157,17 +157,17 @@ TEST(KeyDecoder, EveryModifierFormOfTheCursorEditingAndFunctionKeys) {
         int scanCode[4];          // -1: gives nothing
     };
     const std::vector<Forms> table = {
-        {"Up", {"\x1b[A", "\x1b[1;2A", "\x1b[1;5A", "\x1b[1;3A"}, {0x48, 0x48, -1, -1}},
-        {"Down", {"\x1b[B", "\x1b[1;2B", "\x1b[1;5B", "\x1b[1;3B"}, {0x50, 0x50, -1, -1}},
-        {"Left", {"\x1b[D", "\x1b[1;2D", "\x1b[1;5D", "\x1b[1;3D"}, {0x4b, 0x4b, 0x73, -1}},
-        {"Right", {"\x1b[C", "\x1b[1;2C", "\x1b[1;5C", "\x1b[1;3C"}, {0x4d, 0x4d, 0x74, -1}},
-        {"Home", {"\x1b[H", "\x1b[1;2H", "\x1b[1;5H", "\x1b[1;3H"}, {0x47, 0x47, 0x77, -1}},
-        {"End", {"\x1b[F", "\x1b[1;2F", "\x1b[1;5F", "\x1b[1;3F"}, {0x4f, 0x4f, 0x75, -1}},
-        {"PgUp", {"\x1b[5~", "\x1b[5;2~", "\x1b[5;5~", "\x1b[5;3~"}, {0x49, 0x49, 0x84, -1}},
-        {"PgDn", {"\x1b[6~", "\x1b[6;2~", "\x1b[6;5~", "\x1b[6;3~"}, {0x51, 0x51, 0x76, -1}},
-        {"Ins", {"\x1b[2~", "\x1b[2;2~", "\x1b[2;5~", "\x1b[2;3~"}, {0x52, 0x52, -1, -1}},
-        {"Del", {"\x1b[3~", "\x1b[3;2~", "\x1b[3;5~", "\x1b[3;3~"}, {0x53, 0x53, -1, -1}},
-        {"keypad 5", {"\x1b[E", "\x1b[1;2E", "\x1b[1;5E", "\x1b[1;3E"}, {-1, -1, -1, -1}},
+        {"Up", {"\x1b[A", "\x1b[1;2A", "\x1b[1;5A", "\x1b[1;3A"}, {0x48, 0x48, 0x8d, 0x98}},
+        {"Down", {"\x1b[B", "\x1b[1;2B", "\x1b[1;5B", "\x1b[1;3B"}, {0x50, 0x50, 0x91, 0xa0}},
+        {"Left", {"\x1b[D", "\x1b[1;2D", "\x1b[1;5D", "\x1b[1;3D"}, {0x4b, 0x4b, 0x73, 0x9b}},
+        {"Right", {"\x1b[C", "\x1b[1;2C", "\x1b[1;5C", "\x1b[1;3C"}, {0x4d, 0x4d, 0x74, 0x9d}},
+        {"Home", {"\x1b[H", "\x1b[1;2H", "\x1b[1;5H", "\x1b[1;3H"}, {0x47, 0x47, 0x77, 0x97}},
+        {"End", {"\x1b[F", "\x1b[1;2F", "\x1b[1;5F", "\x1b[1;3F"}, {0x4f, 0x4f, 0x75, 0x9f}},
+        {"PgUp", {"\x1b[5~", "\x1b[5;2~", "\x1b[5;5~", "\x1b[5;3~"}, {0x49, 0x49, 0x84, 0x99}},
+        {"PgDn", {"\x1b[6~", "\x1b[6;2~", "\x1b[6;5~", "\x1b[6;3~"}, {0x51, 0x51, 0x76, 0xa1}},
+        {"Ins", {"\x1b[2~", "\x1b[2;2~", "\x1b[2;5~", "\x1b[2;3~"}, {0x52, 0x52, 0x92, 0xa2}},
+        {"Del", {"\x1b[3~", "\x1b[3;2~", "\x1b[3;5~", "\x1b[3;3~"}, {0x53, 0x53, 0x93, 0xa3}},
+        {"keypad 5", {"\x1b[E", "\x1b[1;2E", "\x1b[1;5E", "\x1b[1;3E"}, {0x4c, 0x4c, 0x8f, -1}},
         {"F1", {"\x1bOP", "\x1b[1;2P", "\x1b[1;5P", "\x1b[1;3P"}, {0x3b, 0x54, 0x5e, 0x68}},
         {"F2", {"\x1bOQ", "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q"}, {0x3c, 0x55, 0x5f, 0x69}},
         {"F3", {"\x1bOR", "\x1b[1;2R", "\x1b[1;5R", "\x1b[1;3R"}, {0x3d, 0x56, 0x60, 0x6a}},
@@ -196,7 +196,7 @@ TEST(KeyDecoder, EveryModifierFormOfTheCursorEditingAndFunctionKeys) {
 TEST(KeyDecoder, CombinedModifiersAndOtherTerminalsForms) {
     expectCases({
         {"Ctrl+Shift counts as Ctrl", {"\x1b[1;6D"}, {ext(0x73)}},
-        {"Ctrl+Alt counts as Alt", {"\x1b[1;7P", "\x1b[1;7A"}, {ext(0x68)}},
+        {"Ctrl+Alt counts as Alt", {"\x1b[1;7P", "\x1b[1;7A"}, {ext(0x68), ext(0x98)}},
         {"Super or Meta give nothing", {"\x1b[1;9A", "\x1b[1;17P", "x"}, {chr('x')}},
         {"application cursor keys",
          {"\x1bOA", "\x1bOD", "\x1bOH", "\x1bOF"},
@@ -207,17 +207,17 @@ TEST(KeyDecoder, CombinedModifiersAndOtherTerminalsForms) {
         {"VT100 F1..F4", {"\x1b[11~", "\x1b[14~"}, {ext(0x3b), ext(0x3e)}},
         {"Linux console F1..F5", {"\x1b[[A", "\x1b[[E"}, {ext(0x3b), ext(0x3f)}},
         {"old xterm modifiers after SS3", {"\x1bO5P", "\x1bO2Q"}, {ext(0x5e), ext(0x55)}},
-        {"rxvt Shift and Ctrl arrows", {"\x1b[a", "\x1bOd", "\x1bOa"}, {ext(0x48), ext(0x73)}},
+        {"rxvt Shift and Ctrl arrows", {"\x1b[a", "\x1bOd", "\x1bOa"}, {ext(0x48), ext(0x73), ext(0x8d)}},
         {"rxvt Shift, Ctrl forms of ~ keys",
          {"\x1b[3$", "\x1b[5^", "\x1b[2^", "\x1b[6@"},
-         {ext(0x53), ext(0x84), ext(0x76)}},
+         {ext(0x53), ext(0x84), ext(0x92), ext(0x76)}},
         {"rxvt Alt as ESC before the sequence",
          {"\x1b\x1bOP", "\x1b\x1b[A", "\x1b\x1b[24~"},
-         {ext(0x68), ext(0x8c)}},
+         {ext(0x68), ext(0x98), ext(0x8c)}},
         {"Shift+Tab", {"\x1b[Z"}, {ext(0x0f)}},
         {"keypad in application mode",
          {"\x1bOM", "\x1bOp", "\x1bOy", "\x1bOk", "\x1bOE"},
-         {chr(13), chr('0'), chr('9'), chr('+')}},
+         {chr(13), chr('0'), chr('9'), chr('+'), ext(0x4c)}},
     });
 }
 
@@ -228,9 +228,9 @@ TEST(KeyDecoder, KittyProtocolAndModifyOtherKeys) {
         {"Alt+letter and Alt+digit",
          {"\x1b[97;3u", "\x1b[49;3u", "\x1b[97;4u"},
          {ext(0x1e), ext(0x78), ext(0x1e)}},
-        {"Alt+Enter, Alt+Backspace, Alt+Escape, Ctrl+Tab give nothing",
+        {"Alt+Enter, Alt+Backspace, Alt+Escape, Ctrl+Tab give codes the program is not given",
          {"\x1b[13;3u", "\x1b[127;3u", "\x1b[27;3u", "\x1b[9;5u"},
-         {}},
+         {ext(0x1c), ext(0x0e), ext(0x01), ext(0x94)}},
         {"Shift+Tab, Shift+letter", {"\x1b[9;2u", "\x1b[97;2u"}, {ext(0x0f), chr('A')}},
         {"Ctrl+2, Ctrl+[, Ctrl+Enter, Ctrl+Backspace, Ctrl+Space",
          {"\x1b[50;5u", "\x1b[91;5u", "\x1b[13;5u", "\x1b[127;5u", "\x1b[32;5u"},
@@ -306,8 +306,7 @@ TEST(KeyDecoder, MillionsOfRandomBytes) {
         ASSERT_LE(keys.size(), chunk.size() + 1);
         for (const KeyText& key : keys) {
             const bool character = key.size() == 1 && key[0] != '\0';
-            const bool extended =
-                key.size() == 2 && key[0] == '\0' && isReportedScanCode(static_cast<std::uint8_t>(key[1]));
+            const bool extended = key.size() == 2 && key[0] == '\0';
             ASSERT_TRUE(character || extended) << show({key});
         }
         keysDecoded += static_cast<long long>(keys.size());

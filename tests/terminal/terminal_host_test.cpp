@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,6 +50,13 @@ public:
             all.append(buffer, static_cast<std::size_t>(count));
         }
         return all;
+    }
+    // Gives the terminal a new size, as a user resizing its window does.
+    void resize(unsigned short columns, unsigned short rows) const {
+        winsize size{};
+        size.ws_col = columns;
+        size.ws_row = rows;
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
     }
     void closeMaster() {
         if (master_ >= 0) close(master_);
@@ -155,6 +163,23 @@ TEST(TerminalHost, PresentsChangesWhenThePollFindsNoKey) {
     open.screen.printLine("o");
     EXPECT_EQ(open.host->pollKey(), "");
     EXPECT_EQ(open.terminal.output(), "\x1b[3;22Ho") << "the one changed cell, in the colours already set";
+}
+
+// The output view does not blink: the screen stands still, and a resize
+// must all the same draw the picture again, centred anew.
+TEST(TerminalHost, AResizeRepaintsAScreenThatStandsStill) {
+    OpenHost open;
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.output();
+    open.terminal.resize(100, 40);
+    // The kernel signals the terminal's foreground processes, which the test is not.
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    // Centred in 100 x 40: the screen's top-left cell is at row 8, column 31.
+    EXPECT_NE(frame.find("\x1b[8;31H"), std::string::npos) << frame;
+    EXPECT_NE(frame.find("Hi"), std::string::npos) << frame;
 }
 
 TEST(TerminalHost, AnEmptyPollSleepsUntilTheNextHalfSecond) {

@@ -299,7 +299,6 @@ TEST(TerminalPicture, TooSmallATerminalGetsARequestThenTheWholePicture) {
     narrow.play(picture.frame(screen.pixels()));
     EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to 40 x 25 ");
     EXPECT_EQ(narrow.line(2), std::string(39, ' '));
-    EXPECT_FALSE(picture.repaintPending());
     EXPECT_EQ(picture.frame(screen.pixels()), "");
 
     picture.setTerminalSize(40, 24);
@@ -313,7 +312,6 @@ TEST(TerminalPicture, TooSmallATerminalGetsARequestThenTheWholePicture) {
     EXPECT_EQ(thin.line(1), "Enlarge to 40 x 25  ");
 
     picture.setTerminalSize(40, 25);
-    EXPECT_TRUE(picture.repaintPending());
     ModelTerminal fitting(40, 25);
     fitting.play(picture.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));

@@ -126,7 +126,9 @@ line_has_colour "$(screen_line 1)" "255;255;255" "#" || fail "the new glyph is n
 # control: the program takes the R after them.
 t send-keys -t "$pane" C-c C-z C-s C-q 'C-\' R - Left
 wait_for "'!' in yellow at cell 2, 2" cell_is "$(screen_line 2)" "$(screen_column 2)" "!"
-line_has_colour "$(screen_line 2)" "255;255;85" "!" || fail "colour 15 less one is not yellow (14)"
+# The block blinks in the cell before it, which the colours read past only
+# while it is hidden.
+wait_for "'!' in yellow: colour 15 less one (14)" line_has_colour "$(screen_line 2)" "255;255;85" "!"
 in_program || fail "a control key stopped the program"
 echo "ok: keys onto the board, control keys reach the program"
 

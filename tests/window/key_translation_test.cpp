@@ -188,25 +188,29 @@ TEST(KeyPresses, GiveThePcKeyboardsTexts) {
         {"keypad -", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, kNumLock, characterKey('-')},
         {"keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, kNone, characterKey('*')},
         {"keypad /", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, kNone, characterKey('/')},
-        // Keys the PC reports with codes the program never sees.
-        {"Alt+Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kAlt, kNothing},
-        {"Alt+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, kAlt, kNothing},
-        {"Alt+Up", SDL_SCANCODE_UP, SDLK_UP, kAlt, kNothing},
-        {"Alt+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kAlt, kNothing},
-        {"Ctrl+Up", SDL_SCANCODE_UP, SDLK_UP, kCtrl, kNothing},
-        {"Ctrl+Down", SDL_SCANCODE_DOWN, SDLK_DOWN, kCtrl, kNothing},
-        {"Ctrl+Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, kCtrl, kNothing},
-        {"keypad 5", SDL_SCANCODE_KP_5, SDLK_KP_5, kNone, kNothing},
+        // Keys the PC gives codes for that the program is not given (the
+        // platform drops them).
+        {"Alt+Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kAlt, extendedKey(0x01)},
+        {"Alt+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, kAlt, extendedKey(0x0e)},
+        {"Alt+Up", SDL_SCANCODE_UP, SDLK_UP, kAlt, extendedKey(0x98)},
+        {"Alt+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kAlt, extendedKey(0x9b)},
+        {"Ctrl+Up", SDL_SCANCODE_UP, SDLK_UP, kCtrl, extendedKey(0x8d)},
+        {"Ctrl+Down", SDL_SCANCODE_DOWN, SDLK_DOWN, kCtrl, extendedKey(0x91)},
+        {"Ctrl+Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, kCtrl, extendedKey(0x92)},
+        {"keypad 5", SDL_SCANCODE_KP_5, SDLK_KP_5, kNone, extendedKey(0x4c)},
+        {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kAlt, extendedKey(0xa6)},
+        {"Ctrl+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kCtrl, extendedKey(0x94)},
+        {"Alt+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kAlt, extendedKey(0xa5)},
+        {"Ctrl+keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, kCtrl, extendedKey(0x90)},
+        {"Alt+keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, kAlt, extendedKey(0x37)},
+        // Keys that give nothing at all.
+        {"Alt+keypad 5", SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt | kNumLock, kNothing},
         {"Ctrl+Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl, kNothing},
         {"Pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, kNone, kNothing},
         {"Alt+PrtSc", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kAlt, kNothing},
-        {"Ctrl+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kCtrl, kNothing},
-        {"Alt+Tab", SDL_SCANCODE_TAB, SDLK_TAB, kAlt, kNothing},
         {"Alt+;", SDL_SCANCODE_SEMICOLON, ';', kAlt, kNothing},
         {"Ctrl+1", SDL_SCANCODE_1, '1', kCtrl, kNothing},
         {"Ctrl+;", SDL_SCANCODE_SEMICOLON, ';', kCtrl, kNothing},
-        {"Ctrl+keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, kCtrl, kNothing},
-        {"Alt+keypad *", SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, kAlt, kNothing},
         {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, kNone, kNothing},
         {"Left Shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, kShift, kNothing},
         // Letters by the layout: the German Z sits where the US layout has Y;
@@ -283,6 +287,10 @@ TEST(EventStreams, GiveEachKeyOnce) {
          translate({text("\xff"
                          "a\xc3")}),
          keys({"a"})},
+        {"an overlong form is no character",
+         translate({text("\xc0\xa1"
+                         "b")}),
+         keys({"b"})},
         {"AltGr+Q types @ on a German layout",
          translate({down(SDL_SCANCODE_RALT, SDLK_RALT, kRightAlt), down(SDL_SCANCODE_Q, 'q', kRightAlt),
                     text("@")}),
@@ -326,10 +334,10 @@ TEST(EventStreams, GiveEachKeyOnce) {
          translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
                     down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kShift)}),
          {{HostInput::Kind::saveScreen, {}}, {HostInput::Kind::saveScreen, {}}}},
-        {"Ctrl+Break and Alt+Escape give nothing",
+        {"Ctrl+Break gives nothing, Alt+Escape its code that the platform drops",
          translate(
              {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl), down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kAlt)}),
-         {}},
+         keys({extendedKey(0x01)})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(c.got), shown(c.expected)) << c.name;

@@ -59,8 +59,8 @@ std::map<std::string, ScreenPixels> replayScreens(
 class WindowEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const std::string& program : {kProgram, kReplay}) {
-            if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not built";
+        for (const std::string& built : {kProgram, kReplay}) {
+            if (access(built.c_str(), X_OK) != 0) GTEST_SKIP() << built << " is not built";
         }
         if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
         std::string whyNot;

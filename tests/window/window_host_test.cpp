@@ -215,6 +215,45 @@ TEST_F(WindowHostInProcess, IdlePollsSeeEveryHalfSecondWithoutSpinning) {
     EXPECT_LE(polls, 40) << "pollKey returned " << polls << " times in about two seconds";
 }
 
+// What the window showed may be lost (another window lay over it); SDL then
+// sends SDL_WINDOWEVENT_EXPOSED, and the picture comes again although the
+// screen did not change.
+TEST_F(WindowHostInProcess, AnExposedWindowIsDrawnAgain) {
+    screen.setTextColour(14);
+    screen.printLine("Drawn again when exposed");
+    const ScreenPixels expected = screen.pixels();
+    startHost();
+    const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+    ASSERT_NE(window, 0u);
+    // Polls until the window shows the screen (or, with `spoiled`, not).
+    const auto waitUntilShown = [&](bool shown) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            host->pollKey();
+            const auto picture = takePicture(x->display(), window);
+            if (!picture) continue;
+            std::string barsProblem;
+            if ((screenShown(*picture, expected, barsProblem) == expected) == shown) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntilShown(true)) << "the first picture";
+
+    // The picture lost, behind SDL's back.
+    GC gc = XCreateGC(x->display(), window, 0, nullptr);
+    XSetForeground(x->display(), gc, 0x0000ff);
+    XFillRectangle(x->display(), window, gc, 0, 0, 4000, 4000);
+    XFreeGC(x->display(), gc);
+    XSync(x->display(), False);
+    ASSERT_TRUE(waitUntilShown(false)) << "the window was not painted over";
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    pushEvent(exposed);
+    EXPECT_TRUE(waitUntilShown(true)) << "the exposed window does not show the screen again";
+}
+
 TEST_F(WindowHostInProcess, APictureThatCannotBeSavedIsShownInTheTitleAndTheRunGoesOn) {
     startHost();
     const fs::path home = fs::temp_directory_path() / ("glow-host-home-" + std::to_string(getpid()));

@@ -1,6 +1,8 @@
 #include "platform/hosts/scripted/script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -95,34 +97,68 @@ const std::map<std::string, KeyText, std::less<>>& namedKeys() {
     return *keys;
 }
 
-// Splits a line into words, dropping the comment. A '#' starts a comment,
-// except as the whole key token of a key command ("1.00 key #").
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-            ++at;
-        std::size_t end = at;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+// The words of a line, one at a time, without its comment. A '#' starts a
+// comment, except as the whole key token of a key command ("1.00 key #").
+class Words {
+public:
+    explicit Words(std::string_view line) : line_(line) {}
+
+    std::optional<std::string_view> next() {
+        if (ended_) return std::nullopt;
+        while (at_ < line_.size() && (line_[at_] == ' ' || line_[at_] == '\t'))
+            ++at_;
+        std::size_t end = at_;
+        while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t')
             ++end;
-        if (end == at) break;
-        std::string_view word = line.substr(at, end - at);
-        const bool keyToken = words.size() == 2 && words[1] == "key" && word == "#";
+        if (end == at_) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        std::string_view word = line_.substr(at_, end - at_);
+        at_ = end;
+        const bool keyToken = count_ == 2 && secondIsKey_ && word == "#";
         const auto hash = word.find('#');
         if (hash != std::string_view::npos && !keyToken) {
-            if (hash > 0) words.push_back(word.substr(0, hash));
-            break;
+            ended_ = true;
+            if (hash == 0) return std::nullopt;
+            word = word.substr(0, hash);
         }
-        words.push_back(word);
-        at = end;
+        if (count_ == 1) secondIsKey_ = word == "key";
+        ++count_;
+        return word;
     }
-    return words;
+
+private:
+    std::string_view line_;
+    std::size_t at_ = 0;
+    int count_ = 0;
+    bool secondIsKey_ = false;
+    bool ended_ = false;
+};
+
+// How much of the script the reader takes from its input at a time; more
+// than the longest line, so that a whole line always fits.
+constexpr std::size_t kReadBytes = 64 * 1024;
+static_assert(kReadBytes > 2 * kLongestScriptLine);
+
+// How many bytes of a word an error message quotes.
+constexpr std::size_t kQuotedBytes = 32;
+
+[[noreturn]] void failAt(std::int64_t line, const std::string& what) { throw ScriptError(line, what); }
+
+// How many empty lines the bytes start with. Eight bytes are compared at a
+// time, so that a file of nothing else goes at the speed of memory.
+std::size_t emptyLinesAt(std::string_view bytes) {
+    constexpr std::uint64_t kEightNewlines = 0x0a0a0a0a0a0a0a0aULL;
+    std::size_t count = 0;
+    for (std::uint64_t eight = 0; count + 8 <= bytes.size(); count += 8) {
+        std::memcpy(&eight, bytes.data() + count, 8);
+        if (eight != kEightNewlines) break;
+    }
+    while (count < bytes.size() && bytes[count] == '\n')
+        ++count;
+    return count;
 }
-
-[[noreturn]] void failAt(int line, const std::string& what) { throw ScriptError(line, what); }
-
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 }  // namespace
 
@@ -132,87 +168,181 @@ std::string formatHundredths(std::int64_t hundredths) {
     return std::to_string(hundredths / 100) + "." + fraction;
 }
 
+std::string quotedWord(std::string_view word) {
+    std::string quoted = "'";
+    for (const char c : word.substr(0, kQuotedBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            quoted += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            quoted += c;
+        } else {
+            static constexpr char kHexDigits[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted += kHexDigits[byte >> 4];
+            quoted += kHexDigits[byte & 0xf];
+        }
+    }
+    if (word.size() > kQuotedBytes) quoted += "...";
+    return quoted + "'";
+}
+
 KeyText keyTextOfToken(std::string_view token) {
     if (token.size() == 1 && token[0] > 32 && token[0] < 127) {
         return characterKey(static_cast<std::uint8_t>(token[0]));
     }
     const auto& keys = namedKeys();
     const auto found = keys.find(token);
-    if (found == keys.end()) throw std::invalid_argument("unknown key " + quoted(token));
+    if (found == keys.end()) throw std::invalid_argument("unknown key " + quotedWord(token));
     return found->second;
 }
 
-Script parseScript(std::string_view text) {
-    Script script;
-    bool anyCommand = false;
-    std::int64_t lastTime = 0;
-    int lineNumber = 0;
-    while (!text.empty() || lineNumber == 0) {
-        ++lineNumber;
-        const auto newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find('\0') != std::string_view::npos) throw ScriptError(lineNumber, "NUL byte in line");
+ScriptInput textInput(std::string_view text) {
+    return [text](char* buffer, std::size_t size) mutable {
+        const std::size_t count = std::min(size, text.size());
+        std::copy_n(text.begin(), count, buffer);
+        text.remove_prefix(count);
+        return count;
+    };
+}
 
-        const auto words = wordsOf(line);
-        if (words.empty()) continue;
+ScriptReader::ScriptReader(ScriptInput input) : input_(std::move(input)), buffer_(kReadBytes) {
+    std::string_view line;
+    while (!anyCommand_ && nextLine(line))
+        firstWaiting_ = parseLine(line, first_);
+}
 
-        if (words[0] == "clock") {
-            if (anyCommand) failAt(lineNumber, "clock must come before any other command");
-            if (words.size() != 2) failAt(lineNumber, "clock takes one time of day, as HH:MM:SS.hh");
-            const auto start = parseTimeOfDay(words[1]);
-            if (!start) failAt(lineNumber, "bad time of day " + quoted(words[1]) + ", expected HH:MM:SS.hh");
-            script.startOfDayHundredths = *start;
-            anyCommand = true;
-            continue;
-        }
-        anyCommand = true;
-        const auto time = parseHundredths(words[0]);
-        if (!time)
-            failAt(lineNumber,
-                   "bad time " + quoted(words[0]) + ", expected seconds with at most two decimals");
-        if (*time > kLongestScriptHundredths)
-            failAt(lineNumber, "time " + quoted(words[0]) + " is too far ahead");
-        if (*time < lastTime) {
-            failAt(lineNumber,
-                   "time " + formatHundredths(*time) + " goes back before " + formatHundredths(lastTime));
-        }
-        lastTime = *time;
-        if (words.size() < 2) failAt(lineNumber, "missing command after the time");
+bool ScriptReader::next(ScriptCommand& command) {
+    if (firstWaiting_) {
+        firstWaiting_ = false;
+        command = std::move(first_);
+        return true;
+    }
+    std::string_view line;
+    while (nextLine(line)) {
+        if (parseLine(line, command)) return true;
+    }
+    return false;
+}
 
-        if (words[1] == "key") {
-            if (words.size() < 3) failAt(lineNumber, "missing key token");
-            KeyText key;
-            std::size_t used = 3;
-            if (words[2] == "byte" || words[2] == "ext") {
-                if (words.size() < 4) failAt(lineNumber, "missing number after " + std::string(words[2]));
-                const auto number = parseByteNumber(words[3]);
-                const int low = words[2] == "byte" ? 1 : 0;
-                if (!number || *number < low || *number > 255) {
-                    failAt(lineNumber, "bad number " + quoted(words[3]) + " for " + std::string(words[2]) +
-                                           ", expected " + std::to_string(low) + "..255");
-                }
-                key = words[2] == "byte" ? characterKey(static_cast<std::uint8_t>(*number))
-                                         : extendedKey(static_cast<std::uint8_t>(*number));
-                used = 4;
-            } else {
-                try {
-                    key = keyTextOfToken(words[2]);
-                } catch (const std::invalid_argument& e) {
-                    failAt(lineNumber, e.what());
-                }
+// Only the bytes of one line and the rest of the buffer are looked at: a
+// line longer than the limit is refused without reading it to its end.
+bool ScriptReader::nextLine(std::string_view& line) {
+    for (;;) {
+        const std::size_t empty = emptyLinesAt({buffer_.data() + lineStart_, bufferEnd_ - lineStart_});
+        lineStart_ += empty;
+        lineNumber_ += static_cast<std::int64_t>(empty);
+
+        const char* const start = buffer_.data() + lineStart_;
+        const std::size_t unread = bufferEnd_ - lineStart_;
+        const auto* const newline = static_cast<const char*>(std::memchr(start, '\n', unread));
+        if (newline != nullptr || unread > kLongestScriptLine + 1 || (inputEnded_ && unread > 0)) {
+            const std::size_t length =
+                newline != nullptr ? static_cast<std::size_t>(newline - start) : unread;
+            line = std::string_view(start, length);
+            ++lineNumber_;
+            if (firstNul_ < lineStart_ + length) failAt(lineNumber_, "NUL byte in line");
+            lineStart_ += newline != nullptr ? length + 1 : length;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line.size() > kLongestScriptLine) {
+                failAt(lineNumber_, "line longer than " + std::to_string(kLongestScriptLine) + " bytes");
             }
-            if (words.size() > used)
-                failAt(lineNumber, "unexpected " + quoted(words[used]) + " after the key");
-            script.keys.push_back({*time, key});
-        } else if (words[1] == "snapshot") {
-            if (words.size() < 3) failAt(lineNumber, "missing snapshot file");
-            if (words.size() > 3)
-                failAt(lineNumber, "unexpected " + quoted(words[3]) + " after the file name");
-            script.snapshots.push_back({*time, std::string(words[2]), lineNumber});
+            return true;
+        }
+        if (inputEnded_) return false;
+        std::memmove(buffer_.data(), start, unread);
+        if (firstNul_ != kNoNul) firstNul_ -= lineStart_;
+        lineStart_ = 0;
+        bufferEnd_ = unread;
+        char* const added = buffer_.data() + bufferEnd_;
+        const std::size_t count = input_(added, buffer_.size() - bufferEnd_);
+        if (count == 0) inputEnded_ = true;
+        const auto* const nul = static_cast<const char*>(std::memchr(added, '\0', count));
+        if (firstNul_ == kNoNul && nul != nullptr) firstNul_ = static_cast<std::size_t>(nul - buffer_.data());
+        bufferEnd_ += count;
+    }
+}
+
+bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
+    Words words(line);
+    const auto first = words.next();
+    if (!first) return false;
+
+    if (*first == "clock") {
+        if (anyCommand_) failAt(lineNumber_, "clock must come before any other command");
+        const auto timeOfDay = words.next();
+        if (!timeOfDay || words.next()) failAt(lineNumber_, "clock takes one time of day, as HH:MM:SS.hh");
+        const auto start = parseTimeOfDay(*timeOfDay);
+        if (!start)
+            failAt(lineNumber_, "bad time of day " + quotedWord(*timeOfDay) + ", expected HH:MM:SS.hh");
+        startOfDay_ = *start;
+        anyCommand_ = true;
+        return false;
+    }
+    anyCommand_ = true;
+    const auto time = parseHundredths(*first);
+    if (!time)
+        failAt(lineNumber_,
+               "bad time " + quotedWord(*first) + ", expected seconds with at most two decimals");
+    if (*time > kLongestScriptHundredths)
+        failAt(lineNumber_, "time " + quotedWord(*first) + " is too far ahead");
+    if (*time < lastTime_) {
+        failAt(lineNumber_,
+               "time " + formatHundredths(*time) + " goes back before " + formatHundredths(lastTime_));
+    }
+    lastTime_ = *time;
+    const auto command = words.next();
+    if (!command) failAt(lineNumber_, "missing command after the time");
+
+    parsed.atHundredths = *time;
+    parsed.line = lineNumber_;
+    if (*command == "key") {
+        const auto token = words.next();
+        if (!token) failAt(lineNumber_, "missing key token");
+        parsed.kind = ScriptCommand::Kind::key;
+        if (*token == "byte" || *token == "ext") {
+            const auto numberWord = words.next();
+            if (!numberWord) failAt(lineNumber_, "missing number after " + std::string(*token));
+            const auto number = parseByteNumber(*numberWord);
+            const int low = *token == "byte" ? 1 : 0;
+            if (!number || *number < low || *number > 255) {
+                failAt(lineNumber_, "bad number " + quotedWord(*numberWord) + " for " + std::string(*token) +
+                                        ", expected " + std::to_string(low) + "..255");
+            }
+            parsed.key = *token == "byte" ? characterKey(static_cast<std::uint8_t>(*number))
+                                          : extendedKey(static_cast<std::uint8_t>(*number));
         } else {
-            failAt(lineNumber, "unknown command " + quoted(words[1]) + ", expected key or snapshot");
+            try {
+                parsed.key = keyTextOfToken(*token);
+            } catch (const std::invalid_argument& e) {
+                failAt(lineNumber_, e.what());
+            }
+        }
+        if (const auto extra = words.next())
+            failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the key");
+    } else if (*command == "snapshot") {
+        const auto file = words.next();
+        if (!file) failAt(lineNumber_, "missing snapshot file");
+        if (const auto extra = words.next())
+            failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the file name");
+        parsed.kind = ScriptCommand::Kind::snapshot;
+        parsed.file.assign(*file);
+    } else {
+        failAt(lineNumber_, "unknown command " + quotedWord(*command) + ", expected key or snapshot");
+    }
+    return true;
+}
+
+Script parseScript(std::string_view text) {
+    ScriptReader reader(textInput(text));
+    Script script;
+    script.startOfDayHundredths = reader.startOfDayHundredths();
+    ScriptCommand command;
+    while (reader.next(command)) {
+        if (command.kind == ScriptCommand::Kind::key) {
+            script.keys.push_back({command.atHundredths, command.key});
+        } else {
+            script.snapshots.push_back({command.atHundredths, command.file, command.line});
         }
     }
     return script;

@@ -3,34 +3,113 @@
 #include "platform/numbers.h"
 
 namespace glow {
+namespace {
 
-ScriptedHost::ScriptedHost(Script script) : script_(std::move(script)) {}
+// A script held in memory, its keys and snapshots merged in order of time.
+class ScriptInMemory : public ScriptSource {
+public:
+    explicit ScriptInMemory(Script script) : script_(std::move(script)) {}
+
+    int startOfDayHundredths() const override { return script_.startOfDayHundredths; }
+
+    bool next(ScriptCommand& command) override {
+        const bool keysLeft = nextKey_ < script_.keys.size();
+        const bool snapshotsLeft = nextSnapshot_ < script_.snapshots.size();
+        if (keysLeft && (!snapshotsLeft || script_.keys[nextKey_].atHundredths <=
+                                               script_.snapshots[nextSnapshot_].atHundredths)) {
+            const ScriptedKey& key = script_.keys[nextKey_++];
+            command.kind = ScriptCommand::Kind::key;
+            command.atHundredths = key.atHundredths;
+            command.key = key.text;
+            return true;
+        }
+        if (snapshotsLeft) {
+            const ScriptedSnapshot& snapshot = script_.snapshots[nextSnapshot_++];
+            command.kind = ScriptCommand::Kind::snapshot;
+            command.atHundredths = snapshot.atHundredths;
+            command.file = snapshot.file;
+            command.line = snapshot.line;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    Script script_;
+    std::size_t nextKey_ = 0;
+    std::size_t nextSnapshot_ = 0;
+};
+
+}  // namespace
+
+ScriptedHost::ScriptedHost(Script script)
+    : ScriptedHost(std::make_unique<ScriptInMemory>(std::move(script))) {}
+
+ScriptedHost::ScriptedHost(std::unique_ptr<ScriptSource> source)
+    : source_(std::move(source)), startOfDayHundredths_(source_->startOfDayHundredths()) {}
+
+// Reads commands up to the first key whose time has come, queueing the
+// snapshots on the way; stops at the first command still to come.
+bool ScriptedHost::takeKeyDue(KeyText& text) {
+    for (;;) {
+        if (!aheadRead_) {
+            if (sourceEnded_ || !source_->next(ahead_)) {
+                sourceEnded_ = true;
+                return false;
+            }
+            aheadRead_ = true;
+        }
+        if (ahead_.atHundredths > elapsed_) return false;
+        aheadRead_ = false;
+        if (ahead_.kind == ScriptCommand::Kind::key) {
+            text.swap(ahead_.key);
+            return true;
+        }
+        snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
+    }
+}
 
 KeyText ScriptedHost::pollKey() {
     ++polls_;
-    if (nextKey_ < script_.keys.size() && script_.keys[nextKey_].atHundredths <= elapsed_) {
-        const KeyText& text = script_.keys[nextKey_++].text;
-        // An extended key the PC keyboard does not report (Alt+Esc, keypad 5...)
-        // is taken from the queue without a text; the clock stands still, as
-        // a key was waiting.
-        if (text.size() == 2 && !isReportedScanCode(static_cast<std::uint8_t>(text[1]))) return {};
+    KeyText text;
+    if (takeKeyDue(text)) {
+        ++keysTaken_;
+        // The clock stands still, as a key was waiting, also for one that
+        // the platform takes without a text (Platform::pollKey).
         return text;
     }
     if (idleHandler_ && screen_ != nullptr) idleHandler_(*screen_);
-    while (snapshotsPending() && script_.snapshots[nextSnapshot_].atHundredths <= elapsed_) {
-        const ScriptedSnapshot& snapshot = script_.snapshots[nextSnapshot_++];
+    while (!snapshotsDue_.empty()) {
+        const ScriptedSnapshot snapshot = std::move(snapshotsDue_.front());
+        snapshotsDue_.pop_front();
         if (snapshotHandler_ && screen_ != nullptr) snapshotHandler_(snapshot, *screen_);
     }
-    if (nextKey_ == script_.keys.size() && !snapshotsPending()) throw ScriptUsedUp{};
+    if (!aheadRead_ && sourceEnded_) throw ScriptUsedUp{};
     ++elapsed_;
-    return {};
+    return text;
+}
+
+std::optional<ScriptedSnapshot> ScriptedHost::firstSnapshotLeft() {
+    std::optional<ScriptedSnapshot> first;
+    if (!snapshotsDue_.empty()) first = snapshotsDue_.front();
+    while (!sourceEnded_) {
+        if (!aheadRead_ && !source_->next(ahead_)) {
+            sourceEnded_ = true;
+            break;
+        }
+        aheadRead_ = false;
+        if (!first && ahead_.kind == ScriptCommand::Kind::snapshot) {
+            first = ScriptedSnapshot{ahead_.atHundredths, ahead_.file, ahead_.line};
+        }
+    }
+    return first;
 }
 
 float ScriptedHost::clockSeconds() {
     while (nextClockStep_ < clockSteps_.size() && clockSteps_[nextClockStep_].atHundredths <= elapsed_) {
         clockShift_ += clockSteps_[nextClockStep_++].byHundredths;
     }
-    const auto time = script_.startOfDayHundredths + elapsed_ + clockShift_;
+    const auto time = startOfDayHundredths_ + elapsed_ + clockShift_;
     const auto ofDay = (time % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
     return clockSecondsFromHundredths(static_cast<int>(ofDay));
 }

@@ -2,12 +2,15 @@
 
 // A host with a virtual clock and a script of key presses, for tests and
 // the replay tool. Supports: timed keys queued in script order, snapshots of
-// the screen at given times, a start time of day. Shows nothing, sleeps
-// never: each pollKey that finds no key moves the clock by one hundredth.
-// Extended keys with a scan code the keyboard does not report give no text.
+// the screen at given times, a start time of day, a script read as the run
+// reaches its commands. Shows nothing, sleeps never: each pollKey that finds
+// no key moves the clock by one hundredth.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,9 @@ public:
     using IdleHandler = std::function<void(const Screen&)>;
 
     explicit ScriptedHost(Script script);
+    // Takes each command from `source` when the run reaches its time; a
+    // ScriptError from the source comes out of pollKey.
+    explicit ScriptedHost(std::unique_ptr<ScriptSource> source);
 
     void openDisplay(const Screen& screen) override { screen_ = &screen; }
     KeyText pollKey() override;
@@ -49,17 +55,27 @@ public:
     // have no such command.
     void setClockSteps(std::vector<ClockStep> steps) { clockSteps_ = std::move(steps); }
 
+    // After the run: reads the rest of the script and gives the first
+    // snapshot that was not taken. Throws ScriptError for a malformed line.
+    std::optional<ScriptedSnapshot> firstSnapshotLeft();
+
     std::int64_t elapsedHundredths() const { return elapsed_; }
-    bool snapshotsPending() const { return nextSnapshot_ < script_.snapshots.size(); }
-    const ScriptedSnapshot& nextPendingSnapshot() const { return script_.snapshots[nextSnapshot_]; }
     std::uint64_t pollCount() const { return polls_; }
-    std::size_t keysTaken() const { return nextKey_; }
+    std::size_t keysTaken() const { return keysTaken_; }
 
 private:
-    Script script_;
+    bool takeKeyDue(KeyText& text);
+
+    std::unique_ptr<ScriptSource> source_;
+    int startOfDayHundredths_;
+    // The first command read whose time had not come yet, when aheadRead_.
+    ScriptCommand ahead_;
+    bool aheadRead_ = false;
+    bool sourceEnded_ = false;
+    // Snapshots whose time has come, read while keys of that time remained.
+    std::deque<ScriptedSnapshot> snapshotsDue_;
     const Screen* screen_ = nullptr;
-    std::size_t nextKey_ = 0;
-    std::size_t nextSnapshot_ = 0;
+    std::size_t keysTaken_ = 0;
     std::int64_t elapsed_ = 0;
     std::uint64_t polls_ = 0;
     std::vector<ClockStep> clockSteps_;

@@ -1,8 +1,10 @@
 #include "platform/hosts/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/codepage437.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -24,58 +26,36 @@ int modifiersOfParameter(int parameter) {
     return (bits & (kShift | kAlt | kCtrl)) | ((bits & (8 | 16 | 32)) != 0 ? kForeign : 0);
 }
 
-enum class NamedKey { up, down, left, right, home, end, pageUp, pageDown, insert, del, centre, f1 };
-
-// PC scan codes of a key alone and with Shift, Ctrl or Alt; 0 where the PC
-// has no code. Alt wins over Ctrl, Ctrl over Shift, as on the PC.
-struct ScanCodes {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-
-ScanCodes scanCodesOf(NamedKey key, int functionNumber) {
-    switch (key) {
-        case NamedKey::up: return {0x48, 0x48, 0x8d, 0x98};
-        case NamedKey::down: return {0x50, 0x50, 0x91, 0xa0};
-        case NamedKey::left: return {0x4b, 0x4b, 0x73, 0x9b};
-        case NamedKey::right: return {0x4d, 0x4d, 0x74, 0x9d};
-        case NamedKey::home: return {0x47, 0x47, 0x77, 0x97};
-        case NamedKey::end: return {0x4f, 0x4f, 0x75, 0x9f};
-        case NamedKey::pageUp: return {0x49, 0x49, 0x84, 0x99};
-        case NamedKey::pageDown: return {0x51, 0x51, 0x76, 0xa1};
-        case NamedKey::insert: return {0x52, 0x52, 0x92, 0xa2};
-        case NamedKey::del: return {0x53, 0x53, 0x93, 0xa3};
-        case NamedKey::centre: return {0x4c, 0x4c, 0x8f, 0};
-        case NamedKey::f1: break;
-    }
-    if (functionNumber == 11) return {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
-    if (functionNumber == 12) return {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
-    const auto offset = static_cast<std::uint8_t>(functionNumber - 1);
-    return {static_cast<std::uint8_t>(scan::kF1 + offset), static_cast<std::uint8_t>(scan::kShiftF1 + offset),
-            static_cast<std::uint8_t>(scan::kCtrlF1 + offset),
-            static_cast<std::uint8_t>(scan::kAltF1 + offset)};
+PcModifiers pcModifiers(int modifiers) {
+    return {
+        .shift = (modifiers & kShift) != 0, .ctrl = (modifiers & kCtrl) != 0, .alt = (modifiers & kAlt) != 0};
 }
 
-KeyText namedKeyText(NamedKey key, int modifiers, int functionNumber = 0) {
+// A cursor, editing or function key; a terminal sends the keypad's keys as
+// these only where NumLock did not make them type a digit.
+KeyText namedKeyText(PcKey key, int modifiers) {
     if ((modifiers & kForeign) != 0) return {};
-    const ScanCodes codes = scanCodesOf(key, functionNumber);
-    const std::uint8_t code = (modifiers & kAlt) != 0     ? codes.alt
-                              : (modifiers & kCtrl) != 0  ? codes.ctrl
-                              : (modifiers & kShift) != 0 ? codes.shift
-                                                          : codes.plain;
-    if (!isReportedScanCode(code)) return {};
-    return extendedKey(code);
+    PcModifiers pc = pcModifiers(modifiers);
+    pc.numLock = pc.shift;
+    return pcKeyText(key, pc);
 }
 
-KeyText functionKeyText(int number, int modifiers) { return namedKeyText(NamedKey::f1, modifiers, number); }
+KeyText functionKeyText(int number, int modifiers) { return namedKeyText(functionKey(number), modifiers); }
+
+// The keys of the PC's table that terminals send as control characters.
+std::optional<PcKey> pcKeyOfControlCharacter(char32_t character) {
+    switch (character) {
+        case '\t': return PcKey::tab;
+        case '\r': return PcKey::enter;
+        case kEsc: return PcKey::escape;
+        case 0x08:
+        case kDel: return PcKey::backspace;
+        default: return std::nullopt;
+    }
+}
 
 KeyText plainCharacterText(char32_t character, bool shift) {
-    switch (character) {
-        case 0x00: return extendedKey(scan::kCtrl2);
-        case 0x08:
-        case kDel: return characterKey(8);
-        case 0x09: return shift ? extendedKey(scan::kShiftTab) : characterKey(9);
-        default: break;
-    }
+    if (character == 0) return extendedKey(scan::kCtrl2);
     if (character < 0x20) return characterKey(static_cast<std::uint8_t>(character));
     if (shift && character >= 'a' && character <= 'z') character -= 0x20;
     if (const auto code = codeOfTypedCharacter(character)) return characterKey(*code);
@@ -83,47 +63,23 @@ KeyText plainCharacterText(char32_t character, bool shift) {
 }
 
 KeyText ctrlCharacterText(char32_t character) {
-    if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')) {
-        return characterKey(static_cast<std::uint8_t>(character & 0x1f));
-    }
     switch (character) {
-        case '@':
-        case '2': return extendedKey(scan::kCtrl2);
-        case ' ': return characterKey(' ');
-        case '[':
-        case kEsc: return characterKey(27);
-        case '\\': return characterKey(28);
-        case ']': return characterKey(29);
-        case '^':
-        case '6': return characterKey(30);
-        case '_':
-        case '-': return characterKey(31);
-        case '\r': return characterKey(10);
-        case 0x08:
-        case kDel: return characterKey(kDel);
-        default: return {};
+        // The shifted characters of the keys that have a Ctrl code.
+        case '@': return ctrlKeyText('2');
+        case '^': return ctrlKeyText('6');
+        case '_': return ctrlKeyText('-');
+        default: break;
     }
+    return character < 0x80 ? ctrlKeyText(static_cast<char>(character)) : KeyText();
 }
 
-// Alt with a letter, a top-row digit, '-' or '='; Alt with Escape,
-// Backspace, Enter, Tab or other characters has no reported code.
 KeyText altCharacterText(char32_t character) {
-    if (character > 0x7f) return {};
-    const char ascii = static_cast<char>(character);
-    if (const std::uint8_t code = altLetterScanCode(ascii)) return extendedKey(code);
-    if (ascii >= '1' && ascii <= '9')
-        return extendedKey(static_cast<std::uint8_t>(scan::kAlt1 + (ascii - '1')));
-    switch (ascii) {
-        case '0': return extendedKey(scan::kAlt1 + 9);
-        case '-': return extendedKey(scan::kAlt1 + 10);
-        case '=': return extendedKey(scan::kAlt1 + 11);
-        case ' ': return characterKey(' ');
-        default: return {};
-    }
+    return character < 0x80 ? altKeyText(static_cast<char>(character)) : KeyText();
 }
 
 KeyText characterText(char32_t character, int modifiers) {
     if ((modifiers & kForeign) != 0) return {};
+    if (const auto key = pcKeyOfControlCharacter(character)) return pcKeyText(*key, pcModifiers(modifiers));
     const bool alt = (modifiers & kAlt) != 0;
     const bool ctrl = (modifiers & kCtrl) != 0;
     if (alt && ctrl) return {};
@@ -138,10 +94,12 @@ KeyText kittyCodeText(int code, int modifiers) {
     constexpr int kKeypadEqual = 57415;
     constexpr std::string_view kKeypadCharacters = "0123456789./*-+\r=";
     if (code >= kKeypadZero && code <= kKeypadEqual) {
-        return characterText(static_cast<unsigned char>(kKeypadCharacters[code - kKeypadZero]), modifiers);
+        return characterText(
+            static_cast<unsigned char>(kKeypadCharacters[static_cast<std::size_t>(code - kKeypadZero)]),
+            modifiers);
     }
     if (code >= 0xe000 && code <= 0xf8ff) return {};  // other private codes: locks, media keys...
-    if (code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return {};
+    if (code < 1 || !isUnicodeScalar(static_cast<std::uint32_t>(code))) return {};
     return characterText(static_cast<char32_t>(code), modifiers);
 }
 
@@ -149,13 +107,13 @@ KeyText kittyCodeText(int code, int modifiers) {
 KeyText tildeKeyText(int number, int modifiers) {
     switch (number) {
         case 1:
-        case 7: return namedKeyText(NamedKey::home, modifiers);
-        case 2: return namedKeyText(NamedKey::insert, modifiers);
-        case 3: return namedKeyText(NamedKey::del, modifiers);
+        case 7: return namedKeyText(PcKey::home, modifiers);
+        case 2: return namedKeyText(PcKey::insert, modifiers);
+        case 3: return namedKeyText(PcKey::del, modifiers);
         case 4:
-        case 8: return namedKeyText(NamedKey::end, modifiers);
-        case 5: return namedKeyText(NamedKey::pageUp, modifiers);
-        case 6: return namedKeyText(NamedKey::pageDown, modifiers);
+        case 8: return namedKeyText(PcKey::end, modifiers);
+        case 5: return namedKeyText(PcKey::pageUp, modifiers);
+        case 6: return namedKeyText(PcKey::pageDown, modifiers);
         case 11:
         case 12:
         case 13:
@@ -176,14 +134,14 @@ KeyText tildeKeyText(int number, int modifiers) {
 // 5 and F1..F4.
 KeyText cursorOrFunctionKeyText(std::uint8_t final, int modifiers) {
     switch (final) {
-        case 'A': return namedKeyText(NamedKey::up, modifiers);
-        case 'B': return namedKeyText(NamedKey::down, modifiers);
-        case 'C': return namedKeyText(NamedKey::right, modifiers);
-        case 'D': return namedKeyText(NamedKey::left, modifiers);
-        case 'H': return namedKeyText(NamedKey::home, modifiers);
-        case 'F': return namedKeyText(NamedKey::end, modifiers);
+        case 'A': return namedKeyText(PcKey::up, modifiers);
+        case 'B': return namedKeyText(PcKey::down, modifiers);
+        case 'C': return namedKeyText(PcKey::right, modifiers);
+        case 'D': return namedKeyText(PcKey::left, modifiers);
+        case 'H': return namedKeyText(PcKey::home, modifiers);
+        case 'F': return namedKeyText(PcKey::end, modifiers);
         case 'E':
-        case 'G': return namedKeyText(NamedKey::centre, modifiers);
+        case 'G': return namedKeyText(PcKey::keypad5, modifiers);
         case 'P':
         case 'Q':
         case 'R':
@@ -203,7 +161,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyText>& keys) {
 
 void KeyDecoder::expire(std::vector<KeyText>& keys) {
     switch (state_) {
-        case State::escape: emit(characterKey(27), keys); break;
+        case State::escape: emit(pcKeyText(PcKey::escape, {}), keys); break;
         case State::ss3:
             // ESC O alone is Alt+Shift+O.
             if (parameterCount_ == 0 && !altPrefix_) emit(altCharacterText('O'), keys);
@@ -242,7 +200,7 @@ void KeyDecoder::inGround(std::uint8_t byte, std::vector<KeyText>& keys) {
         return;
     }
     if (byte < 0x80) {
-        emit(plainCharacterText(byte, false), keys);
+        emit(characterText(byte, 0), keys);
         return;
     }
     startUtf8(byte);
@@ -261,9 +219,7 @@ void KeyDecoder::afterEscape(std::uint8_t byte, std::vector<KeyText>& keys) {
         startUtf8(byte);
         return;
     }
-    // Alt with a control character (Enter, Tab, Backspace, Ctrl+letter)
-    // has no reported code.
-    if (byte >= 0x20 && byte != kDel) emit(altCharacterText(byte), keys);
+    emit(characterText(byte, kAlt), keys);
 }
 
 void KeyDecoder::afterTwoEscapes(std::uint8_t byte, std::vector<KeyText>& keys) {
@@ -414,39 +370,26 @@ void KeyDecoder::inLinuxFunctionKey(std::uint8_t byte, std::vector<KeyText>& key
 }
 
 void KeyDecoder::startUtf8(std::uint8_t lead) {
-    lowestNext_ = 0x80;
-    highestNext_ = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        continuationBytesLeft_ = 1;
-        character_ = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        continuationBytesLeft_ = 2;
-        character_ = lead & 0x0f;
-        if (lead == 0xe0) lowestNext_ = 0xa0;   // no overlong forms
-        if (lead == 0xed) highestNext_ = 0x9f;  // no surrogates
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        continuationBytesLeft_ = 3;
-        character_ = lead & 0x07;
-        if (lead == 0xf0) lowestNext_ = 0x90;
-        if (lead == 0xf4) highestNext_ = 0x8f;  // nothing above U+10FFFF
-    } else {
-        // A stray continuation byte or a byte that never starts a character.
-        altPrefix_ = false;
+    utf8_.reset();
+    if (utf8_.take(lead) == Utf8Decoder::Step::more) {
+        state_ = State::utf8;
         return;
     }
-    state_ = State::utf8;
+    // A stray continuation byte or a byte that never starts a character.
+    altPrefix_ = false;
 }
 
 void KeyDecoder::inUtf8(std::uint8_t byte, std::vector<KeyText>& keys) {
-    if (byte < lowestNext_ || byte > highestNext_) return abandon(byte, keys);
-    character_ = (character_ << 6) | (byte & 0x3f);
-    lowestNext_ = 0x80;
-    highestNext_ = 0xbf;
-    if (--continuationBytesLeft_ > 0) return;
+    switch (utf8_.take(byte)) {
+        case Utf8Decoder::Step::more: return;
+        case Utf8Decoder::Step::character: break;
+        case Utf8Decoder::Step::invalid:
+        case Utf8Decoder::Step::cutShort: return abandon(byte, keys);
+    }
     const int modifiers = altPrefix_ ? kAlt : 0;
     state_ = State::ground;
     altPrefix_ = false;
-    emit(characterText(character_, modifiers), keys);
+    emit(characterText(utf8_.character(), modifiers), keys);
 }
 
 }  // namespace glow

@@ -8,9 +8,10 @@
 // an ESC prefix; the cursor and editing keys, the keypad's 5 and F1..F12 with
 // their Shift, Ctrl and Alt forms as xterm, VT220, rxvt and the Linux console
 // send them; xterm's modifyOtherKeys form and the kitty keyboard protocol's
-// CSI u form. A key press whose PC scan code is not reported (Alt with an
-// arrow, Ctrl with Up, Alt with Escape...), an unknown or broken sequence and
-// invalid UTF-8 give nothing, and whatever follows them is decoded afresh.
+// CSI u form. Keys give the PC's codes of platform/keys.h, also those the
+// program is not given (Alt with an arrow, Ctrl with Up, Alt with Escape...:
+// Platform::pollKey drops them). An unknown or broken sequence and invalid
+// UTF-8 give nothing, and whatever follows them is decoded afresh.
 //
 // Pure: the decoder never waits. A lone ESC could be the start of a sequence,
 // so it stays undecided until more bytes come or the caller says that the
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/utf8.h"
 
 namespace glow {
 
@@ -73,10 +75,7 @@ private:
     std::uint8_t privateMarker_ = 0;
 
     // The UTF-8 character being read.
-    char32_t character_ = 0;
-    int continuationBytesLeft_ = 0;
-    std::uint8_t lowestNext_ = 0x80;  // the range allowed for the next byte
-    std::uint8_t highestNext_ = 0xbf;
+    Utf8Decoder utf8_;
 };
 
 }  // namespace glow

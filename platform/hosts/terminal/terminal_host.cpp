@@ -1,6 +1,5 @@
 #include "platform/hosts/terminal/terminal_host.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -19,9 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hosts/desktop/host_signals.h"
+#include "platform/hosts/desktop/local_clock.h"
 #include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/terminal_picture.h"
-#include "platform/local_clock.h"
+#include "platform/picture_tracker.h"
 
 namespace glow {
 namespace {
@@ -43,59 +44,41 @@ constexpr char kLeaveSequence[] = "\x1b[<u\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7
 // Back after a stop from outside: what the shell may have changed meanwhile.
 constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l";
 
-constexpr std::array kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr std::array kNoticeSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr SignalHandling kSignals[] = {
+    // Stopping the run from outside: exit 128 + the signal.
+    {SIGINT, SignalRole::stop},
+    {SIGTERM, SignalRole::stop},
+    {SIGHUP, SignalRole::stop},
+    {SIGQUIT, SignalRole::stop},
+    // Resizing, suspending (Ctrl+Z is a key: only from outside) and going on.
+    {SIGWINCH, SignalRole::notice},
+    {SIGTSTP, SignalRole::notice},
+    {SIGCONT, SignalRole::notice},
+    // A crash: the terminal back as far as a handler can, then the crash.
+    {SIGSEGV, SignalRole::fault},
+    {SIGABRT, SignalRole::fault},
+    {SIGBUS, SignalRole::fault},
+    {SIGFPE, SignalRole::fault},
+    {SIGILL, SignalRole::fault},
+};
 
-// What the signal handlers share with the host: plain data that a handler
+// What the signal handlers' restore hook needs: plain data that a handler
 // may touch, with no locks and no allocation.
-struct SignalShared {
+struct RawTerminal {
     volatile sig_atomic_t rawMode = 0;
     int inputFd = -1;
     int outputFd = -1;
     termios savedModes{};
-    int wakeFd = -1;
-    volatile sig_atomic_t stopSignal = 0;
-    volatile sig_atomic_t stopSignalsSeen = 0;
-    volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t suspendAsked = 0;
-    volatile sig_atomic_t continued = 0;
 };
-SignalShared g_shared;
+RawTerminal g_raw;
 bool g_hostOpen = false;  // one terminal host at a time owns the handlers
 
-void wakeHost() {
-    const int savedErrno = errno;
-    const char byte = 0;
-    // A full pipe wakes the host all the same.
-    if (write(g_shared.wakeFd, &byte, 1) < 0) {
+// Gives the terminal back with what a handler may call.
+void restoreTerminalInHandler() {
+    if (g_raw.rawMode == 0) return;
+    if (write(g_raw.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1) < 0) {
     }
-    errno = savedErrno;
-}
-
-void onStopSignal(int signo) {
-    if (g_shared.stopSignal == 0) g_shared.stopSignal = signo;
-    g_shared.stopSignalsSeen = g_shared.stopSignalsSeen + 1;
-    wakeHost();
-}
-
-void onNoticeSignal(int signo) {
-    if (signo == SIGWINCH) g_shared.resized = 1;
-    if (signo == SIGTSTP) g_shared.suspendAsked = 1;
-    if (signo == SIGCONT) g_shared.continued = 1;
-    wakeHost();
-}
-
-// Gives the terminal back with what a handler may call, then lets the
-// signal do what it would have done.
-void onCrashSignal(int signo) {
-    if (g_shared.rawMode != 0) {
-        if (write(g_shared.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1) < 0) {
-        }
-        tcsetattr(g_shared.inputFd, TCSANOW, &g_shared.savedModes);
-    }
-    signal(signo, SIG_DFL);
-    raise(signo);
+    tcsetattr(g_raw.inputFd, TCSANOW, &g_raw.savedModes);
 }
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -122,14 +105,14 @@ public:
     void restoreTextMode() override;
 
 private:
-    void installSignalHandlers();
-    void restoreSignalHandlers();
     void enterRawMode();
     void enterTerminal();
     void leaveTerminal();
     void handleSignals();
     void updateTerminalSize();
+    void repaintAll();
     void present();
+    int stopSignal() const { return signals_ ? signals_->stopSignal() : 0; }
     void writeAll(std::string_view bytes);
     [[noreturn]] void inputEnded();
     timespec waitUntilBoundaryOrEscape() const;
@@ -145,29 +128,31 @@ private:
     bool open_ = false;
     const Screen* screen_ = nullptr;
     std::optional<TerminalPicture> picture_;
-    std::uint64_t shownRevision_ = 0;
+    PictureTracker tracker_;
     KeyDecoder decoder_;
     std::vector<KeyText> decoded_;
     std::deque<KeyText> keys_;
     timespec lastInput_{};
-    std::array<int, 2> wakePipe_ = {-1, -1};
-    std::vector<std::pair<int, struct sigaction>> previousActions_;
+    std::optional<HostSignals> signals_;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
     if (open_ || g_hostOpen) throw HostError("the terminal is already in use by this program");
     screen_ = &screen;
     picture_.emplace(screen.palette(), depth_);
-    if (pipe2(wakePipe_.data(), O_NONBLOCK | O_CLOEXEC) != 0)
-        throw HostError(systemError("cannot make a pipe"));
-    g_shared = {};
-    g_shared.inputFd = inputFd_;
-    g_shared.outputFd = outputFd_;
-    g_shared.savedModes = savedModes_;
-    g_shared.wakeFd = wakePipe_[1];
+    g_raw = {};
+    g_raw.inputFd = inputFd_;
+    g_raw.outputFd = outputFd_;
+    g_raw.savedModes = savedModes_;
+    try {
+        // Interrupted writes fail, so that a stop is noticed while the
+        // terminal takes no output.
+        signals_.emplace(kSignals, HostSignalOptions{restoreTerminalInHandler, true});
+    } catch (const std::exception& error) {
+        throw HostError(std::string("cannot handle signals: ") + error.what());
+    }
     g_hostOpen = true;
     open_ = true;
-    installSignalHandlers();
     enterTerminal();
     updateTerminalSize();
 }
@@ -175,41 +160,9 @@ void TerminalHost::openDisplay(const Screen& screen) {
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
-    restoreSignalHandlers();
-    for (int& fd : wakePipe_) {
-        close(fd);
-        fd = -1;
-    }
-    g_shared.wakeFd = -1;
+    signals_.reset();
     g_hostOpen = false;
     open_ = false;
-}
-
-void TerminalHost::installSignalHandlers() {
-    const auto install = [this](int signo, void (*handler)(int), int flags) {
-        struct sigaction previous {};
-        sigaction(signo, nullptr, &previous);
-        // A signal the caller chose to ignore (nohup, say) stays ignored.
-        if (previous.sa_handler == SIG_IGN && handler != onCrashSignal) return;
-        struct sigaction action {};
-        action.sa_handler = handler;
-        sigfillset(&action.sa_mask);
-        action.sa_flags = flags;
-        sigaction(signo, &action, nullptr);
-        previousActions_.emplace_back(signo, previous);
-    };
-    for (int signo : kStopSignals)
-        install(signo, onStopSignal, 0);
-    for (int signo : kNoticeSignals)
-        install(signo, onNoticeSignal, 0);
-    for (int signo : kCrashSignals)
-        install(signo, onCrashSignal, SA_RESETHAND);
-}
-
-void TerminalHost::restoreSignalHandlers() {
-    for (const auto& [signo, previous] : previousActions_)
-        sigaction(signo, &previous, nullptr);
-    previousActions_.clear();
 }
 
 void TerminalHost::enterRawMode() {
@@ -227,74 +180,72 @@ void TerminalHost::enterRawMode() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(inputFd_, TCSANOW, &raw) != 0)
         throw HostError(systemError("cannot set the terminal's modes"));
-    g_shared.rawMode = 1;
+    g_raw.rawMode = 1;
 }
 
 void TerminalHost::enterTerminal() {
     enterRawMode();
     writeAll(kEnterSequence);
-    picture_->repaintAll();
+    repaintAll();
 }
 
 void TerminalHost::leaveTerminal() {
-    if (g_shared.rawMode == 0) return;
+    if (g_raw.rawMode == 0) return;
     // Errors are of no use here: the terminal may be gone already. A
     // terminal that takes no output is given up on at a further stop signal.
-    const sig_atomic_t stopSignalsBefore = g_shared.stopSignalsSeen;
+    const int stopSignalsBefore = signals_->stopSignalCount();
     std::string_view rest = kLeaveSequence;
     while (!rest.empty()) {
         const ssize_t written = write(outputFd_, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR && g_shared.stopSignalsSeen == stopSignalsBefore) continue;
+        if (written < 0 && errno == EINTR && signals_->stopSignalCount() == stopSignalsBefore) continue;
         if (written <= 0) break;
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
     // Keys typed after the last one the program took are not the shell's.
     tcsetattr(inputFd_, TCSAFLUSH, &savedModes_);
-    g_shared.rawMode = 0;
+    g_raw.rawMode = 0;
 }
 
 void TerminalHost::handleSignals() {
-    if (g_shared.stopSignal != 0) throw RunStopped(128 + g_shared.stopSignal);
-    if (g_shared.suspendAsked != 0) {
-        g_shared.suspendAsked = 0;
+    if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
+    bool resized = signals_->takeNotice(SIGWINCH);
+    if (signals_->takeNotice(SIGTSTP)) {
         leaveTerminal();
-        // Stopped by the signal itself, so that the shell tells which one.
-        struct sigaction stopByDefault {};
-        stopByDefault.sa_handler = SIG_DFL;
-        struct sigaction ours {};
-        sigaction(SIGTSTP, &stopByDefault, &ours);
-        raise(SIGTSTP);
-        // Going on after SIGCONT.
-        sigaction(SIGTSTP, &ours, nullptr);
+        // Stopped by the signal itself, so that the shell tells which one;
+        // going on after SIGCONT.
+        signals_->actByDefault(SIGTSTP);
         enterTerminal();
-        g_shared.continued = 0;
-        g_shared.resized = 1;
+        signals_->takeNotice(SIGCONT);
+        resized = true;
     }
-    if (g_shared.continued != 0) {
+    if (signals_->takeNotice(SIGCONT)) {
         // Stopped from outside and continued: the shell may have set its own
         // modes meanwhile and drawn on the screen.
-        g_shared.continued = 0;
         enterRawMode();
         writeAll(kResumeSequence);
-        picture_->repaintAll();
-        g_shared.resized = 1;
+        repaintAll();
+        resized = true;
     }
-    if (g_shared.resized != 0) {
-        g_shared.resized = 0;
-        updateTerminalSize();
-    }
+    if (resized) updateTerminalSize();
 }
 
 void TerminalHost::updateTerminalSize() {
     winsize size{};
     const bool known = ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
     picture_->setTerminalSize(known ? size.ws_col : 80, known ? size.ws_row : 24);
+    // A new size moves the picture or asks for a larger terminal.
+    tracker_.forceRepaint();
+}
+
+void TerminalHost::repaintAll() {
+    picture_->repaintAll();
+    tracker_.forceRepaint();
 }
 
 void TerminalHost::present() {
-    if (screen_->revision() == shownRevision_ && !picture_->repaintPending()) return;
+    if (!tracker_.mustPresent(*screen_)) return;
     const std::string bytes = picture_->frame(screen_->pixels());
-    shownRevision_ = screen_->revision();
+    tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
 
@@ -306,7 +257,7 @@ void TerminalHost::writeAll(std::string_view bytes) {
             continue;
         }
         if (written < 0 && errno == EINTR) {
-            if (g_shared.stopSignal != 0) throw RunStopped(128 + g_shared.stopSignal);
+            if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
             continue;
         }
         if (written < 0 && (errno == EIO || errno == EPIPE || errno == ENXIO)) inputEnded();
@@ -316,7 +267,7 @@ void TerminalHost::writeAll(std::string_view bytes) {
 
 void TerminalHost::inputEnded() {
     // The terminal closed; when a hangup signal told so, its status wins.
-    if (g_shared.stopSignal != 0) throw RunStopped(128 + g_shared.stopSignal);
+    if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
     throw RunStopped(0);
 }
 
@@ -347,17 +298,13 @@ timespec TerminalHost::waitUntilBoundaryOrEscape() const {
 }
 
 void TerminalHost::waitForInput(const timespec& timeout) {
-    std::array<pollfd, 2> waitFor = {pollfd{inputFd_, POLLIN, 0}, pollfd{wakePipe_[0], POLLIN, 0}};
+    std::array<pollfd, 2> waitFor = {pollfd{inputFd_, POLLIN, 0}, pollfd{signals_->wakeFd(), POLLIN, 0}};
     const int ready = ppoll(waitFor.data(), waitFor.size(), &timeout, nullptr);
     if (ready < 0) {
         if (errno == EINTR) return;
         throw HostError(systemError("cannot wait for the terminal"));
     }
-    if (waitFor[1].revents != 0) {
-        std::array<char, 64> drained{};
-        while (read(wakePipe_[0], drained.data(), drained.size()) > 0) {
-        }
-    }
+    if (waitFor[1].revents != 0) signals_->drainWakes();
     if ((waitFor[0].revents & POLLNVAL) != 0) inputEnded();
     if ((waitFor[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) readInput();
 }

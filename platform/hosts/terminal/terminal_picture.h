@@ -42,10 +42,6 @@ public:
     // every cell.
     void repaintAll() { shownValid_ = false; }
 
-    // Whether the next frame repaints everything (or shows the request to
-    // enlarge the terminal), whatever the screen does.
-    bool repaintPending() const { return fits() ? !shownValid_ : !enlargeRequestShown_; }
-
     // The bytes that make the terminal show `pixels`: the cells whose pixels
     // changed since the last frame, or everything after repaintAll. Empty
     // when nothing needs writing. A terminal too small for the picture gets a

@@ -29,12 +29,11 @@ public:
             whole ? PixelRect{0, 0, picture_.width, picture_.height} : scaler_.pictureAreaOf(changed);
         if (area.empty() && !whole) return;
 
-        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-            throw HostError(std::string("cannot draw in the window: ") + SDL_GetError());
-        }
-        draw(surface, screen, area);
+        if (whole && SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) != 0) fail();
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) fail();
+        const bool drawn = draw(surface, screen, area);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!drawn) fail();
 
         int sent = 0;
         if (whole) {
@@ -48,6 +47,10 @@ public:
     }
 
 private:
+    [[noreturn]] static void fail() {
+        throw HostError(std::string("cannot draw in the window: ") + SDL_GetError());
+    }
+
     bool writesDirectly(const SDL_Surface* surface) const {
         return surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
     }
@@ -75,14 +78,15 @@ private:
         valid_ = false;
     }
 
-    void draw(SDL_Surface* surface, const Screen& screen, const PixelRect& area) {
+    // False when SDL could not convert the picture into the window's format.
+    bool draw(SDL_Surface* surface, const Screen& screen, const PixelRect& area) {
         auto* pictureStart = static_cast<std::uint8_t*>(surface->pixels) +
                              static_cast<std::ptrdiff_t>(picture_.y) * surface->pitch +
                              static_cast<std::ptrdiff_t>(picture_.x) * surface->format->BytesPerPixel;
         if (writesDirectly(surface)) {
             scaler_.draw(screen.pixels(), colours_, area, reinterpret_cast<Colour32*>(pictureStart),
                          surface->pitch / 4);
-            return;
+            return true;
         }
         // Other pixel formats: drawn as ARGB first, then converted by SDL.
         scaler_.draw(screen.pixels(), colours_, area, scratch_.data(), picture_.width);
@@ -90,8 +94,8 @@ private:
             scratch_.data() + static_cast<std::ptrdiff_t>(area.y) * picture_.width + area.x;
         std::uint8_t* to = pictureStart + static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
                            static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, picture_.width * 4,
-                          surface->format->format, to, surface->pitch);
+        return SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, picture_.width * 4,
+                                 surface->format->format, to, surface->pitch) == 0;
     }
 
     SDL_Window* window_;

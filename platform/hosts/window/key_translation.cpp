@@ -3,63 +3,52 @@
 #include <array>
 
 #include "platform/codepage437.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
 
-// The PC keyboard gives many extended codes that the program never sees;
-// they are taken as keys that give nothing.
-KeyText extended(std::uint8_t scanCode) {
-    return isReportedScanCode(scanCode) ? extendedKey(scanCode) : KeyText();
-}
-
-// The cursor keys' codes alone (also with Shift), with Ctrl and with Alt.
-struct CursorCodes {
-    std::uint8_t plain;
-    std::uint8_t ctrl;
-    std::uint8_t alt;
-};
-
-std::optional<CursorCodes> cursorCodes(SDL_Scancode scancode) {
+// The key of the PC keyboard's table at a key's place.
+std::optional<PcKey> pcKeyAt(SDL_Scancode scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_HOME:
-        case SDL_SCANCODE_KP_7: return CursorCodes{0x47, 0x77, 0x97};
-        case SDL_SCANCODE_UP:
-        case SDL_SCANCODE_KP_8: return CursorCodes{0x48, 0x8d, 0x98};
-        case SDL_SCANCODE_PAGEUP:
-        case SDL_SCANCODE_KP_9: return CursorCodes{0x49, 0x84, 0x99};
-        case SDL_SCANCODE_LEFT:
-        case SDL_SCANCODE_KP_4: return CursorCodes{0x4b, 0x73, 0x9b};
-        case SDL_SCANCODE_KP_5: return CursorCodes{0x4c, 0x8f, 0x00};
-        case SDL_SCANCODE_RIGHT:
-        case SDL_SCANCODE_KP_6: return CursorCodes{0x4d, 0x74, 0x9d};
-        case SDL_SCANCODE_END:
-        case SDL_SCANCODE_KP_1: return CursorCodes{0x4f, 0x75, 0x9f};
-        case SDL_SCANCODE_DOWN:
-        case SDL_SCANCODE_KP_2: return CursorCodes{0x50, 0x91, 0xa0};
-        case SDL_SCANCODE_PAGEDOWN:
-        case SDL_SCANCODE_KP_3: return CursorCodes{0x51, 0x76, 0xa1};
-        case SDL_SCANCODE_INSERT:
-        case SDL_SCANCODE_KP_0: return CursorCodes{0x52, 0x92, 0xa2};
-        case SDL_SCANCODE_DELETE:
-        case SDL_SCANCODE_KP_PERIOD: return CursorCodes{0x53, 0x93, 0xa3};
-        default: return std::nullopt;
+        case SDL_SCANCODE_ESCAPE: return PcKey::escape;
+        case SDL_SCANCODE_BACKSPACE: return PcKey::backspace;
+        case SDL_SCANCODE_TAB: return PcKey::tab;
+        case SDL_SCANCODE_RETURN: return PcKey::enter;
+        case SDL_SCANCODE_UP: return PcKey::up;
+        case SDL_SCANCODE_DOWN: return PcKey::down;
+        case SDL_SCANCODE_LEFT: return PcKey::left;
+        case SDL_SCANCODE_RIGHT: return PcKey::right;
+        case SDL_SCANCODE_HOME: return PcKey::home;
+        case SDL_SCANCODE_END: return PcKey::end;
+        case SDL_SCANCODE_PAGEUP: return PcKey::pageUp;
+        case SDL_SCANCODE_PAGEDOWN: return PcKey::pageDown;
+        case SDL_SCANCODE_INSERT: return PcKey::insert;
+        case SDL_SCANCODE_DELETE: return PcKey::del;
+        case SDL_SCANCODE_KP_0: return PcKey::keypad0;
+        case SDL_SCANCODE_KP_PERIOD: return PcKey::keypadPoint;
+        case SDL_SCANCODE_KP_DIVIDE: return PcKey::keypadSlash;
+        case SDL_SCANCODE_KP_MULTIPLY: return PcKey::keypadStar;
+        case SDL_SCANCODE_KP_MINUS: return PcKey::keypadMinus;
+        case SDL_SCANCODE_KP_PLUS: return PcKey::keypadPlus;
+        case SDL_SCANCODE_KP_ENTER: return PcKey::keypadEnter;
+        default: break;
     }
-}
-
-// The digit of a keypad key, '.' for its decimal point, 0 for other keys.
-char keypadCharacter(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
-        return static_cast<char>('1' + (scancode - SDL_SCANCODE_KP_1));
+        return static_cast<PcKey>(static_cast<int>(PcKey::keypad1) + (scancode - SDL_SCANCODE_KP_1));
     }
-    if (scancode == SDL_SCANCODE_KP_0) return '0';
-    if (scancode == SDL_SCANCODE_KP_PERIOD) return '.';
-    return 0;
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) {
+        return functionKey(scancode - SDL_SCANCODE_F1 + 1);
+    }
+    return std::nullopt;
 }
 
+// The digit of a keypad key, or -1.
 int keypadDigit(SDL_Scancode scancode) {
-    const char character = keypadCharacter(scancode);
-    return character >= '0' && character <= '9' ? character - '0' : -1;
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return scancode - SDL_SCANCODE_KP_1 + 1;
+    if (scancode == SDL_SCANCODE_KP_0) return 0;
+    return -1;
 }
 
 // The letter a key stands for on the user's layout; the key's place on the
@@ -72,12 +61,21 @@ char letterOfKey(SDL_Scancode scancode, SDL_Keycode keycode) {
     return 0;
 }
 
-// The index of a top-row key among 1..9, 0, -, = (0..11), or -1.
-int topRowIndex(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) return scancode - SDL_SCANCODE_1;
-    if (scancode == SDL_SCANCODE_MINUS) return 10;
-    if (scancode == SDL_SCANCODE_EQUALS) return 11;
-    return -1;
+// What the other keys that type type on the US layout without Shift, or 0.
+char usCharacterOfKey(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
+    }
+    switch (scancode) {
+        case SDL_SCANCODE_0: return '0';
+        case SDL_SCANCODE_MINUS: return '-';
+        case SDL_SCANCODE_EQUALS: return '=';
+        case SDL_SCANCODE_LEFTBRACKET: return '[';
+        case SDL_SCANCODE_BACKSLASH: return '\\';
+        case SDL_SCANCODE_RIGHTBRACKET: return ']';
+        case SDL_SCANCODE_SPACE: return ' ';
+        default: return 0;
+    }
 }
 
 bool isModifierOrLock(SDL_Scancode scancode) {
@@ -86,55 +84,9 @@ bool isModifierOrLock(SDL_Scancode scancode) {
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
-KeyText functionKey(int index, bool shift, bool ctrl, bool alt) {
-    if (index < 10) {
-        const int base = alt ? scan::kAltF1 : ctrl ? scan::kCtrlF1 : shift ? scan::kShiftF1 : scan::kF1;
-        return extended(static_cast<std::uint8_t>(base + index));
-    }
-    const int base = alt ? scan::kAltF11 : ctrl ? scan::kCtrlF11 : shift ? scan::kShiftF11 : scan::kF11;
-    return extended(static_cast<std::uint8_t>(base + index - 10));
-}
-
-int functionKeyIndex(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return scancode - SDL_SCANCODE_F1;
-    return -1;
-}
-
 void appendKeys(const std::vector<KeyText>& keys, std::vector<HostInput>& out) {
     for (const KeyText& key : keys)
         out.push_back(HostInput::keyText(key));
-}
-
-// Decodes UTF-8; malformed bytes are skipped.
-std::vector<char32_t> decodeUtf8(std::string_view text) {
-    std::vector<char32_t> characters;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80           ? 1
-                     : (lead >> 5) == 0x6  ? 2
-                     : (lead >> 4) == 0xe  ? 3
-                     : (lead >> 3) == 0x1e ? 4
-                                           : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            ++i;
-            continue;
-        }
-        char32_t character = length == 1 ? lead : lead & (0x7f >> length);
-        bool wellFormed = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0) != 0x80) wellFormed = false;
-            character = (character << 6) | (next & 0x3f);
-        }
-        if (!wellFormed) {
-            ++i;
-            continue;
-        }
-        characters.push_back(character);
-        i += static_cast<std::size_t>(length);
-    }
-    return characters;
 }
 
 char32_t lowerAscii(char32_t character) {
@@ -149,67 +101,24 @@ constexpr int kAxisReleasedBelow = 8192;
 }  // namespace
 
 std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
-    const bool alt = (modifiers & KMOD_ALT) != 0;
-    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-    const bool shift = (modifiers & KMOD_SHIFT) != 0;
-    const bool numLock = (modifiers & KMOD_NUM) != 0;
-
-    if (const int index = functionKeyIndex(scancode); index >= 0) return functionKey(index, shift, ctrl, alt);
-
-    // NumLock makes the keypad type digits; Shift turns that round.
-    if (const char character = keypadCharacter(scancode);
-        character != 0 && !alt && !ctrl && numLock != shift) {
-        return characterKey(static_cast<std::uint8_t>(character));
-    }
-    if (const auto codes = cursorCodes(scancode)) {
-        if (alt) return extended(codes->alt);
-        return extended(ctrl ? codes->ctrl : codes->plain);
-    }
+    const PcModifiers pc{.shift = (modifiers & KMOD_SHIFT) != 0,
+                         .ctrl = (modifiers & KMOD_CTRL) != 0,
+                         .alt = (modifiers & KMOD_ALT) != 0,
+                         .numLock = (modifiers & KMOD_NUM) != 0};
+    if (const auto key = pcKeyAt(scancode)) return pcKeyText(*key, pc);
 
     switch (scancode) {
-        case SDL_SCANCODE_ESCAPE: return alt ? extended(0x01) : characterKey(27);
-        case SDL_SCANCODE_BACKSPACE: return alt ? extended(0x0e) : characterKey(ctrl ? 127 : 8);
-        case SDL_SCANCODE_TAB:
-            if (alt) return extended(0xa5);
-            if (ctrl) return extended(0x94);
-            return shift ? extended(scan::kShiftTab) : characterKey(9);
-        case SDL_SCANCODE_RETURN: return alt ? extended(0x1c) : characterKey(ctrl ? 10 : 13);
-        case SDL_SCANCODE_KP_ENTER: return alt ? extended(0xa6) : characterKey(ctrl ? 10 : 13);
-        case SDL_SCANCODE_KP_DIVIDE: return alt ? extended(0xa4) : ctrl ? extended(0x95) : characterKey('/');
-        case SDL_SCANCODE_KP_MULTIPLY:
-            return alt ? extended(0x37) : ctrl ? extended(0x96) : characterKey('*');
-        case SDL_SCANCODE_KP_MINUS: return alt ? extended(0x4a) : ctrl ? extended(0x8e) : characterKey('-');
-        case SDL_SCANCODE_KP_PLUS: return alt ? extended(0x4e) : ctrl ? extended(0x90) : characterKey('+');
-        case SDL_SCANCODE_SPACE:
-            if (alt || ctrl) return characterKey(' ');
-            return std::nullopt;
-        case SDL_SCANCODE_PRINTSCREEN: return ctrl && !alt ? extended(scan::kCtrlPrtSc) : KeyText();
+        case SDL_SCANCODE_PRINTSCREEN: return pc.ctrl && !pc.alt ? extendedKey(scan::kCtrlPrtSc) : KeyText();
         case SDL_SCANCODE_PAUSE: return KeyText();  // Pause and Ctrl+Break
         default: break;
     }
     if (isModifierOrLock(scancode)) return KeyText();
 
-    if (const char letter = letterOfKey(scancode, keycode); letter != 0) {
-        if (alt) return extended(altLetterScanCode(letter));
-        if (ctrl) return characterKey(static_cast<std::uint8_t>(letter - 'a' + 1));
-        return std::nullopt;
-    }
-    if (const int index = topRowIndex(scancode); index >= 0) {
-        if (alt) return extended(static_cast<std::uint8_t>(scan::kAlt1 + index));
-        if (ctrl) {
-            if (scancode == SDL_SCANCODE_2) return extended(scan::kCtrl2);
-            if (scancode == SDL_SCANCODE_6) return characterKey(30);
-            if (scancode == SDL_SCANCODE_MINUS) return characterKey(31);
-            return KeyText();
-        }
-        return std::nullopt;
-    }
-    if (ctrl && !alt) {
-        if (scancode == SDL_SCANCODE_LEFTBRACKET) return characterKey(27);
-        if (scancode == SDL_SCANCODE_BACKSLASH) return characterKey(28);
-        if (scancode == SDL_SCANCODE_RIGHTBRACKET) return characterKey(29);
-    }
-    if (alt || ctrl) return KeyText();
+    // Typing keys type their text alone and with Shift.
+    char key = letterOfKey(scancode, keycode);
+    if (key == 0) key = usCharacterOfKey(scancode);
+    if (pc.alt) return altKeyText(key);
+    if (pc.ctrl) return ctrlKeyText(key);
     return std::nullopt;
 }
 
@@ -225,7 +134,7 @@ KeyText keyTextOfControllerButton(std::uint8_t button) {
         case SDL_CONTROLLER_BUTTON_Y: return extendedKey(scan::kF1);  // matches no command
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "L";
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "R";
-        case SDL_CONTROLLER_BUTTON_START: return characterKey(27);
+        case SDL_CONTROLLER_BUTTON_START: return pcKeyText(PcKey::escape, {});
         case SDL_CONTROLLER_BUTTON_BACK: return characterKey(' ');
         default: return KeyText();
     }
@@ -297,7 +206,8 @@ void KeyTranslator::onKeyDown(const SDL_Keysym& key, std::vector<HostInput>& out
 
     const std::optional<KeyText> meaning = keyTextOfPress(scancode, key.sym, modifiers);
     const bool rightAltAlone = (modifiers & KMOD_RALT) != 0 && (modifiers & KMOD_LALT) == 0;
-    if (rightAltAlone && !keyTextOfPress(scancode, key.sym, modifiers & ~(KMOD_ALT | KMOD_CTRL))) {
+    if (rightAltAlone &&
+        !keyTextOfPress(scancode, key.sym, static_cast<std::uint16_t>(modifiers & ~(KMOD_ALT | KMOD_CTRL)))) {
         rightAltPress_ = RightAltPress{meaning.value_or(KeyText()), static_cast<char32_t>(key.sym)};
         return;
     }

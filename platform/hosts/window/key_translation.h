@@ -6,11 +6,12 @@
 //
 // Supports: characters from the host's text input in code page 437 (any
 // layout, dead keys, AltGr); the PC's control characters and extended keys
-// with their Shift, Ctrl and Alt forms; NumLock on the keypad; Alt with
-// keypad digits entering a character code; key repeat as the desktop sends
-// it; a game controller's buttons, D-pad, left stick and triggers.
-// Does not support: the PC's key codes the program never reports (they give
-// nothing), repeat of held controller buttons.
+// with their Shift, Ctrl and Alt forms (the table of platform/keys.h, also
+// for the codes the program is not given: Platform::pollKey drops those);
+// NumLock on the keypad; Alt with keypad digits entering a character code;
+// key repeat as the desktop sends it; a game controller's buttons, D-pad,
+// left stick and triggers.
+// Does not support: repeat of held controller buttons.
 
 #include <SDL.h>
 

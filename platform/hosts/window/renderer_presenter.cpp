@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/hosts/window/sdl_owners.h"
 
 namespace glow {
 namespace {
@@ -34,11 +35,7 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
 
 class RendererPresenter final : public Presenter {
 public:
-    explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
-    ~RendererPresenter() override {
-        destroyTextures();
-        SDL_DestroyRenderer(renderer_);
-    }
+    explicit RendererPresenter(SdlRenderer renderer) : renderer_(std::move(renderer)) {}
 
     Presentation kind() const override { return Presentation::renderer; }
     void invalidate() override { valid_ = false; }
@@ -46,25 +43,28 @@ public:
     void present(const Screen& screen, const ChangedArea& changed, bool everything) override {
         int width = 0;
         int height = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) fail("cannot size the picture");
+        SDL_Renderer* renderer = renderer_.get();
+        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) fail("cannot size the picture");
         const PixelRect picture = pictureRect(width, height);
         const int prescale = prescaleFactor(picture.width, picture.height);
-        if (!valid_ || screenTexture_ == nullptr || prescale != prescale_) makeTextures(prescale);
+        if (!valid_ || !screenTexture_ || prescale != prescale_) makeTextures(prescale);
 
         const bool whole = everything || !valid_;
         const ChangedArea area = whole ? ChangedArea{0, 0, kScreenWidth, kScreenHeight} : changed;
         if (!area.empty()) upload(screen, area);
 
-        SDL_SetRenderTarget(renderer_, enlarged_);
-        SDL_RenderCopy(renderer_, screenTexture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
-        if (SDL_RenderCopy(renderer_, enlarged_ ? enlarged_ : screenTexture_, nullptr, &destination) != 0) {
-            fail("cannot draw the picture");
+        if (enlarged_) {
+            check(SDL_SetRenderTarget(renderer, enlarged_.get()), "cannot draw into the enlarged picture");
+            check(SDL_RenderCopy(renderer, screenTexture_.get(), nullptr, nullptr),
+                  "cannot enlarge the picture");
+            check(SDL_SetRenderTarget(renderer, nullptr), "cannot draw into the window");
         }
-        SDL_RenderPresent(renderer_);
+        check(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255), "cannot choose black");
+        check(SDL_RenderClear(renderer), "cannot clear the window");
+        const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
+        SDL_Texture* shown = enlarged_ ? enlarged_.get() : screenTexture_.get();
+        check(SDL_RenderCopy(renderer, shown, nullptr, &destination), "cannot draw the picture");
+        SDL_RenderPresent(renderer);
         valid_ = true;
     }
 
@@ -72,25 +72,26 @@ private:
     [[noreturn]] static void fail(const char* what) {
         throw HostError(std::string(what) + ": " + SDL_GetError());
     }
-
-    void destroyTextures() {
-        if (enlarged_) SDL_DestroyTexture(enlarged_);
-        if (screenTexture_) SDL_DestroyTexture(screenTexture_);
-        enlarged_ = screenTexture_ = nullptr;
+    static void check(int result, const char* what) {
+        if (result != 0) fail(what);
     }
 
     void makeTextures(int prescale) {
-        destroyTextures();
-        screenTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                           kScreenWidth, kScreenHeight);
-        if (screenTexture_ == nullptr) fail("cannot make the screen texture");
-        SDL_SetTextureScaleMode(screenTexture_, SDL_ScaleModeNearest);
-        if (SDL_RenderTargetSupported(renderer_)) {
-            enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                          kScreenWidth * prescale, kScreenHeight * prescale);
+        SDL_Renderer* renderer = renderer_.get();
+        enlarged_.reset();
+        screenTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+        if (!screenTexture_) fail("cannot make the screen texture");
+        check(SDL_SetTextureScaleMode(screenTexture_.get(), SDL_ScaleModeNearest), "cannot set the scaling");
+        // Without a render target (none supported, or none to be had) the
+        // one scale is a smooth one from 320 x 200.
+        if (SDL_RenderTargetSupported(renderer)) {
+            enlarged_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              kScreenWidth * prescale, kScreenHeight * prescale));
         }
-        // Without a render target the one scale is a smooth one from 320 x 200.
-        SDL_SetTextureScaleMode(enlarged_ ? enlarged_ : screenTexture_, SDL_ScaleModeLinear);
+        check(
+            SDL_SetTextureScaleMode(enlarged_ ? enlarged_.get() : screenTexture_.get(), SDL_ScaleModeLinear),
+            "cannot set the scaling");
         prescale_ = prescale;
         upload_.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
         valid_ = false;
@@ -111,13 +112,13 @@ private:
         }
         const SDL_Rect rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
         const Colour32* first = upload_.data() + area.top * kScreenWidth + area.left;
-        if (SDL_UpdateTexture(screenTexture_, &rect, first, kScreenWidth * 4) != 0)
-            fail("cannot fill the texture");
+        check(SDL_UpdateTexture(screenTexture_.get(), &rect, first, kScreenWidth * 4),
+              "cannot fill the texture");
     }
 
-    SDL_Renderer* renderer_;
-    SDL_Texture* screenTexture_ = nullptr;
-    SDL_Texture* enlarged_ = nullptr;
+    SdlRenderer renderer_;  // declared first: ended after its textures
+    SdlTexture screenTexture_;
+    SdlTexture enlarged_;
     int prescale_ = 0;
     std::vector<Colour32> upload_;
     bool valid_ = false;
@@ -126,19 +127,18 @@ private:
 }  // namespace
 
 std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, bool hardwareOnly, std::string& whyNot) {
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr && !hardwareOnly) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
+    SdlRenderer renderer(
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer && !hardwareOnly) renderer.reset(SDL_CreateRenderer(window, -1, 0));
+    if (!renderer) {
         whyNot = std::string("no renderer: ") + SDL_GetError();
         return nullptr;
     }
-    if (hardwareOnly && drawsInSoftware(renderer)) {
-        SDL_DestroyRenderer(renderer);
+    if (hardwareOnly && drawsInSoftware(renderer.get())) {
         whyNot = "the renderer draws in software";
         return nullptr;
     }
-    return std::make_unique<RendererPresenter>(renderer);
+    return std::make_unique<RendererPresenter>(std::move(renderer));
 }
 
 }  // namespace glow

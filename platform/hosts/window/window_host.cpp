@@ -16,18 +16,21 @@
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <vector>
 
+#include "platform/hosts/desktop/host_signals.h"
+#include "platform/hosts/desktop/local_clock.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
-#include "platform/hosts/window/stop_signals.h"
+#include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
-#include "platform/local_clock.h"
+#include "platform/picture_tracker.h"
 
 namespace glow {
 namespace {
@@ -44,6 +47,9 @@ constexpr int kJoystickPollMilliseconds = 16;
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
 
 using Clock = std::chrono::steady_clock;
+
+constexpr SignalHandling kStopSignals[] = {
+    {SIGINT, SignalRole::stop}, {SIGTERM, SignalRole::stop}, {SIGHUP, SignalRole::stop}};
 
 bool displayNamed() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
@@ -63,12 +69,20 @@ int millisecondsPastNextHalfSecond() {
 
 class WindowHost final : public Host {
 public:
-    WindowHost(SDL_Window* window, std::unique_ptr<Presenter> presenter, WindowHostOptions options)
-        : window_(window), presenter_(std::move(presenter)), options_(std::move(options)) {
-        wakeEventType_ = SDL_RegisterEvents(1);
-        stopSignals_ = std::make_unique<StopSignals>([type = wakeEventType_] {
+    WindowHost(std::unique_ptr<SdlLibrary> sdl, SdlWindow window, std::unique_ptr<Presenter> presenter,
+               WindowHostOptions options)
+        : sdl_(std::move(sdl)),
+          window_(std::move(window)),
+          presenter_(std::move(presenter)),
+          options_(std::move(options)) {
+        const Uint32 wakeEventType = SDL_RegisterEvents(1);
+        if (wakeEventType == static_cast<Uint32>(-1)) throw HostError("SDL has no event type left");
+        signals_.emplace(kStopSignals);
+        // The event wait is SDL's: a signal wakes it with an event of its own.
+        // Should the push fail, the wait still ends at the next half second.
+        signals_->callOnWake([wakeEventType] {
             SDL_Event wake{};
-            wake.type = type;
+            wake.type = wakeEventType;
             SDL_PushEvent(&wake);
         });
     }
@@ -76,10 +90,9 @@ public:
 
     void openDisplay(const Screen& screen) override {
         screen_ = &screen;
-        presented_.fill(0);
-        presentEverything_ = true;
-        SDL_ShowWindow(window_);
-        SDL_RaiseWindow(window_);
+        tracker_.forceRepaint();
+        SDL_ShowWindow(window_.get());
+        SDL_RaiseWindow(window_.get());
         SDL_StartTextInput();
     }
 
@@ -92,7 +105,7 @@ public:
         presentIfChanged();
         startControllersOnce();
         if (titleMessageEnds_ && Clock::now() >= *titleMessageEnds_) {
-            SDL_SetWindowTitle(window_, kTitle);
+            SDL_SetWindowTitle(window_.get(), kTitle);
             titleMessageEnds_.reset();
         }
         waitForEvents();
@@ -105,14 +118,12 @@ public:
     void restoreTextMode() override {
         if (restored_) return;
         restored_ = true;
-        stopSignals_.reset();
-        for (auto& [id, controller] : controllers_)
-            SDL_GameControllerClose(controller);
+        // In the order of their making, backwards; SDL itself last.
+        signals_.reset();
         controllers_.clear();
         presenter_.reset();
-        if (window_ != nullptr) SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        SDL_Quit();
+        window_.reset();
+        sdl_.reset();
     }
 
 private:
@@ -124,20 +135,19 @@ private:
     }
 
     void throwIfStopped() const {
-        if (const int signal = stopSignals_->caughtSignal(); signal != 0) throw RunStopped(128 + signal);
+        if (const int signal = signals_->stopSignal(); signal != 0) throw RunStopped(128 + signal);
     }
 
     void presentIfChanged() {
-        if (screen_ == nullptr) return;
-        if (!presentEverything_ && screen_->revision() == presentedRevision_) return;
+        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
+        const bool everything = tracker_.repaintForced();
         const ChangedArea changed = differingArea(presented_, screen_->pixels());
-        if (presentEverything_ || !changed.empty()) {
-            presenter_->present(*screen_, changed, presentEverything_);
+        if (everything || !changed.empty()) {
+            presenter_->present(*screen_, changed, everything);
             if (options_.onPresent) options_.onPresent({keysTaken_, Clock::now(), presenter_->kind()});
         }
         presented_ = screen_->pixels();
-        presentedRevision_ = screen_->revision();
-        presentEverything_ = false;
+        tracker_.presented(*screen_);
     }
 
     // Game controllers are looked for once the first picture is up, which
@@ -186,15 +196,16 @@ private:
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStopped(0);
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_->invalidate();
+                // The window's contents were lost, or are to be drawn afresh.
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    presentEverything_ = true;
+                    tracker_.forceRepaint();
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 presenter_->invalidate();
-                presentEverything_ = true;
+                tracker_.forceRepaint();
                 break;
             case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
@@ -206,50 +217,56 @@ private:
     void apply(HostInput& input) {
         switch (input.kind) {
             case HostInput::Kind::key: keys_.push_back(std::move(input.key)); break;
-            case HostInput::Kind::toggleFullscreen: {
-                const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-                SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-                presenter_->invalidate();
-                presentEverything_ = true;
-                break;
-            }
+            case HostInput::Kind::toggleFullscreen: toggleFullscreen(); break;
             case HostInput::Kind::saveScreen: saveScreen(); break;
         }
     }
 
+    void toggleFullscreen() {
+        const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            // The window stays as it was; the run goes on.
+            showTitleMessage(std::string(" - no full screen: ") + SDL_GetError());
+            return;
+        }
+        // Only the look of the pointer: a failure changes nothing else.
+        SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+        presenter_->invalidate();
+        tracker_.forceRepaint();
+    }
+
+    // Shows `message` after the title for a few seconds.
+    void showTitleMessage(const std::string& message) {
+        SDL_SetWindowTitle(window_.get(), (kTitle + message).c_str());
+        titleMessageEnds_ = Clock::now() + kTitleMessageTime;
+    }
+
     void saveScreen() {
         if (screen_ == nullptr) return;
-        const std::string title = std::string(kTitle) + " - " + pictureSaver_.save(*screen_).text();
-        SDL_SetWindowTitle(window_, title.c_str());
-        titleMessageEnds_ = Clock::now() + kTitleMessageTime;
+        showTitleMessage(" - " + pictureSaver_.save(*screen_).text());
     }
 
     void openController(int deviceIndex) {
         if (!SDL_IsGameController(deviceIndex)) return;
-        SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
-        if (controller == nullptr) return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-        if (!controllers_.emplace(id, controller).second) SDL_GameControllerClose(controller);
+        SdlGameController controller(SDL_GameControllerOpen(deviceIndex));
+        if (!controller) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller.get()));
+        // Open already: the second opening closes again here.
+        if (controllers_.contains(id)) return;
+        controllers_.emplace(id, std::move(controller));
     }
 
-    void closeController(SDL_JoystickID id) {
-        const auto found = controllers_.find(id);
-        if (found == controllers_.end()) return;
-        SDL_GameControllerClose(found->second);
-        controllers_.erase(found);
-    }
+    void closeController(SDL_JoystickID id) { controllers_.erase(id); }
 
-    SDL_Window* window_;
+    // Made in this order and ended backwards (see restoreTextMode).
+    std::unique_ptr<SdlLibrary> sdl_;
+    SdlWindow window_;
     std::unique_ptr<Presenter> presenter_;
     WindowHostOptions options_;
-    std::unique_ptr<StopSignals> stopSignals_;
-    Uint32 wakeEventType_ = 0;
 
     const Screen* screen_ = nullptr;
     ScreenPixels presented_{};
-    std::uint64_t presentedRevision_ = 0;
-    bool presentEverything_ = true;
+    PictureTracker tracker_;
 
     KeyTranslator translator_;
     std::vector<HostInput> inputs_;
@@ -257,14 +274,15 @@ private:
     std::uint64_t keysTaken_ = 0;
 
     bool controllersStarted_ = false;
-    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    std::map<SDL_JoystickID, SdlGameController> controllers_;
     std::optional<Clock::time_point> titleMessageEnds_;
     PictureSaver pictureSaver_;
+    std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
 
 void setHints() {
-    // Stop signals are the host's own (stop_signals.h).
+    // Stop signals are the host's own (host_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window framebuffer as SDL's own, not one drawn through a renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -292,38 +310,34 @@ std::unique_ptr<Host> makeWindowHost(const WindowHostOptions& options, std::stri
         return nullptr;
     }
     setHints();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO);
+    if (!sdl->started()) {
         whyNot = std::string("cannot open the display: ") + SDL_GetError();
         return nullptr;
     }
     reportLostXConnection();
     const PixelSize size = firstWindowSize();
-    SDL_Window* window =
-        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window == nullptr) {
+    SdlWindow window(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                      size.height,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
         whyNot = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_Quit();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+    SDL_SetWindowMinimumSize(window.get(), kMinimumWindowWidth, kMinimumWindowHeight);
     for (Uint32 ignored : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
 
     std::string noPresenter;
-    std::unique_ptr<Presenter> presenter = makePresenter(window, options.presentation, noPresenter);
+    std::unique_ptr<Presenter> presenter = makePresenter(window.get(), options.presentation, noPresenter);
     if (!presenter) {
         whyNot = "cannot draw in a window: " + noPresenter;
-        SDL_DestroyWindow(window);
-        SDL_Quit();
         return nullptr;
     }
     try {
-        return std::make_unique<WindowHost>(window, std::move(presenter), options);
+        return std::make_unique<WindowHost>(std::move(sdl), std::move(window), std::move(presenter), options);
     } catch (const std::exception& error) {
         whyNot = std::string("cannot start the window host: ") + error.what();
-        SDL_DestroyWindow(window);
-        SDL_Quit();
         return nullptr;
     }
 }

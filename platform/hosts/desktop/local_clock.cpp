@@ -1,4 +1,4 @@
-#include "platform/local_clock.h"
+#include "platform/hosts/desktop/local_clock.h"
 
 #include <algorithm>
 #include <ctime>
