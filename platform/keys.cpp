@@ -1,5 +1,7 @@
 #include "platform/keys.h"
 
+#include "platform/codepage437.h"
+
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -142,6 +144,93 @@ KeyText altKeyText(char key) {
     }
     if (key == ' ') return characterKey(' ');
     return {};
+}
+
+namespace {
+
+// The typing keys of a US keyboard (and the ISO keyboard's extra key left of
+// Z, which US-international layouts give \ and |).
+struct UsKey {
+    std::uint16_t usbUsage;
+    std::string_view code;
+    char alone;
+    char shifted;
+};
+
+// clang-format off
+constexpr UsKey kUsKeys[] = {
+    {0x04, "KeyA", 'a', 'A'}, {0x05, "KeyB", 'b', 'B'}, {0x06, "KeyC", 'c', 'C'}, {0x07, "KeyD", 'd', 'D'},
+    {0x08, "KeyE", 'e', 'E'}, {0x09, "KeyF", 'f', 'F'}, {0x0a, "KeyG", 'g', 'G'}, {0x0b, "KeyH", 'h', 'H'},
+    {0x0c, "KeyI", 'i', 'I'}, {0x0d, "KeyJ", 'j', 'J'}, {0x0e, "KeyK", 'k', 'K'}, {0x0f, "KeyL", 'l', 'L'},
+    {0x10, "KeyM", 'm', 'M'}, {0x11, "KeyN", 'n', 'N'}, {0x12, "KeyO", 'o', 'O'}, {0x13, "KeyP", 'p', 'P'},
+    {0x14, "KeyQ", 'q', 'Q'}, {0x15, "KeyR", 'r', 'R'}, {0x16, "KeyS", 's', 'S'}, {0x17, "KeyT", 't', 'T'},
+    {0x18, "KeyU", 'u', 'U'}, {0x19, "KeyV", 'v', 'V'}, {0x1a, "KeyW", 'w', 'W'}, {0x1b, "KeyX", 'x', 'X'},
+    {0x1c, "KeyY", 'y', 'Y'}, {0x1d, "KeyZ", 'z', 'Z'},
+    {0x1e, "Digit1", '1', '!'}, {0x1f, "Digit2", '2', '@'}, {0x20, "Digit3", '3', '#'},
+    {0x21, "Digit4", '4', '$'}, {0x22, "Digit5", '5', '%'}, {0x23, "Digit6", '6', '^'},
+    {0x24, "Digit7", '7', '&'}, {0x25, "Digit8", '8', '*'}, {0x26, "Digit9", '9', '('},
+    {0x27, "Digit0", '0', ')'},
+    {0x2c, "Space", ' ', ' '},          {0x2d, "Minus", '-', '_'},      {0x2e, "Equal", '=', '+'},
+    {0x2f, "BracketLeft", '[', '{'},    {0x30, "BracketRight", ']', '}'}, {0x31, "Backslash", '\\', '|'},
+    {0x33, "Semicolon", ';', ':'},      {0x34, "Quote", '\'', '"'},    {0x35, "Backquote", '`', '~'},
+    {0x36, "Comma", ',', '<'},          {0x37, "Period", '.', '>'},     {0x38, "Slash", '/', '?'},
+};
+// clang-format on
+
+char usCharacter(const UsKey& key, bool shift, bool capsLock) {
+    const bool letter = key.alone >= 'a' && key.alone <= 'z';
+    return (letter ? shift != capsLock : shift) ? key.shifted : key.alone;
+}
+
+}  // namespace
+
+char usLayoutCharacter(std::uint16_t usbUsage, bool shift, bool capsLock) {
+    // The ISO key beside Enter and the one left of Z sit where a US keyboard
+    // has its backslash.
+    if (usbUsage == 0x32 || usbUsage == 0x64) usbUsage = 0x31;
+    for (const UsKey& key : kUsKeys) {
+        if (key.usbUsage == usbUsage) return usCharacter(key, shift, capsLock);
+    }
+    return 0;
+}
+
+char usLayoutCharacter(std::string_view keyboardEventCode, bool shift, bool capsLock) {
+    if (keyboardEventCode == "IntlBackslash") keyboardEventCode = "Backslash";
+    for (const UsKey& key : kUsKeys) {
+        if (key.code == keyboardEventCode) return usCharacter(key, shift, capsLock);
+    }
+    return 0;
+}
+
+namespace {
+
+// Whether a Greek, Cyrillic or Armenian letter is a capital; nullopt for
+// characters of scripts without case (and all others).
+std::optional<bool> isCapital(char32_t c) {
+    const auto between = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
+    if (c == 0x0386 || between(0x0388, 0x03ab)) return true;  // Greek
+    if (between(0x03ac, 0x03ce)) return false;
+    if (between(0x0400, 0x042f)) return true;  // Cyrillic
+    if (between(0x0430, 0x045f)) return false;
+    if (between(0x0460, 0x0481) || between(0x048a, 0x04bf) || between(0x04d0, 0x052f)) return c % 2 == 0;
+    if (between(0x04c1, 0x04ce)) return c % 2 == 1;
+    if (between(0x0531, 0x0556)) return true;  // Armenian
+    if (between(0x0561, 0x0587)) return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> codeOfTypedKey(char32_t character, char usCharacter) {
+    const bool greek = character >= 0x0370 && character <= 0x03ff;
+    const std::optional<std::uint8_t> code = codeOfTypedCharacter(character);
+    if ((code && !greek) || usCharacter == 0) return code;
+    // The letter's case as typed, whatever the host made of Shift and Caps
+    // Lock.
+    if (const auto capital = isCapital(character);
+        capital && std::isalpha(static_cast<unsigned char>(usCharacter)))
+        usCharacter = static_cast<char>(*capital ? std::toupper(usCharacter) : std::tolower(usCharacter));
+    return static_cast<std::uint8_t>(usCharacter);
 }
 
 KeyText PcKeyCode::text() const {

@@ -134,6 +134,58 @@ TEST(PcKeys, CtrlAndAltWithTypingKeys) {
     }
 }
 
+// The same key found by its USB usage (SDL) and by its browser code name.
+TEST(UsLayout, TheCharacterAtAKeysPlace) {
+    struct Case {
+        std::uint16_t usbUsage;
+        const char* code;
+        bool shift;
+        bool capsLock;
+        char character;
+    };
+    const Case cases[] = {
+        {0x15, "KeyR", false, false, 'r'},
+        {0x15, "KeyR", true, false, 'R'},
+        {0x15, "KeyR", false, true, 'R'},
+        {0x15, "KeyR", true, true, 'r'},
+        {0x2e, "Equal", true, false, '+'},
+        {0x2e, "Equal", false, true, '='},  // Caps Lock: letters only
+        {0x2d, "Minus", false, false, '-'},
+        {0x1e, "Digit1", true, false, '!'},
+        {0x27, "Digit0", false, false, '0'},
+        {0x34, "Quote", true, false, '"'},
+        {0x64, "IntlBackslash", false, false, '\\'},
+        {0x28, "Enter", false, false, 0},
+        {0x59, "Numpad1", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(usLayoutCharacter(c.usbUsage, c.shift, c.capsLock), c.character) << c.code;
+        EXPECT_EQ(usLayoutCharacter(std::string_view(c.code), c.shift, c.capsLock), c.character) << c.code;
+    }
+}
+
+TEST(UsLayout, DecidesWhereTheLayoutsCharacterWouldNotReachTheEditor) {
+    struct Case {
+        const char* what;
+        char32_t typed;
+        char us;
+        std::optional<std::uint8_t> code;
+    };
+    const Case cases[] = {
+        {"a Latin letter of another layout", U'a', 'q', 'a'},
+        {"a character of code page 437", U'\u00e9', '2', 130},
+        {"Cyrillic ka, on the US R key", U'\u043a', 'r', 'r'},
+        {"Greek alpha, which the code page has as a symbol", U'\u03b1', 'a', 'a'},
+        {"Greek beta, drawn by the code page as the sharp s", U'\u03b2', 'b', 'b'},
+        {"Hebrew resh, on the US R key", U'\u05e8', 'r', 'r'},
+        {"a capital Cyrillic ka, whatever the host took Shift for", U'\u041a', 'r', 'R'},
+        {"a small Greek rho", U'\u03c1', 'R', 'r'},
+        {"a character the code page lacks, where the US layout has none", U'\u20ac', 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codeOfTypedKey(c.typed, c.us), c.code) << c.what;
+}
+
 TEST(Clock, SecondsSinceMidnight) {
     EXPECT_EQ(clockSecondsFrom(12, 0, 0, 50), 43200.5f);
     EXPECT_EQ(clockSecondsFrom(0, 0, 0, 0), 0.0f);

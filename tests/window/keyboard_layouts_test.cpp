@@ -4,6 +4,7 @@
 // characters the layout types, dead keys, AltGr and Alt with keypad digits
 // included.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,12 +39,15 @@ enum EvdevKey : unsigned {
     kLeftBracket = 34,
     kRightBracket = 35,
     kA = 38,
+    kL = 46,
     kSemicolon = 47,
     kApostrophe = 48,
     kGrave = 49,
     kLeftShift = 50,
     kBackslash = 51,
     kZ = 52,
+    kX = 53,
+    kB = 56,
     kSpace = 65,
     kLeftAlt = 64,
     kKeypad5 = 84,
@@ -115,6 +119,17 @@ std::vector<LayoutCase> layoutCases() {
          "AltGr+2 for @, and o umlaut",
          {{{kAltGr}, {k2}}, {{}, {kSemicolon}}},
          {"@", characterKey(148)}},
+        // Letters of other scripts: the key's place on the US layout.
+        {"ru",
+         "",
+         "Cyrillic letters as the US letters of their keys, - and +",
+         {{{}, {kR}}, {{kLeftShift}, {kR}}, {{}, {kA}}, {{}, {kMinus}}, {{kLeftShift}, {kEquals}}},
+         {"r", "R", "a", "-", "+"}},
+        {"gr",
+         "",
+         "Greek letters as the US letters of their keys, also those code page 437 has",
+         {{{}, {kR}}, {{}, {kL}}, {{}, {kA}}, {{}, {kB}}, {{}, {kX}}},
+         {"r", "l", "a", "b", "x"}},
     };
 }
 
@@ -205,8 +220,13 @@ TEST_F(KeyboardLayouts, PhysicalKeysGiveTheLayoutsCharacters) {
         host->pollKey();
         const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
         ASSERT_NE(window, 0u);
+        // SDL reads the keyboard's state when the focus comes: keys pressed
+        // before then would be counted twice.
         focusWindow(x->display(), window);
-        host->pollKey();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (SDL_GetKeyboardFocus() == nullptr && std::chrono::steady_clock::now() < deadline)
+            host->pollKey();
+        ASSERT_NE(SDL_GetKeyboardFocus(), nullptr) << "the window did not get the focus";
 
         press(c.chords);
         press({{{}, {kTab}}});
