@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/codepage437.h"
 #include "platform/reference_data.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -57,6 +59,18 @@ void drawNotice(std::string_view text, const NoticeLayout& layout, const PixelRe
             }
         }
     }
+}
+
+PlacedNotice placeNotice(const Notice& notice, int pictureWidth, int pictureHeight) {
+    PlacedNotice placed;
+    placed.layout = noticeLayout(pictureWidth, pictureHeight);
+    if (placed.layout.columns == 0) return placed;
+    const std::string fitted =
+        notice.fitted ? notice.fitted(static_cast<std::size_t>(placed.layout.columns)) : notice.text;
+    for (char32_t character : decodeUtf8(fitted))
+        placed.glyphs += static_cast<char>(codeOfTypedCharacter(character).value_or('?'));
+    placed.area = noticeArea(placed.layout, pictureWidth, pictureHeight, placed.glyphs.size());
+    return placed;
 }
 
 }  // namespace glow

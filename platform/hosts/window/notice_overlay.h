@@ -7,11 +7,20 @@
 // full screen as in a window.
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/hosts/window/picture_scaling.h"
 
 namespace glow {
+
+// What a notice says: in full (UTF-8), and shortened to a line of at most
+// `room` characters.
+struct Notice {
+    std::string text;
+    std::function<std::string(std::size_t room)> fitted;
+};
 
 // How a notice fits a picture of a given size.
 struct NoticeLayout {
@@ -31,5 +40,19 @@ PixelRect noticeArea(const NoticeLayout& layout, int pictureWidth, int pictureHe
 // codes; those beyond the layout's columns are left out.
 void drawNotice(std::string_view text, const NoticeLayout& layout, const PixelRect& area, Colour32 ink,
                 Colour32 paper, Colour32* box, int pitch);
+
+// A notice laid out over a picture of a given size: its glyphs' codes (the
+// fitted text in code page 437, '?' for characters the code page lacks)
+// and its box, empty where the picture has no room for it.
+struct PlacedNotice {
+    NoticeLayout layout;
+    std::string glyphs;
+    PixelRect area;
+};
+PlacedNotice placeNotice(const Notice& notice, int pictureWidth, int pictureHeight);
+
+// The notice's ink and paper: white on blue, as 0xRRGGBB.
+inline constexpr Colour32 kNoticeInk = 0xffffff;
+inline constexpr Colour32 kNoticePaper = 0x0000aa;
 
 }  // namespace glow

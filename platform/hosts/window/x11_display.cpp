@@ -30,8 +30,14 @@ int endRun(Display*) {
 // the connection, and read by the host between events.
 std::atomic<bool> errorNoted{false};
 std::array<char, 160> errorText{};
+std::atomic<Display*> watchedDisplay{nullptr};
+XErrorHandler previousHandler = nullptr;
 
 int noteError(Display* display, XErrorEvent* error) {
+    const Display* watched = watchedDisplay.load();
+    if (watched != nullptr && display != watched) {
+        return previousHandler != nullptr ? previousHandler(display, error) : 0;
+    }
     if (errorNoted.load()) return 0;
     std::array<char, 96> name{};
     XGetErrorText(display, error->error_code, name.data(), static_cast<int>(name.size()));
@@ -58,7 +64,18 @@ bool xServerRendersDirectly(SDL_Window* window) {
 
 void noteXErrors() {
     errorNoted.store(false);
-    XSetErrorHandler(noteError);
+    watchedDisplay.store(nullptr);
+    const XErrorHandler previous = XSetErrorHandler(noteError);
+    if (previous != noteError) previousHandler = previous;
+}
+
+void noteXErrorsOf(SDL_Window* window) { watchedDisplay.store(xDisplayOf(window)); }
+
+void stopNotingXErrors() {
+    const XErrorHandler current = XSetErrorHandler(previousHandler);
+    // A handler set after this one stays.
+    if (current != noteError) XSetErrorHandler(current);
+    watchedDisplay.store(nullptr);
 }
 
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
@@ -74,6 +91,8 @@ std::string takeXError() {
 
 bool xServerRendersDirectly(SDL_Window*) { return true; }
 void noteXErrors() {}
+void noteXErrorsOf(SDL_Window*) {}
+void stopNotingXErrors() {}
 void reportLostXConnection() {}
 std::string takeXError() { return {}; }
 

@@ -14,10 +14,15 @@ namespace glow {
 // means Mesa on the CPU. True for windows on other video drivers.
 bool xServerRendersDirectly(SDL_Window* window);
 
-// Call before SDL opens the display: an X error that nobody handles (a
-// request on a window destroyed from outside, say) is kept for
-// `takeXError` instead of ending the process with Xlib's report.
+// Call before SDL opens the display: an X error on SDL's connection that
+// nobody handles (a request on a window destroyed from outside, say) is kept
+// for `takeXError` instead of ending the process with Xlib's report. Errors
+// on other connections of the process go to the handler that was there.
 void noteXErrors();
+// The connection is the one of `window` (until then, every connection's).
+void noteXErrorsOf(SDL_Window* window);
+// Puts back the handler that was there before noteXErrors.
+void stopNotingXErrors();
 
 // Call once the display is open: a lost connection to the X server ends the
 // process with one error line in the program's own words instead of Xlib's.
