@@ -1,5 +1,6 @@
 #include "tests/window/x_server.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -256,18 +257,30 @@ std::map<std::string, std::string> WestonServer::environment() const {
 
 void tolerateXErrors() { XSetErrorHandler(noteError); }
 
-Window findWindow(Display* display, const std::string& titleStart) {
+namespace {
+
+// The window under `parent` (a window manager's frames included) whose
+// title starts with `titleStart`.
+Window findWindowUnder(Display* display, Window parent, const std::string& titleStart, int depth) {
     Window root = 0;
-    Window parent = 0;
+    Window itsParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(display, parent, &root, &itsParent, &children, &count)) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         if (windowTitle(display, children[i]).rfind(titleStart, 0) == 0) found = children[i];
     }
+    for (unsigned int i = 0; i < count && found == 0 && depth > 1; ++i)
+        found = findWindowUnder(display, children[i], titleStart, depth - 1);
     if (children != nullptr) XFree(children);
     return found;
+}
+
+}  // namespace
+
+Window findWindow(Display* display, const std::string& titleStart) {
+    return findWindowUnder(display, DefaultRootWindow(display), titleStart, 3);
 }
 
 Window waitForWindow(Display* display, const std::string& titleStart, Milliseconds timeout) {
@@ -338,6 +351,13 @@ void resizeWindow(Display* display, Window window, int width, int height) {
 void focusWindow(Display* display, Window window) {
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
+}
+
+bool setKeyRepeat(Display* display, Milliseconds delay, Milliseconds interval) {
+    const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned>(delay.count()),
+                                          static_cast<unsigned>(interval.count()));
+    XSync(display, False);
+    return set;
 }
 
 }  // namespace glow::test

@@ -114,5 +114,7 @@ std::optional<WindowPicture> takePicture(Display* display, Window window);
 void askToClose(Display* display, Window window);
 void resizeWindow(Display* display, Window window, int width, int height);
 void focusWindow(Display* display, Window window);
+// Makes a held key repeat after `delay`, every `interval`.
+bool setKeyRepeat(Display* display, Milliseconds delay, Milliseconds interval);
 
 }  // namespace glow::test

@@ -137,8 +137,20 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
     nextText_ = NextText::typed;
     typingKey_.reset();
     switch (event.type) {
-        case SDL_KEYDOWN: onKeyDown(event.key, out); break;
-        case SDL_KEYUP: onKeyUp(event.key.keysym); break;
+        case SDL_KEYDOWN: {
+            // A repeat is a press right after a press of the same key. SDL
+            // alone also calls a press a repeat when it missed the key's
+            // release, which it does for keys pressed within the same
+            // millisecond (synthetic typing).
+            const bool held = event.key.repeat != 0 && lastPressed_ == event.key.keysym.scancode;
+            lastPressed_ = event.key.keysym.scancode;
+            onKeyDown(event.key, held, out);
+            break;
+        }
+        case SDL_KEYUP:
+            lastPressed_ = SDL_SCANCODE_UNKNOWN;
+            onKeyUp(event.key.keysym);
+            break;
         case SDL_CONTROLLERBUTTONDOWN: {
             KeyText key = keyTextOfControllerButton(event.cbutton.button);
             if (!key.empty()) out.push_back(HostInput::keyText(std::move(key)));
@@ -159,7 +171,7 @@ void KeyTranslator::finishBatch(std::vector<HostInput>& out) {
     giveEnteredAltCode(out);
 }
 
-void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, std::vector<HostInput>& out) {
+void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out) {
     const SDL_Keysym& key = event.keysym;
     const SDL_Scancode scancode = key.scancode;
     const std::uint16_t modifiers = key.mod;
@@ -169,7 +181,7 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, std::vector<HostIn
 
     // Alt with keypad digits types a character code, given when Alt goes up.
     if (const int digit = keypadDigit(scancode); alt && digit >= 0) {
-        if (event.repeat == 0) {
+        if (!held) {
             altCode_ = (altCode_ * 10 + digit) % 256;
             ++altCodeDigits_;
         }
@@ -187,7 +199,7 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, std::vector<HostIn
         action = HostInput::Kind::saveScreen;
     }
     if (action) {
-        if (event.repeat == 0) out.push_back({*action, {}});
+        if (!held) out.push_back({*action, {}});
         nextText_ = NextText::owned;
         return;
     }

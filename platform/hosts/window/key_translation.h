@@ -78,7 +78,8 @@ private:
         bool capsLock;
     };
 
-    void onKeyDown(const SDL_KeyboardEvent& event, std::vector<HostInput>& out);
+    // `held`: the press repeats a key held down.
+    void onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out);
     void onKeyUp(const SDL_Keysym& key);
     void giveEnteredAltCode(std::vector<HostInput>& out);
     void onText(std::string_view utf8, std::vector<HostInput>& out);
@@ -93,6 +94,7 @@ private:
     // end of the batch, dropped when the window loses the focus first.
     std::optional<std::uint8_t> enteredAltCode_;
     std::optional<TypingKey> typingKey_;
+    SDL_Scancode lastPressed_ = SDL_SCANCODE_UNKNOWN;  // with no key event since
     // Directions of sticks and triggers now held, by controller and direction.
     std::map<std::pair<SDL_JoystickID, int>, bool> axisHeld_;
 };

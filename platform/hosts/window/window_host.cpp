@@ -62,12 +62,14 @@ using Clock = std::chrono::steady_clock;
 constexpr SignalHandling kStopSignals[] = {
     {SIGINT, SignalRole::stop}, {SIGTERM, SignalRole::stop}, {SIGHUP, SignalRole::stop}};
 
+bool environmentSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 bool displayNamed() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
+    return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY") ||
+           environmentSet("SDL_VIDEODRIVER");
 }
 
 // A wait of this many milliseconds ends at or just after the next moment at which
@@ -352,6 +354,12 @@ void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Only the video drivers of the displays named (SDL_VIDEODRIVER, if
+    // set, still decides): SDL would go on to others, ending with a dead
+    // DISPLAY in its offscreen driver, where nobody sees the window.
+    const bool x11 = environmentSet("DISPLAY");
+    const bool wayland = environmentSet("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
 }
 
 // Only these show a window on a display; SDL's others (offscreen, dummy,
@@ -361,13 +369,12 @@ bool showsWindows(const char* videoDriver) {
            (std::strcmp(videoDriver, "x11") == 0 || std::strcmp(videoDriver, "wayland") == 0);
 }
 
-std::string noWindowReason(const char* videoDriver) {
-    std::string reason = std::string("no window can open: SDL's video driver is '") +
-                         (videoDriver ? videoDriver : "none") + "'";
-    const char* display = std::getenv("DISPLAY");
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if ((chosen == nullptr || *chosen == '\0') && display != nullptr && *display != '\0')
-        reason += std::string(" (no X server answers on DISPLAY=") + display + ")";
+// Why no window can open: `what`, and the likely cause where the user's
+// environment names an X display and leaves the choice of driver to SDL.
+std::string noWindowReason(const std::string& what) {
+    std::string reason = "no window can open: " + what;
+    if (environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY") && !environmentSet("SDL_VIDEODRIVER"))
+        reason += std::string(" (no X server answers on DISPLAY=") + std::getenv("DISPLAY") + ")";
     return reason;
 }
 
@@ -415,11 +422,12 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     setHints();
     auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO);
     if (!sdl->started()) {
-        whyNot = std::string("cannot open the display: ") + SDL_GetError();
+        whyNot = noWindowReason(std::string("SDL says ") + SDL_GetError());
         return nullptr;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); !showsWindows(driver)) {
-        whyNot = noWindowReason(driver);
+        whyNot = noWindowReason(std::string("SDL's video driver '") + (driver ? driver : "") +
+                                "' shows no window on a display");
         return nullptr;
     }
     reportLostXConnection();

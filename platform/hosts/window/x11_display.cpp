@@ -28,24 +28,30 @@ int endRun(Display*) {
 
 // Written by the error handler, which Xlib calls on the thread that reads
 // the connection, and read by the host between events.
-std::atomic<bool> errorNoted{false};
+// The first error claims the text (Xlib may call the handler on two threads).
+enum ErrorState { kNoError, kWriting, kNoted };
+std::atomic<int> errorState{kNoError};
 std::array<char, 160> errorText{};
 std::atomic<Display*> watchedDisplay{nullptr};
+std::atomic<XID> watchedWindow{0};
 XErrorHandler previousHandler = nullptr;
 
 int noteError(Display* display, XErrorEvent* error) {
+    // SDL also talks to the server on a second connection of its own: its
+    // requests on a window that is gone end the run as well.
     const Display* watched = watchedDisplay.load();
-    if (watched != nullptr && display != watched) {
-        return previousHandler != nullptr ? previousHandler(display, error) : 0;
-    }
-    if (errorNoted.load()) return 0;
+    const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    const bool ours =
+        watched == nullptr || display == watched || (windowGone && error->resourceid == watchedWindow.load());
+    if (!ours) return previousHandler != nullptr ? previousHandler(display, error) : 0;
+    int none = kNoError;
+    if (!errorState.compare_exchange_strong(none, kWriting)) return 0;
     std::array<char, 96> name{};
     XGetErrorText(display, error->error_code, name.data(), static_cast<int>(name.size()));
-    const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
     std::snprintf(errorText.data(), errorText.size(), "%s: X error %s",
                   windowGone ? "the window was destroyed from outside" : "the X server refused a request",
                   name.data());
-    errorNoted.store(true);
+    errorState.store(kNoted);
     // Xlib goes on; the host ends the run at its next look.
     return 0;
 }
@@ -63,27 +69,35 @@ bool xServerRendersDirectly(SDL_Window* window) {
 }
 
 void noteXErrors() {
-    errorNoted.store(false);
+    errorState.store(kNoError);
     watchedDisplay.store(nullptr);
+    watchedWindow.store(0);
     const XErrorHandler previous = XSetErrorHandler(noteError);
     if (previous != noteError) previousHandler = previous;
 }
 
-void noteXErrorsOf(SDL_Window* window) { watchedDisplay.store(xDisplayOf(window)); }
+void noteXErrorsOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    watchedWindow.store(info.info.x11.window);
+    watchedDisplay.store(info.info.x11.display);
+}
 
 void stopNotingXErrors() {
     const XErrorHandler current = XSetErrorHandler(previousHandler);
     // A handler set after this one stays.
     if (current != noteError) XSetErrorHandler(current);
     watchedDisplay.store(nullptr);
+    watchedWindow.store(0);
 }
 
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
 
 std::string takeXError() {
-    if (!errorNoted.load()) return {};
+    if (errorState.load() != kNoted) return {};
     std::string text = errorText.data();
-    errorNoted.store(false);
+    errorState.store(kNoError);
     return text;
 }
 

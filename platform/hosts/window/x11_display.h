@@ -16,10 +16,12 @@ bool xServerRendersDirectly(SDL_Window* window);
 
 // Call before SDL opens the display: an X error on SDL's connection that
 // nobody handles (a request on a window destroyed from outside, say) is kept
-// for `takeXError` instead of ending the process with Xlib's report. Errors
-// on other connections of the process go to the handler that was there.
+// for `takeXError` instead of ending the process with Xlib's report. Other
+// connections' errors go to the handler that was there, but for requests on
+// the window when it is gone.
 void noteXErrors();
-// The connection is the one of `window` (until then, every connection's).
+// The connection and window are those of `window` (until then, every
+// connection counts).
 void noteXErrorsOf(SDL_Window* window);
 // Puts back the handler that was there before noteXErrors.
 void stopNotingXErrors();
