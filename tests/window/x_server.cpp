@@ -212,7 +212,7 @@ constexpr const char* kWestonSocket = "glow-test";
 }
 
 std::unique_ptr<WestonServer> WestonServer::start(const XvfbServer& x, const std::string& runtimeFolder,
-                                                  std::string& whyNot) {
+                                                  std::string& whyNot, int scale) {
     if (!onPath("weston")) {
         whyNot = "weston is not installed (Debian package weston)";
         return nullptr;
@@ -225,7 +225,7 @@ std::unique_ptr<WestonServer> WestonServer::start(const XvfbServer& x, const std
         server->server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman",
                                      std::string("--socket=") + kWestonSocket, "--width=1280",
-                                     "--height=1024", "--idle-time=0"},
+                                     "--height=1024", "--scale=" + std::to_string(scale), "--idle-time=0"},
             std::map<std::string, std::string>{
                 {"DISPLAY", x.name()}, {"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", ""}},
             runtimeFolder + "/weston-output.txt");

@@ -77,8 +77,9 @@ private:
 class WestonServer {
 public:
     // nullptr, with the reason, when weston is missing or does not come up.
+    // `scale`: window units of that many pixels a side, as on a HiDPI desktop.
     static std::unique_ptr<WestonServer> start(const XvfbServer& x, const std::string& runtimeFolder,
-                                               std::string& whyNot);
+                                               std::string& whyNot, int scale = 1);
     ~WestonServer();
 
     Window window() const { return window_; }  // its output, on the X server

@@ -30,6 +30,16 @@ bool renderNodeOpens() {
     return false;
 }
 
+bool scaledByTheDesktop(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    return pixelWidth != width || pixelHeight != height;
+}
+
 // Whether OpenGL in this window would draw on graphics hardware. Asking for
 // a renderer to find out would already start Mesa's threads, one a core.
 bool drawsOnGraphicsHardware(SDL_Window* window) {
@@ -52,7 +62,11 @@ std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted
     if (drawsOnGraphicsHardware(window)) {
         if (auto hardware = makeRendererPresenter(window, true, whyNot)) return hardware;
     }
-    if (auto framebuffer = makeFramebufferPresenter(window, whyNot)) return framebuffer;
+    // SDL's framebuffer on Wayland has the window's size, not its pixels':
+    // where the desktop scales windows, only a renderer draws every pixel.
+    if (!onWayland() || !scaledByTheDesktop(window)) {
+        if (auto framebuffer = makeFramebufferPresenter(window, whyNot)) return framebuffer;
+    }
     return makeRendererPresenter(window, false, whyNot);
 }
 
