@@ -10,7 +10,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
 PREFIX := /usr/local
 
-.PHONY: all build run test sanitize-test install deb bench fuzz fuzz-merge fuzz-coverage format clean
+.PHONY: all build run test sanitize-test tidy install deb bench fuzz fuzz-merge fuzz-coverage format clean
 
 all: build
 
@@ -27,6 +27,7 @@ test:
 	@scripts/install-deps build window test deb
 	$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory sanitize-test
 
 # The unit and scenario tests once more, built with the address and
@@ -35,6 +36,16 @@ sanitize-test:
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLOW_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -L unit
+
+# clang-tidy with the checks in .clang-tidy over the sources that the build
+# compiles, directly inside these folders (their headers too); a finding
+# fails. See scripts/tidy.
+TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop platform/hosts/terminal \
+    tests tests/desktop tests/fuzz tests/bench tests/terminal
+tidy:
+	@scripts/install-deps build window test
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	scripts/tidy $(BUILD_DIR) $(JOBS) $(TIDY_FOLDERS)
 
 # Installs the programs, the menu entry, the icons, the AppStream metadata and
 # the manual pages under PREFIX, inside DESTDIR when that is set. A build
@@ -59,7 +70,9 @@ clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
-bench: build
+bench:
+	@scripts/install-deps build bench
+	$(MAKE) --no-print-directory build
 	@tests/bench/run $(BUILD_DIR)
 
 # The libFuzzer targets, built with clang in their own folder, each run for

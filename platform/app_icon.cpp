@@ -31,7 +31,9 @@ constexpr std::array<IconCell, kIconCellCount> kCells = {{
 
 // The colour number at (x, y) of the 16 x 16 design.
 std::uint8_t designColour(int x, int y) {
-    const IconCell& cell = kCells[static_cast<std::size_t>(y / kGlyphSize * kIconCells + x / kGlyphSize)];
+    const auto cellColumn = static_cast<std::size_t>(x / kGlyphSize);
+    const auto cellRow = static_cast<std::size_t>(y / kGlyphSize);
+    const IconCell& cell = kCells[cellRow * kIconCells + cellColumn];
     const std::uint8_t row = kGlyphs[cell.glyph][static_cast<std::size_t>(y % kGlyphSize)];
     const bool lit = (((row >> (kGlyphSize - 1 - x % kGlyphSize)) & 1) != 0) != cell.underCursor;
     return lit ? cell.colour : kBackgroundColour;

@@ -1,6 +1,7 @@
 #include "platform/codepage437.h"
 
 #include <array>
+#include <string_view>
 
 namespace glow {
 namespace {
@@ -29,6 +30,14 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The ASCII stand-ins of glyphs 0..31 and 128..255.
+constexpr std::string_view kLowStandIns = " oOv*%^.#o#dqjJ*><|!PS_|^v><L-^v";
+constexpr std::string_view kHighStandIns =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 80
+    "aiounNao?--%%!<>:%#|++++++|+++++"   // A0
+    "++++-++++++++=+++++++++++++#_[]\""  // C0
+    "aBFnEoutOOOd8oen=+><||/~o..vn2# ";  // E0
+
 }  // namespace
 
 char32_t unicodeOfGlyph(std::uint8_t code) {
@@ -52,6 +61,17 @@ std::optional<std::uint8_t> codeOfTypedCharacter(char32_t character) {
         if (kHighHalf[i] == character) return static_cast<std::uint8_t>(128 + i);
     }
     return std::nullopt;
+}
+
+}  // namespace glow
+
+namespace glow {
+
+char asciiStandInOfGlyph(std::uint8_t code) {
+    if (code < 32) return kLowStandIns[code];
+    if (code == 127) return '^';  // the house
+    if (code < 128) return static_cast<char>(code);
+    return kHighStandIns[code - 128u];
 }
 
 }  // namespace glow

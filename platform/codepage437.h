@@ -18,4 +18,10 @@ char32_t unicodeOfGlyph(std::uint8_t code);
 // Control characters are the hosts' business and give nothing here.
 std::optional<std::uint8_t> codeOfTypedCharacter(char32_t character);
 
+// A printable ASCII character (32..126) that stands in for glyph `code` where
+// only ASCII can be shown: printable ASCII as it is, letters with accents as
+// the plain letter, lines and corners of boxes as '-', '|', '=' and '+',
+// shades and blocks as characters of about their weight.
+char asciiStandInOfGlyph(std::uint8_t code);
+
 }  // namespace glow

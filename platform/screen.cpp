@@ -101,7 +101,7 @@ void Screen::drawGlyph(int row, int column, std::uint8_t code) {
     for (int dy = 0; dy < kCellSize; ++dy) {
         for (int dx = 0; dx < kCellSize; ++dx) {
             const bool set = (glyph[static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
-            pixels_[index(left + dx, top + dy)] = set ? ink : ColourNumber{0};
+            pixels_[pixelIndex(left + dx, top + dy)] = set ? ink : ColourNumber{0};
         }
     }
     ++revision_;
@@ -127,7 +127,7 @@ void Screen::endLine() {
 int Screen::pixelAt(int x, int y) const {
     requireGraphicsMode("pixelAt");
     if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return -1;
-    return pixels_[index(x, y)];
+    return pixels_[pixelIndex(x, y)];
 }
 
 void Screen::captureBlock(int x1, int y1, int x2, int y2, PixelBlock& into) const {
@@ -155,7 +155,7 @@ void Screen::captureBlock(int x1, int y1, int x2, int y2, PixelBlock& into) cons
     std::size_t at = 4;
     for (int y = top; y < top + height; ++y) {
         for (int x = left; x < left + width; ++x)
-            bytes[at++] = pixels_[index(x, y)];
+            bytes[at++] = pixels_[pixelIndex(x, y)];
     }
 }
 
@@ -173,7 +173,7 @@ void Screen::xorBlock(int x, int y, const PixelBlock& block) {
     }
     for (int dy = 0; dy < height; ++dy) {
         for (int dx = 0; dx < width; ++dx) {
-            pixels_[index(x + dx, y + dy)] ^= block.pixel(dx, dy);
+            pixels_[pixelIndex(x + dx, y + dy)] ^= block.pixel(dx, dy);
         }
     }
     if (width > 0 && height > 0) ++revision_;

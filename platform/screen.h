@@ -27,6 +27,12 @@ inline constexpr int kScrollingRows = 24;
 using ColourNumber = std::uint8_t;
 using ScreenPixels = std::array<ColourNumber, kScreenWidth * kScreenHeight>;
 
+// Where pixel (x, y) lies in ScreenPixels, which holds the screen row by row.
+// Widened before it multiplies, so that no product overflows an int.
+constexpr std::size_t pixelIndex(int x, int y) {
+    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+}
+
 // A screen operation called with an argument outside its range. It ends the run.
 class ScreenError : public std::runtime_error {
 public:
@@ -68,7 +74,7 @@ public:
 
     bool inGraphicsMode() const { return graphicsMode_; }
     const ScreenPixels& pixels() const { return pixels_; }
-    ColourNumber pixel(int x, int y) const { return pixels_[index(x, y)]; }
+    ColourNumber pixel(int x, int y) const { return pixels_[pixelIndex(x, y)]; }
     const std::array<Rgb6, 256>& palette() const { return palette_; }
     int textRow() const { return row_; }
     // 41 means the last glyph filled column 40.
@@ -80,9 +86,6 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
-    static std::size_t index(int x, int y) {
-        return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
-    }
     void requireGraphicsMode(const char* operation) const;
     void drawGlyph(int row, int column, std::uint8_t code);
     void endLine();

@@ -41,8 +41,8 @@ Utf8Decoder::Step Utf8Decoder::take(std::uint8_t byte) {
 std::vector<char32_t> decodeUtf8(std::string_view text) {
     std::vector<char32_t> characters;
     Utf8Decoder decoder;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<std::uint8_t>(text[i]);
+    for (const char unit : text) {
+        const auto byte = static_cast<std::uint8_t>(unit);
         Utf8Decoder::Step step = decoder.take(byte);
         if (step == Utf8Decoder::Step::cutShort) step = decoder.take(byte);
         if (step == Utf8Decoder::Step::character) characters.push_back(decoder.character());

@@ -14,7 +14,7 @@ TEST(InputQueue, PerformsEachActionWhenTheKeysBeforeItHaveBeenTaken) {
     InputQueue queue;
     std::vector<std::string> events;
     const auto perform = [&](HostAction action) {
-        events.push_back(action == HostAction::saveScreen ? "save" : "full screen");
+        events.emplace_back(action == HostAction::saveScreen ? "save" : "full screen");
     };
     const auto take = [&] {
         const KeyText key = queue.takeKey(perform);

@@ -208,7 +208,8 @@ TEST(Clock, HalfSecondCountChangesExactlyEveryFiftyHundredths) {
         const float count = halfSecondCount(clockSecondsFromHundredths(hundredths));
         const bool boundary = hundredths % kHundredthsPerHalfSecond == 0;
         ASSERT_EQ(count != previous, boundary) << "at hundredth " << hundredths;
-        ASSERT_EQ(count, static_cast<float>(hundredths / kHundredthsPerHalfSecond));
+        const int wholeHalfSeconds = hundredths / kHundredthsPerHalfSecond;
+        ASSERT_EQ(count, static_cast<float>(wholeHalfSeconds));
         previous = count;
     }
     EXPECT_EQ(hundredthsToNextHalfSecond(0), 50);

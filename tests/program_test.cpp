@@ -58,8 +58,7 @@ ScreenPixels blankScreenWithBlock(int column, int row) {
     if (column > 0) {
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
-                screen[static_cast<std::size_t>(((row - 1) * 8 + y) * kScreenWidth + (column - 1) * 8 + x)] =
-                    15;
+                screen[pixelIndex((column - 1) * 8 + x, (row - 1) * 8 + y)] = 15;
             }
         }
     }
@@ -102,7 +101,7 @@ TEST(TitleScreen, BlockBlinksAfterThePrompt) {
     auto withoutBlock = snapshot(result, "b.png");
     for (int y = 152; y < 160; ++y) {
         for (int x = 264; x < 272; ++x)
-            withoutBlock[static_cast<std::size_t>(y * kScreenWidth + x)] ^= 15;
+            withoutBlock[pixelIndex(x, y)] ^= 15;
     }
     EXPECT_TRUE(test::screensEqual(withoutBlock, snapshot(result, "a.png"), "title-block"));
 }

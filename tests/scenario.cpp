@@ -26,25 +26,23 @@ ScenarioResult runScenario(const std::string& scriptText) {
 
 CellPixels cellPixels(const ScreenPixels& screen, int column, int row) {
     CellPixels cell{};
+    std::size_t at = 0;
     for (int dy = 0; dy < 8; ++dy) {
-        for (int dx = 0; dx < 8; ++dx) {
-            const int x = (column - 1) * 8 + dx;
-            const int y = (row - 1) * 8 + dy;
-            cell[static_cast<std::size_t>(dy * 8 + dx)] =
-                screen[static_cast<std::size_t>(y * kScreenWidth + x)];
-        }
+        for (int dx = 0; dx < 8; ++dx)
+            cell[at++] = screen[pixelIndex((column - 1) * 8 + dx, (row - 1) * 8 + dy)];
     }
     return cell;
 }
 
 CellPixels drawnCell(std::uint8_t code, ColourNumber colour, bool withBlock) {
     CellPixels cell{};
+    std::size_t at = 0;
     for (int dy = 0; dy < 8; ++dy) {
         for (int dx = 0; dx < 8; ++dx) {
             const bool set = (kGlyphs[code][static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
             ColourNumber pixel = set ? colour : ColourNumber{0};
             if (withBlock) pixel ^= 15;
-            cell[static_cast<std::size_t>(dy * 8 + dx)] = pixel;
+            cell[at++] = pixel;
         }
     }
     return cell;
@@ -69,7 +67,7 @@ CellPixels drawnCell(std::uint8_t code, ColourNumber colour, bool withBlock) {
     const std::string base = (folder / name).string();
     writeFileReplacing(base + "-actual.png", encodePixelsPng(actual, kDefaultPalette));
     writeFileReplacing(base + "-expected.png", encodePixelsPng(expected, kDefaultPalette));
-    const std::size_t first = static_cast<std::size_t>(firstY * kScreenWidth + firstX);
+    const std::size_t first = pixelIndex(firstX, firstY);
     return ::testing::AssertionFailure()
            << name << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY
            << "): " << int{actual[first]} << " instead of " << int{expected[first]}

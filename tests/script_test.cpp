@@ -111,7 +111,7 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {"1 snapshot", 1, "missing snapshot file"},
         {"1 snapshot a.png b.png", 1, "unexpected 'b.png' after the file name"},
         {"99999999 key A", 1, "time '99999999' is too far ahead"},
-        {"0 key A\n1 key \x01\x7f\\\xc3\xa9", 2, "unknown key '\\x01\\x7f\\\\\\xc3\\xa9'"},
+        {"0 key A\n1 key \x01\x7f\\\xc3\xa9", 2, R"(unknown key '\x01\x7f\\\xc3\xa9')"},
         {"1 snapshot a.png " + std::string(100, 'b'), 1,
          "unexpected '" + std::string(32, 'b') + "...' after the file name"},
         {std::string("0 key A\n1 key ") + '\0', 2, "NUL byte in line"},

@@ -1,9 +1,8 @@
 // How fast the program runs on the scripted host: simulated seconds of an
 // idle editor per wall second, and keys per wall second through whole editor
-// passes. Prints NAME<TAB>VALUE<TAB>UNIT lines.
+// passes, each the median of a few runs with the slowest and fastest. Prints
+// NAME<TAB>VALUE<TAB>UNIT lines.
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,24 +10,25 @@
 
 #include "app/scripted_run.h"
 #include "platform/keys.h"
+#include "tests/bench/figures.h"
 
 namespace {
 
 using namespace glow;
 
-constexpr int kRepeats = 3;
+constexpr int kRuns = 5;
 
-// Wall seconds of one whole run, the best of a few.
-double bestWallSeconds(const Script& script) {
-    double best = 1e9;
-    for (int i = 0; i < kRepeats; ++i) {
+// `amount` per wall second of one whole run of the script, over several runs.
+std::vector<double> ratesOf(const Script& script, double amount) {
+    std::vector<double> rates;
+    for (int i = 0; i < kRuns; ++i) {
         ScriptedRun run(script);
         const auto start = std::chrono::steady_clock::now();
         run.run();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        rates.push_back(amount /
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return best;
+    return rates;
 }
 
 // The title key, the given keys at one moment (so no time passes between
@@ -43,8 +43,11 @@ Script passesOf(const std::vector<KeyText>& cycle, std::size_t count) {
     return script;
 }
 
-void print(const char* name, double value, const char* unit) {
-    std::printf("%s\t%.0f\t%s\n", name, value, unit);
+void print(const char* name, const std::vector<double>& rates, const char* unit) {
+    bench::Figure figure(name, unit, 0);
+    for (const double rate : rates)
+        figure.add(rate);
+    std::printf("%s\n", figure.line().c_str());
 }
 
 }  // namespace
@@ -55,19 +58,19 @@ int main() {
     idle.keys = {{10, characterKey(13)},
                  {10 + kIdleHundredths, characterKey(27)},
                  {20 + kIdleHundredths, characterKey(13)}};
-    print("replay: idle editor, simulated seconds per wall second", 86400.0 / bestWallSeconds(idle), "s/s");
+    print("replay: idle editor, simulated seconds per wall second", ratesOf(idle, 86400.0), "s/s");
 
     const std::vector<KeyText> cellCommands = {
         "R", extendedKey(scan::kRight), "+", extendedKey(scan::kDown), "A",
         "L", extendedKey(scan::kLeft),  "-", extendedKey(scan::kUp),   "B"};
     constexpr std::size_t kCellKeys = 2'000'000;
     print("replay: keys through editor passes (arrows, L R - + A B)",
-          kCellKeys / bestWallSeconds(passesOf(cellCommands, kCellKeys)), "keys/s");
+          ratesOf(passesOf(cellCommands, kCellKeys), static_cast<double>(kCellKeys)), "keys/s");
 
     // Clear-all and the output view (Space and the key that ends it) draw all 920 cells.
     const std::vector<KeyText> boardCommands = {"X", " ", "Q"};
     constexpr std::size_t kBoardKeys = 10'000;
     print("replay: keys through whole-board passes (X, Space)",
-          kBoardKeys / bestWallSeconds(passesOf(boardCommands, kBoardKeys)), "keys/s");
+          ratesOf(passesOf(boardCommands, kBoardKeys), static_cast<double>(kBoardKeys)), "keys/s");
     return 0;
 }

@@ -127,7 +127,7 @@ TEST_P(PicturesWithoutHardLinks, AreSavedWholeAndNeverReplaceAFile) {
     if (!mounted.unavailable().empty()) GTEST_SKIP() << GetParam().name << ": " << mounted.unavailable();
     const fs::path folder = mounted.mountPoint();
     std::tm time{};
-    PictureSaver saver({[folder] { return folder; }, [&time] { return time; }});
+    PictureSaver saver({[&mounted] { return mounted.mountPoint(); }, [&time] { return time; }});
     Screen screen;
     screen.enterGraphicsMode();
     screen.printLine("On a stick");
@@ -167,7 +167,7 @@ TEST(PicturesOnAReadOnlyFileSystem, AreRefusedInPlainWords) {
     const MountedFileSystem mounted("mount -t tmpfs -o ro,size=1M tmpfs FOLDER");
     if (!mounted.unavailable().empty()) GTEST_SKIP() << "tmpfs: " << mounted.unavailable();
     const fs::path folder = mounted.mountPoint();
-    PictureSaver saver({[folder] { return folder; }, [] { return std::tm{}; }});
+    PictureSaver saver({[&mounted] { return mounted.mountPoint(); }, [] { return std::tm{}; }});
     Screen screen;
     screen.enterGraphicsMode();
     EXPECT_EQ(saver.save(screen).text(), "Picture not saved: the file system is read-only");

@@ -153,8 +153,7 @@ const std::array<std::array<std::uint64_t, 8>, 256>& glyphRows() {
 }
 
 std::size_t cellRowOffset(int column, int row, int pixelRow) {
-    return static_cast<std::size_t>(((row - 1) * kCellSize + pixelRow) * kScreenWidth +
-                                    (column - 1) * kCellSize);
+    return pixelIndex((column - 1) * kCellSize, (row - 1) * kCellSize + pixelRow);
 }
 
 std::uint64_t drawnRow(std::uint8_t glyph, std::uint8_t colour, int pixelRow, bool block) {

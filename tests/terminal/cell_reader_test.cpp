@@ -18,9 +18,8 @@ void drawGlyph(ScreenPixels& pixels, int column, int row, std::uint8_t code, Col
     for (int dy = 0; dy < 8; ++dy) {
         for (int dx = 0; dx < 8; ++dx) {
             const bool set = (kGlyphs[code][static_cast<std::size_t>(dy)] & (0x80 >> dx)) != 0;
-            const auto at =
-                static_cast<std::size_t>(((row - 1) * 8 + dy) * kScreenWidth + (column - 1) * 8 + dx);
-            pixels[at] = static_cast<ColourNumber>((set ? colour : 0) ^ xorWith);
+            pixels[pixelIndex((column - 1) * 8 + dx, (row - 1) * 8 + dy)] =
+                static_cast<ColourNumber>((set ? colour : 0) ^ xorWith);
         }
     }
 }
@@ -61,8 +60,8 @@ TEST(CellReader, ReadsEachKindOfCell) {
         {"mixed pixels: the closest glyph in the two commonest colours",
          [](ScreenPixels& p) {
              drawGlyph(p, 5, 7, 'H', 12);
-             p[static_cast<std::size_t>(6 * 8 * kScreenWidth + 4 * 8)] = 2;  // top-left pixel
-             p[static_cast<std::size_t>((6 * 8 + 7) * kScreenWidth + 4 * 8 + 3)] = 9;
+             p[pixelIndex(4 * 8, 6 * 8)] = 2;  // top-left pixel
+             p[pixelIndex(4 * 8 + 3, 6 * 8 + 7)] = 9;
          },
          {'H', 12, 0}},
     };

@@ -93,7 +93,8 @@ TEST(KeyDecoder, EscapeAloneNeedsThePause) {
     decoder.feed("\x1b", keys);
     EXPECT_TRUE(decoder.waiting());
     decoder.feed("[", keys);
-    EXPECT_TRUE(decoder.waiting());
+    EXPECT_FALSE(decoder.waiting()) << "a sequence has begun: no pause cuts it off";
+    decoder.expire(keys);
     decoder.feed("A", keys);
     EXPECT_FALSE(decoder.waiting());
     EXPECT_EQ(show(keys), show({ext(0x48)}));
@@ -113,32 +114,16 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 TEST(KeyDecoder, AltWithACharacter) {
     expectCases({
         {"Alt+letter, either case",
-         {"\x1b"
-          "a",
-          "\x1b"
-          "A",
-          "\x1b"
-          "q",
-          "\x1b"
-          "z",
-          "\x1b"
-          "m"},
+         {"\033a", "\033A", "\033q", "\033z", "\033m"},
          {ext(0x1e), ext(0x1e), ext(0x10), ext(0x2c), ext(0x32)}},
         {"Alt+1..9, 0, -, =",
-         {"\x1b"
-          "1",
-          "\x1b"
-          "9",
-          "\x1b"
-          "0",
-          "\x1b-", "\x1b="},
+         {"\0331", "\0339", "\0330", "\x1b-", "\x1b="},
          {ext(0x78), ext(0x80), ext(0x81), ext(0x82), ext(0x83)}},
         {"Alt+Backspace, Alt+Enter, Alt+Tab give codes the program is not given",
          {"\x1b\x7f", "\x1b\x08", "\x1b\r", "\x1b\t", "x"},
          {ext(0x0e), ext(0x0e), ext(0x1c), ext(0xa5), chr('x')}},
-        {"Alt+Ctrl+letter and Alt+punctuation give nothing",
-         {"\x1b\x01", "\x1b;", "\x1b[", kPause, "x"},
-         {chr('x')}},
+        {"Alt+Ctrl+letter and Alt+punctuation give nothing", {"\x1b\x01", "\x1b;", "x"}, {chr('x')}},
+        {"Alt+[ begins a sequence, which the next key ends", {"\x1b[", kPause, "x", "y"}, {chr('y')}},
         {"Alt+non-ASCII gives nothing",
          {"\x1b\xc3\xa9"
           "x"},
@@ -236,11 +221,32 @@ TEST(KeyDecoder, KittyProtocolAndModifyOtherKeys) {
          {"\x1b[50;5u", "\x1b[91;5u", "\x1b[13;5u", "\x1b[127;5u", "\x1b[32;5u"},
          {ext(0x03), chr(27), chr(10), chr(127), chr(' ')}},
         {"a non-ASCII character", {"\x1b[233u"}, {chr(0x82)}},
-        {"keypad keys and lock keys", {"\x1b[57399u", "\x1b[57414u", "\x1b[57358u"}, {chr('0'), chr(13)}},
+        {"lock keys give nothing", {"\x1b[57358u", "\x1b[57360u", "a"}, {chr('a')}},
         {"Caps Lock does not change a key, event types are skipped",
          {"\x1b[97;65u", "\x1b[97;5:1u"},
          {chr('a'), chr(1)}},
         {"modifyOtherKeys", {"\x1b[27;5;97~", "\x1b[27;3;98~"}, {chr(1), ext(0x30)}},
+    });
+}
+
+// The keypad's private codes, 57399..57427, as the PC keypad gives them:
+// the code says whether NumLock made a key type its digit.
+TEST(KeyDecoder, KittyKeypadCodes) {
+    std::vector<std::string> every;
+    for (int code = 57399; code <= 57427; ++code)
+        every.push_back("\x1b[" + std::to_string(code) + "u");
+    expectCases({
+        {"each alone", every, {chr('0'),  chr('1'),  chr('2'),  chr('3'),  chr('4'),  chr('5'),
+                               chr('6'),  chr('7'),  chr('8'),  chr('9'),  chr('.'),  chr('/'),
+                               chr('*'),  chr('-'),  chr('+'),  chr(13),   chr('='),  chr(','),
+                               ext(0x4b), ext(0x4d), ext(0x48), ext(0x50), ext(0x49), ext(0x51),
+                               ext(0x47), ext(0x4f), ext(0x52), ext(0x53), ext(0x4c)}},
+        {"with NumLock reported, Shift turning it round",
+         {"\x1b[57414;129u", "\x1b[57403;130u", "\x1b[57417;2u"},
+         {chr(13), chr('4'), ext(0x4b)}},
+        {"Ctrl and Alt as on the PC",
+         {"\x1b[57417;5u", "\x1b[57403;5u", "\x1b[57414;5u", "\x1b[57414;3u", "\x1b[57413;5u"},
+         {ext(0x73), ext(0x73), chr(10), ext(0xa6), ext(0x90)}},
     });
 }
 
@@ -266,15 +272,59 @@ TEST(KeyDecoder, BrokenAndUnknownInputGivesNothingAndDoesNotStall) {
         {"a character cut short by the pause", {"\xc3", kPause, "d"}, {chr('d')}},
         {"an unknown ~ key", {"\x1b[99~", "\x1b[25~", "e"}, {chr('e')}},
         {"replies to queries", {"\x1b[?1;2c", "\x1b[?1u", "\x1b[>0;95;0c", "f"}, {chr('f')}},
-        {"paste markers are dropped", {"\x1b[200~hi\x1b[201~"}, {chr('h'), chr('i')}},
         {"a sequence cut by ESC", {"\x1b[1;5\x1b[A"}, {ext(0x48)}},
         {"a sequence cut by a character", {"\x1b[1;5\xc3\xa9"}, {chr(0x82)}},
-        {"a sequence cut short by the pause", {"\x1b[1;5", kPause, "A"}, {chr('A')}},
+        {"a sequence is finished after a pause", {"\x1b[1;5", kPause, "A"}, {ext(0x8d)}},
         {"too many parameters", {"\x1b[1;2;3;4;5;6A", "g"}, {chr('g')}},
         {"very long parameters", {longParameters, "h"}, {chr('h')}},
         {"an intermediate byte", {"\x1b[1 q", "i"}, {chr('i')}},
         {"SS3 cut by a control character", {"\x1bO\r"}, {chr(13)}},
     });
+}
+
+// Pasted text never reaches the program, however the terminal's bytes are
+// split and wherever a pause falls after the paste's start.
+TEST(KeyDecoder, PastesGiveNoKeys) {
+    expectCases({
+        {"command keys in a paste", {"a\x1b[200~xX+-\x1b\x1bq\r\x1b[201~b"}, {chr('a'), chr('b')}},
+        {"an ESC [ in the paste is no end", {"\x1b[200~\x1b[A\x1b[201\x1b[201~b"}, {chr('b')}},
+        {"the end marker alone is no key", {"\x1b[201~b"}, {chr('b')}},
+        {"a sequence begun is not cut off by the pause", {"\x1b[", kPause, "A"}, {ext(0x48)}},
+    });
+    const std::string paste = "\x1b[200~x+-\x1b[Ab\x1b[201~";
+    for (std::size_t split = 0; split <= paste.size(); ++split) {
+        const std::string before = paste.substr(0, split);
+        const std::string after = paste.substr(split) + "a";
+        EXPECT_EQ(show(decode({before, after})), show({chr('a')})) << "split at " << split;
+        // A pause right after a lone ESC makes it the Escape key: the one
+        // place where a pause decides.
+        if (split == 1) continue;
+        EXPECT_EQ(show(decode({before, kPause, after})), show({chr('a')})) << "pause at " << split;
+    }
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    decoder.feed("\x1b[200~abc", keys);
+    EXPECT_TRUE(decoder.pasting());
+    EXPECT_FALSE(decoder.waiting());
+    decoder.endPaste();
+    decoder.feed("d", keys);
+    EXPECT_EQ(show(keys), show({chr('d')})) << "keys again once a lost end is given up";
+}
+
+// Answers to the start-up queries that come after the host stopped waiting
+// for them: xterm's, split, with keys around them.
+TEST(KeyDecoder, LateAnswersGiveNoKeys) {
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    decoder.expectAnswers(2);
+    decoder.feed("a\x1b[1;3R\x1b[30;8", keys);
+    decoder.feed("0R\x1bP1$r0;38:2::1:2:3m\x1b", keys);
+    decoder.feed("\\b\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", keys);
+    EXPECT_EQ(show(keys), show({chr('a'), chr('b')}));
+    keys.clear();
+    // Then ESC P is Alt+Shift+P and CSI 1 ; 2 R Shift+F3 again.
+    decoder.feed("\x1bP\x1b[1;2R", keys);
+    EXPECT_EQ(show(keys), show({ext(0x19), ext(0x56)}));
 }
 
 // Random bytes, also cut into random reads with random pauses, must give
@@ -314,6 +364,7 @@ TEST(KeyDecoder, MillionsOfRandomBytes) {
     }
     EXPECT_GT(keysDecoded, 0);
     decoder.expire(keys);
+    if (decoder.pasting()) decoder.endPaste();
     keys.clear();
     decoder.feed(
         "\x1b[A"

@@ -8,15 +8,22 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/run.h"
+#include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/numbers.h"
+#include "tests/desktop/temporary_folder.h"
 
 namespace glow {
 namespace {
@@ -68,6 +75,15 @@ private:
     int slave_ = -1;
 };
 
+// A terminal of today in a UTF-8 locale, with 24-bit colour by COLORTERM.
+TerminalEnvironment modernTerminal() {
+    TerminalEnvironment environment;
+    environment.term = "xterm-256color";
+    environment.colorterm = "truecolor";
+    environment.localeCType = "C.UTF-8";
+    return environment;
+}
+
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
            a.c_cflag == b.c_cflag;
@@ -79,10 +95,22 @@ struct OpenHost {
     std::unique_ptr<Host> host;
     termios modesBefore{};
 
-    OpenHost() {
+    // `answers` wait in the terminal's input before the host opens, as the
+    // terminal's answers to its queries (and keys typed) would.
+    explicit OpenHost(const TerminalEnvironment& environment = modernTerminal(),
+                      const std::string& answers = "") {
+        if (!answers.empty()) {
+            // Raw already, so that the line discipline neither echoes nor
+            // holds them back.
+            termios raw{};
+            tcgetattr(terminal.slave(), &raw);
+            cfmakeraw(&raw);
+            tcsetattr(terminal.slave(), TCSANOW, &raw);
+            terminal.type(answers);
+        }
         tcgetattr(terminal.slave(), &modesBefore);
         std::string whyNot;
-        host = makeTerminalHostOn(terminal.slave(), terminal.slave(), "truecolor", whyNot);
+        host = makeTerminalHostOn(terminal.slave(), terminal.slave(), environment, whyNot);
         if (!host) {
             ADD_FAILURE() << whyNot;
             return;
@@ -107,13 +135,46 @@ TEST(TerminalHost, NeedsATerminal) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     std::string whyNot;
-    EXPECT_EQ(makeTerminalHostOn(pipeFds[0], pipeFds[1], nullptr, whyNot), nullptr);
+    EXPECT_EQ(makeTerminalHostOn(pipeFds[0], pipeFds[1], modernTerminal(), whyNot), nullptr);
     EXPECT_EQ(whyNot, "standard input is not a terminal");
     PseudoTerminal terminal;
-    EXPECT_EQ(makeTerminalHostOn(terminal.slave(), pipeFds[1], nullptr, whyNot), nullptr);
+    EXPECT_EQ(makeTerminalHostOn(terminal.slave(), pipeFds[1], modernTerminal(), whyNot), nullptr);
     EXPECT_EQ(whyNot, "standard output is not a terminal");
     close(pipeFds[0]);
     close(pipeFds[1]);
+}
+
+TEST(TerminalHost, ATerminalThatCannotPlaceTheCursorIsTurnedAway) {
+    PseudoTerminal terminal;
+    TerminalEnvironment dumb = modernTerminal();
+    dumb.term = "dumb";
+    std::string whyNot;
+    EXPECT_EQ(makeTerminalHostOn(terminal.slave(), terminal.slave(), dumb, whyNot), nullptr);
+    EXPECT_EQ(whyNot, "the terminal (TERM=dumb) cannot place the cursor");
+    EXPECT_EQ(terminal.output(), "") << "nothing written";
+}
+
+// As LANG=C xterm answers over SSH (no COLORTERM): 24-bit colour, but the
+// box-drawing character took three columns, so ASCII stand-ins. A key typed
+// during the queries is kept.
+TEST(TerminalHost, TheStartAsksTheTerminalAndKeepsWhatWasTyped) {
+    TerminalEnvironment overSsh = modernTerminal();
+    overSsh.colorterm = "";
+    OpenHost open(overSsh,
+                  "\x1b[1;4R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\x\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+    const std::string asked = open.terminal.output();
+    EXPECT_NE(asked.find("\x1b[6n"), std::string::npos) << "the cursor position asked";
+    EXPECT_NE(asked.find("\x1bP$qm\x1b\\"), std::string::npos) << "the colours asked";
+    open.screen.setTextColour(10);
+    open.screen.printLine("\xc4\xc4 \x82");
+    EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"x"}));
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("38;2;85;255;85"), std::string::npos) << "24-bit colour";
+    EXPECT_NE(frame.find("-- e"), std::string::npos) << frame;
+    EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    })) << "only ASCII";
 }
 
 TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
@@ -134,6 +195,82 @@ TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
     EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos) << "back to the user's screen";
     EXPECT_NE(left.find("\x1b[?25h"), std::string::npos) << "cursor shown";
     EXPECT_NE(left.find("\x1b[0m"), std::string::npos) << "attributes reset";
+}
+
+// Pasted text never reaches the program; the terminal marks pastes only
+// while the host asks it to, and stops when it ends. The title is the
+// program's meanwhile, and the user's again after.
+TEST(TerminalHost, PastesMarkedAndDroppedAndTheTitleGivenBack) {
+    OpenHost open;
+    const std::string entered = open.terminal.output();
+    EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
+    const auto pushed = entered.find("\x1b[22;0t");
+    const auto named = entered.find("\x1b]2;Velmaronque Glowmarquint 2.0\x1b\\");
+    EXPECT_NE(pushed, std::string::npos) << "the old title kept";
+    EXPECT_LT(pushed, named) << "then the program's";
+    open.terminal.type("\x1b[200~x\x1b[A\x13\x1b\x1bq\x1b[201~a");
+    EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"a"}));
+    open.host->restoreTextMode();
+    const std::string left = open.terminal.output();
+    EXPECT_NE(left.find("\x1b[?2004l"), std::string::npos) << "bracketed paste off";
+    EXPECT_NE(left.find("\x1b[23;0t"), std::string::npos) << "the old title back";
+}
+
+// Ctrl+S is the host's: the picture shows what the keys typed before it
+// drew, a held Ctrl+S saves once, and the notice names the file.
+TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
+    TemporaryFolder pictures;
+    const char* previous = std::getenv("XDG_PICTURES_DIR");
+    const std::string previousValue = previous != nullptr ? previous : "";
+    setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
+    {
+        OpenHost open;
+        // Fast keys, then Ctrl+S held down (its repeats), then a key.
+        open.terminal.type("RR\x13\x13\x13z");
+        ScreenPixels drawnBeforeTheSave{};
+        std::vector<KeyText> keys;
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (keys.size() < 3 && Clock::now() < deadline) {
+            const KeyText key = open.host->pollKey();
+            if (key.empty()) continue;
+            keys.push_back(key);
+            // As the program would: each key drawn before the next poll.
+            open.screen.setTextPosition(1, static_cast<int>(keys.size()));
+            open.screen.printLine(key);
+            if (keys.size() == 2) drawnBeforeTheSave = open.screen.pixels();
+        }
+        EXPECT_EQ(keys, (std::vector<KeyText>{"R", "R", "z"})) << "Ctrl+S is no key of the program's";
+        EXPECT_EQ(open.host->pollKey(), "");
+
+        std::vector<std::filesystem::path> saved;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures.path()))
+            saved.push_back(entry.path());
+        ASSERT_EQ(saved.size(), 1u) << "a held Ctrl+S saves once";
+        const IndexedImage picture = readIndexedPng(saved[0].string());
+        EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), drawnBeforeTheSave.begin()))
+            << "the picture shows both R";
+        const std::string shown = open.terminal.output();
+        EXPECT_NE(shown.find("Saved " + saved[0].string()), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
+    }
+    if (previous != nullptr) {
+        setenv("XDG_PICTURES_DIR", previousValue.c_str(), 1);
+    } else {
+        unsetenv("XDG_PICTURES_DIR");
+    }
+}
+
+TEST(TerminalHost, CtrlLRepaintsTheWholePictureAndIsAKey) {
+    OpenHost open;
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.output();
+    open.terminal.type("\x0c");
+    EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"\x0c"}));
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << "cleared";
+    EXPECT_NE(frame.find("Hi"), std::string::npos) << "and drawn again";
 }
 
 TEST(TerminalHost, KeysInTypingOrderAndEscapeAloneAfterThePause) {
@@ -214,17 +351,78 @@ TEST(TerminalHost, ASignalStopsTheRunWithItsStatus) {
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "the signal's handling is given back";
 }
 
-TEST(TerminalHost, TheEndOfInputStopsTheRunWithStatusZero) {
+// Polls until the run stops, for two seconds at most; its exit status, or
+// -1 when it went on.
+int pollUntilStopped(Host& host) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    try {
+        while (Clock::now() < deadline)
+            host.pollKey();
+    } catch (const RunStopped& stopped) {
+        return stopped.exitStatus();
+    }
+    return -1;
+}
+
+// The terminal closed: whether the hangup signal or the end of input comes
+// first, the run ends as a hangup.
+TEST(TerminalHost, TheEndOfInputIsAHangup) {
     OpenHost open;
     open.terminal.closeMaster();
-    try {
-        for (int i = 0; i < 4; ++i)
-            open.host->pollKey();
-        ADD_FAILURE() << "pollKey went on after the terminal closed";
-    } catch (const RunStopped& stopped) {
-        EXPECT_EQ(stopped.exitStatus(), 0);
-    }
+    EXPECT_EQ(pollUntilStopped(*open.host), 128 + SIGHUP);
     open.host->restoreTextMode();
+}
+
+TEST(TerminalHost, StandardInputClosedDuringTheRunStillGivesTheModesBack) {
+    PseudoTerminal terminal;
+    termios before{};
+    tcgetattr(terminal.slave(), &before);
+    const int input = dup(terminal.slave());
+    std::string whyNot;
+    const auto host = makeTerminalHostOn(input, terminal.slave(), modernTerminal(), whyNot);
+    ASSERT_NE(host, nullptr) << whyNot;
+    Screen screen;
+    screen.enterGraphicsMode();
+    host->openDisplay(screen);
+    close(input);  // as the program's standard input closed under it
+    EXPECT_EQ(pollUntilStopped(*host), 128 + SIGHUP);
+    host->restoreTextMode();
+    termios after{};
+    tcgetattr(terminal.slave(), &after);
+    EXPECT_TRUE(sameModes(after, before));
+}
+
+// Signals that end a process by default: the terminal is given back, then
+// the process ends as that signal would end it. In a child process of the
+// test's own.
+TEST(TerminalHost, FatalSignalsGiveTheTerminalBackThenEndTheProcess) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPROF}) {
+        PseudoTerminal terminal;
+        termios before{};
+        tcgetattr(terminal.slave(), &before);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string whyNot;
+            auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
+            Screen screen;
+            screen.enterGraphicsMode();
+            if (host) host->openDisplay(screen);
+            raise(signal);
+            _exit(100);  // the signal did not end the process
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": " << status;
+        termios after{};
+        tcgetattr(terminal.slave(), &after);
+        EXPECT_TRUE(sameModes(after, before)) << strsignal(signal);
+        const std::string output = terminal.output();
+        const auto left = output.rfind("\x1b[?1049l");
+        EXPECT_NE(left, std::string::npos) << strsignal(signal);
+        EXPECT_GT(left, output.rfind("\x1b[?1049h")) << strsignal(signal);
+        EXPECT_NE(output.find("\x1b[<u"), std::string::npos) << "the keyboard protocol popped";
+    }
 }
 
 // Passes everything to the terminal host but fails, as a lost terminal
@@ -248,7 +446,7 @@ private:
 TEST(TerminalHost, AFailureGivesTheTerminalBackBeforeTheErrorLine) {
     PseudoTerminal terminal;
     std::string whyNot;
-    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), nullptr, whyNot);
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
     ASSERT_NE(host, nullptr) << whyNot;
     FailingHost failing(*host);
     // The error line goes to the terminal too, as it does for a user.

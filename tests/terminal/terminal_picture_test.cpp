@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -48,9 +49,19 @@ public:
         std::size_t at = 0;
         while (at < bytes.size()) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (byte == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == ']') {
+                // OSC 2: the title, up to ST.
+                const std::size_t end = bytes.find("\x1b\\", at);
+                ASSERT_NE(end, std::string::npos);
+                const std::string osc = bytes.substr(at + 2, end - at - 2);
+                ASSERT_EQ(osc.substr(0, 2), "2;");
+                title = osc.substr(2);
+                at = end + 2;
+                continue;
+            }
             if (byte == 0x1b) {
                 ASSERT_LT(at + 1, bytes.size());
-                ASSERT_EQ(bytes[at + 1], '[') << "only CSI sequences are expected";
+                ASSERT_EQ(bytes[at + 1], '[') << "only CSI and OSC sequences are expected";
                 std::size_t end = at + 2;
                 while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e))
                     ++end;
@@ -77,9 +88,7 @@ public:
         }
     }
 
-    const Cell& cell(int row, int column) const {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-    }
+    const Cell& cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
     std::string line(int row) const {
         std::string text;
         for (int column = 1; column <= columns_; ++column) {
@@ -90,6 +99,7 @@ public:
     }
 
     int charactersWritten = 0;
+    std::string title;
 
 private:
     std::vector<int> numbers(const std::string& parameters) {
@@ -120,6 +130,11 @@ private:
                 for (Cell& c : cells_)
                     c = Cell{U' ', {}, background_};
                 break;
+            case 'K':
+                ASSERT_EQ(p[0], 2);
+                for (int column = 1; column <= columns_; ++column)
+                    cells_[cellIndex(row_, column)] = Cell{U' ', {}, background_};
+                break;
             case 'm': colours(p); break;
             default: FAIL() << "unexpected sequence ending in " << final;
         }
@@ -147,10 +162,14 @@ private:
     void write(char32_t character) {
         ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_)
             << "written outside the terminal at " << row_ << ", " << column_;
-        cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))] = {character, foreground_,
-                                                                                   background_};
+        cells_[cellIndex(row_, column_)] = {character, foreground_, background_};
         ++charactersWritten;
         if (column_ < columns_) ++column_;
+    }
+
+    std::size_t cellIndex(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column - 1);
     }
 
     int columns_, rows_;
@@ -165,35 +184,55 @@ Colour trueColourOf(ColourNumber number) {
 }
 
 Colour xtermColourOf(ColourNumber number) {
-    const Colour exact = trueColourOf(number);
-    return xtermRgb(
-        nearestXtermColour({static_cast<std::uint8_t>(exact.r), static_cast<std::uint8_t>(exact.g),
-                            static_cast<std::uint8_t>(exact.b)}));
+    static const std::array<Colour, 256> shown = [] {
+        std::array<Colour, 256> colours;
+        for (int colour = 0; colour < 256; ++colour) {
+            const Colour exact = trueColourOf(static_cast<ColourNumber>(colour));
+            colours[static_cast<std::size_t>(colour)] = xtermRgb(
+                nearestXtermColour({static_cast<std::uint8_t>(exact.r), static_cast<std::uint8_t>(exact.g),
+                                    static_cast<std::uint8_t>(exact.b)}));
+        }
+        return colours;
+    }();
+    return shown[number];
 }
 
 // Every cell of the screen as the terminal shows it at the picture's place.
+// The screen's rows `firstRow`..`lastRow` as the terminal shows them, with
+// screen row 1 at terminal row `top` (0 or less when the top rows are left
+// out).
+struct Shown {
+    int firstRow = 1;
+    int lastRow = kTextRows;
+    GlyphCharacters characters = GlyphCharacters::unicode;
+};
+
 ::testing::AssertionResult terminalShows(const ModelTerminal& terminal, const Screen& screen, int top,
-                                         int left, ColourDepth depth) {
+                                         int left, ColourDepth depth, const Shown& shown = {}) {
     std::array<Colour, 256> colours;
     for (int number = 0; number < 256; ++number) {
         const auto colour = static_cast<ColourNumber>(number);
         colours[colour] = depth == ColourDepth::trueColour ? trueColourOf(colour) : xtermColourOf(colour);
     }
     const auto colourOf = [&colours](ColourNumber number) { return colours[number]; };
-    for (int row = 1; row <= kTextRows; ++row) {
+    for (int row = shown.firstRow; row <= shown.lastRow; ++row) {
         for (int column = 1; column <= kTextColumns; ++column) {
             const CellLook look = readCell(screen.pixels(), column, row);
-            const ModelTerminal::Cell& shown = terminal.cell(top + row - 1, left + column - 1);
+            const ModelTerminal::Cell& cell = terminal.cell(top + row - 1, left + column - 1);
             const bool blank = look.glyph == 32;
-            const char32_t character = blank ? U' ' : unicodeOfGlyph(look.glyph);
-            if (shown.character != character || shown.background != colourOf(look.background) ||
-                (!blank && shown.foreground != colourOf(look.foreground))) {
+            const char32_t character =
+                blank ? U' '
+                : shown.characters == GlyphCharacters::ascii
+                    ? static_cast<char32_t>(static_cast<unsigned char>(asciiStandInOfGlyph(look.glyph)))
+                    : unicodeOfGlyph(look.glyph);
+            if (cell.character != character || cell.background != colourOf(look.background) ||
+                (!blank && cell.foreground != colourOf(look.foreground))) {
                 return ::testing::AssertionFailure()
                        << "cell " << column << ", " << row << ": the screen has glyph " << int(look.glyph)
                        << " in " << show(colourOf(look.foreground)) << " on "
                        << show(colourOf(look.background)) << ", the terminal U+" << std::hex
-                       << int(shown.character) << std::dec << " in " << show(shown.foreground) << " on "
-                       << show(shown.background);
+                       << int(cell.character) << std::dec << " in " << show(cell.foreground) << " on "
+                       << show(cell.background);
             }
         }
     }
@@ -257,6 +296,20 @@ TEST(TerminalPicture, LaterFramesWriteOnlyChangedCells) {
     terminal.play(picture.frame(screen.pixels()));
     EXPECT_EQ(terminal.charactersWritten, 1);
     EXPECT_TRUE(terminalShows(terminal, screen, 1, 1, ColourDepth::trueColour));
+
+    // A blinking block alone on a row does not move the picture: one cell
+    // a blink, in a low terminal too.
+    Screen board;
+    board.enterGraphicsMode();
+    TerminalPicture low(board.palette(), ColourDepth::trueColour);
+    low.setTerminalSize(40, 24);
+    ModelTerminal lowTerminal(40, 24);
+    lowTerminal.play(low.frame(board.pixels()));
+    for (int blink = 0; blink < 4; ++blink) {
+        board.xorBlock(0, 0, block);
+        lowTerminal.play(low.frame(board.pixels()));
+        EXPECT_EQ(lowTerminal.charactersWritten, 1) << "blink " << blink;
+    }
 }
 
 // Random drawing, printing and blocks; after each frame the terminal shows
@@ -291,30 +344,168 @@ TEST(TerminalPicture, RandomChangesKeepTheTerminalInStep) {
     }
 }
 
-TEST(TerminalPicture, TooSmallATerminalGetsARequestThenTheWholePicture) {
-    const Screen screen = titleLikeScreen();
+// The title-like screen draws rows 1, 2 and 23 only: rows 24 and 25 may be
+// left out, and the picture moves up only for a drawn bottom row.
+TEST(TerminalPicture, ShownWheneverEveryDrawnRowFits) {
+    // Rows 3 and 25 drawn; row 25 by a block, as printing there scrolls.
+    Screen lowDrawing;
+    lowDrawing.enterGraphicsMode();
+    lowDrawing.setTextPosition(3, 1);
+    lowDrawing.printLine("top");
+    lowDrawing.printLine("\xdb");
+    PixelBlock block(80);
+    lowDrawing.captureBlock(0, 24, 7, 31, block);
+    lowDrawing.setTextPosition(4, 1);
+    lowDrawing.printLine(" ");
+    lowDrawing.xorBlock(0, 192, block);
+    struct Case {
+        const char* what;
+        const Screen* screen;
+        int columns, rows;
+        int top, left;  // terminal row of screen row 1, column of screen column 1
+        int firstRow, lastRow;
+    };
+    const Screen title = titleLikeScreen();
+    const Case cases[] = {
+        {"80 x 24: rows 1..24 at the top", &title, 80, 24, 1, 21, 1, 24},
+        {"40 x 23: exactly the drawn rows", &title, 40, 23, 1, 1, 1, 23},
+        {"81 x 27: all 25 rows centred", &title, 81, 27, 2, 21, 1, 25},
+        {"a drawn row 25 moves the picture up", &lowDrawing, 40, 24, 0, 1, 2, 25},
+        {"as far as it needs", &lowDrawing, 40, 23, -1, 1, 3, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalPicture picture(c.screen->palette(), ColourDepth::trueColour);
+        picture.setTerminalSize(c.columns, c.rows);
+        ModelTerminal terminal(c.columns, c.rows);
+        terminal.play(picture.frame(c.screen->pixels()));
+        EXPECT_TRUE(terminalShows(terminal, *c.screen, c.top, c.left, ColourDepth::trueColour,
+                                  {c.firstRow, c.lastRow}));
+        EXPECT_EQ(terminal.charactersWritten, (c.lastRow - c.firstRow + 1) * kTextColumns);
+    }
+}
+
+TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
+    Screen screen = titleLikeScreen();
     TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
-    picture.setTerminalSize(39, 30);
-    ModelTerminal narrow(39, 30);
-    narrow.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to 40 x 25 ");
-    EXPECT_EQ(narrow.line(2), std::string(39, ' '));
-    EXPECT_EQ(picture.frame(screen.pixels()), "");
-
-    picture.setTerminalSize(40, 24);
-    ModelTerminal low(40, 24);
+    picture.setTerminalSize(40, 22);
+    ModelTerminal low(40, 22);
     low.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 25  ");
+    EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 23. ");
+    EXPECT_EQ(low.line(2), "Escape three times quits.               ");
+    EXPECT_EQ(low.line(3), std::string(40, ' '));
+    EXPECT_EQ(picture.frame(screen.pixels()), "") << "shown once";
 
-    picture.setTerminalSize(20, 40);
-    ModelTerminal thin(20, 40);
-    thin.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(thin.line(1), "Enlarge to 40 x 25  ");
+    // Narrow: whole words a line, the size kept together.
+    picture.setTerminalSize(36, 30);
+    ModelTerminal narrow(36, 30);
+    narrow.play(picture.frame(screen.pixels()));
+    EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to      ");
+    EXPECT_EQ(narrow.line(2), "40 x 23. Escape three times quits.  ");
+
+    // The row that did not fit is blanked: the picture comes back, and goes
+    // again when the row is drawn once more.
+    picture.setTerminalSize(40, 22);
+    screen.setTextPosition(23, 40);
+    screen.setTextColour(0);
+    screen.printLine(" ");
+    ModelTerminal fits(40, 22);
+    fits.play(picture.frame(screen.pixels()));
+    EXPECT_TRUE(terminalShows(fits, screen, 1, 1, ColourDepth::trueColour, {1, 22}));
+    screen.setTextPosition(23, 1);
+    screen.setTextColour(9);
+    screen.printLine("!");
+    fits.play(picture.frame(screen.pixels()));
+    EXPECT_EQ(fits.line(1), "Please enlarge the terminal to 40 x 23. ");
 
     picture.setTerminalSize(40, 25);
     ModelTerminal fitting(40, 25);
     fitting.play(picture.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));
+}
+
+// A notice goes below the picture, onto a blank last row, or into the title,
+// and leaves the picture as it was when it goes.
+TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
+    struct Case {
+        const char* what;
+        int columns, rows;
+        int statusRow;  // 0: the title
+        int top;        // terminal row of screen row 1
+        int lastRow;    // the last screen row shown
+    };
+    const Case cases[] = {
+        {"80 x 30: the row below the picture", 80, 30, 28, 3, 25},
+        {"80 x 24: the last row, blank on the screen", 80, 24, 24, 1, 24},
+        {"40 x 23: no room but the title", 40, 23, 0, 1, 23},
+    };
+    const Screen screen = titleLikeScreen();
+    const auto notice = [](std::size_t room) { return std::string("Saved /tmp/a.png").substr(0, room); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
+        picture.setTerminalSize(c.columns, c.rows);
+        ModelTerminal terminal(c.columns, c.rows);
+        terminal.play(picture.frame(screen.pixels()));
+        picture.showNotice(notice);
+        EXPECT_TRUE(picture.noticePending());
+        terminal.play(picture.frame(screen.pixels()));
+        EXPECT_FALSE(picture.noticePending());
+        const int left = (c.columns - kTextColumns) / 2 + 1;
+        EXPECT_TRUE(
+            terminalShows(terminal, screen, c.top, left, ColourDepth::trueColour,
+                          {1, c.statusRow == c.rows && c.rows <= kTextRows ? c.lastRow - 1 : c.lastRow}));
+        if (c.statusRow != 0) {
+            const std::string line = terminal.line(c.statusRow);
+            const std::size_t start = (static_cast<std::size_t>(c.columns) - 16) / 2;
+            EXPECT_EQ(line.substr(start, 16), "Saved /tmp/a.png") << line;
+            EXPECT_EQ(terminal.title, "");
+        } else {
+            EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
+        }
+        EXPECT_EQ(picture.frame(screen.pixels()), "") << "written once";
+
+        picture.clearNotice();
+        terminal.play(picture.frame(screen.pixels()));
+        EXPECT_TRUE(terminalShows(terminal, screen, c.top, left, ColourDepth::trueColour, {1, c.lastRow}));
+        if (c.statusRow != 0) {
+            EXPECT_EQ(terminal.line(c.statusRow).find("Saved"), std::string::npos);
+        } else {
+            EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0");
+        }
+    }
+}
+
+TEST(TerminalPicture, ANoticeMakesWayForARowThatGetsDrawn) {
+    Screen screen = titleLikeScreen();
+    TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
+    picture.setTerminalSize(80, 24);
+    ModelTerminal terminal(80, 24);
+    picture.showNotice([](std::size_t) { return std::string("Saved /tmp/a.png"); });
+    terminal.play(picture.frame(screen.pixels()));
+    EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);
+    // The V of row 1 copied to row 24 (printing there would scroll).
+    PixelBlock letter(80);
+    screen.captureBlock(72, 0, 79, 7, letter);
+    screen.xorBlock(0, 184, letter);
+    terminal.play(picture.frame(screen.pixels()));
+    EXPECT_TRUE(terminalShows(terminal, screen, 1, 21, ColourDepth::trueColour, {1, 24}));
+    EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
+}
+
+TEST(TerminalPicture, AsciiStandInsKeepOneColumnACell) {
+    const Screen screen = titleLikeScreen();
+    TerminalPicture picture(screen.palette(), ColourDepth::xterm256, GlyphCharacters::ascii);
+    picture.setTerminalSize(40, 25);
+    const std::string bytes = picture.frame(screen.pixels());
+    EXPECT_TRUE(
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    ModelTerminal terminal(40, 25);
+    terminal.play(bytes);
+    EXPECT_EQ(terminal.charactersWritten, TerminalPicture::kCells);
+    EXPECT_TRUE(
+        terminalShows(terminal, screen, 1, 1, ColourDepth::xterm256, {1, kTextRows, GlyphCharacters::ascii}));
+    EXPECT_EQ(terminal.line(2).substr(0, 13), "oO^:% E  done");
 }
 
 TEST(TerminalPicture, RepaintAllDrawsEverythingAgain) {
@@ -328,18 +519,6 @@ TEST(TerminalPicture, RepaintAllDrawsEverythingAgain) {
     cleared.play(picture.frame(screen.pixels()));
     EXPECT_EQ(cleared.charactersWritten, TerminalPicture::kCells);
     EXPECT_TRUE(terminalShows(cleared, screen, 1, 1, ColourDepth::xterm256));
-}
-
-TEST(TerminalColours, NearestXtermColourAndTheChoiceOfDepth) {
-    EXPECT_EQ(nearestXtermColour({0, 0, 0}), 16);
-    EXPECT_EQ(nearestXtermColour({255, 255, 255}), 231);
-    EXPECT_EQ(nearestXtermColour({170, 170, 170}), 248);  // light grey: the grey ramp's 168
-    EXPECT_EQ(nearestXtermColour({170, 85, 0}), 130);     // brown: cube (175, 95, 0)
-    EXPECT_EQ(nearestXtermColour({85, 255, 85}), 83);     // light green: cube (95, 255, 95)
-    EXPECT_EQ(colourDepthFromEnvironment("truecolor"), ColourDepth::trueColour);
-    EXPECT_EQ(colourDepthFromEnvironment("24bit"), ColourDepth::trueColour);
-    EXPECT_EQ(colourDepthFromEnvironment(nullptr), ColourDepth::xterm256);
-    EXPECT_EQ(colourDepthFromEnvironment("yes"), ColourDepth::xterm256);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // glow_terminal_probe PROGRAM: runs the editor on a pseudo-terminal of 80 x 30
 // cells, as a user would in a terminal, and prints what it costs, one figure a
-// line as NAME<TAB>VALUE<TAB>UNIT: CPU while idle, the bytes it writes for a
-// keystroke, a blink and a full repaint, how late after the half-second
-// boundary a blink arrives, and its peak resident memory.
+// line as NAME<TAB>VALUE<TAB>UNIT: the bytes it writes for a keystroke, a
+// blink and a full repaint, and how late after the half-second boundary a
+// blink arrives.
 
 #include <poll.h>
 #include <pty.h>
@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,33 +132,6 @@ public:
         }
     }
 
-    // CPU time used so far, in nanoseconds.
-    long long cpuNanoseconds() const {
-        std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
-        long long onCpu = 0;
-        if (schedstat >> onCpu) return onCpu;
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        long long user = 0, system = 0;
-        for (int i = 3; fields >> field; ++i) {
-            if (i == 14) user = std::stoll(field);
-            if (i == 15) system = std::stoll(field);
-        }
-        return (user + system) * 1'000'000'000LL / sysconf(_SC_CLK_TCK);
-    }
-
-    double peakResidentMegabytes() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-        }
-        return -1;
-    }
-
     // Escape, then the farewell screen's key; true when it ended by itself.
     bool quit() {
         type("\x1b");
@@ -194,27 +165,26 @@ void figure(const std::string& name, double value, const char* unit, int decimal
 }
 
 double median(std::vector<long> values) {
-    if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
     return static_cast<double>(values[values.size() / 2]);
 }
 
 // Bytes for a resize (a full repaint), a blink and a keystroke on the board.
-void measureBytes(const char* program, const char* colorterm, const std::string& depthName, bool idleToo) {
+void measureBytes(const char* program, const char* colorterm, const std::string& depthName, bool blinksToo) {
     Editor editor(program, colorterm);
     if (!editor.readUntil("CONTINUE")) {
         std::fprintf(stderr, "the title screen never came\n");
         std::exit(1);
     }
-    if (idleToo) {
+    if (blinksToo) {
         editor.awaitBlink();
-        const long long before = editor.cpuNanoseconds();
         const Output idle = editor.readFor(milliseconds(10'000));
-        const long long used = editor.cpuNanoseconds() - before;
-        figure("idle CPU, 10 s on the title screen", static_cast<double>(used) / 1e10 * 100.0, "% of a core",
-               3);
-        figure("blink lag after the half-second boundary (median)",
-               median(idle.blinkLagsMicroseconds) / 1000.0, "ms", 2);
+        if (idle.blinkLagsMicroseconds.empty()) {
+            std::printf("terminal: blink lag after the half-second boundary\tfailed\tms; no blink in 10 s\n");
+        } else {
+            figure("blink lag after the half-second boundary (median)",
+                   median(idle.blinkLagsMicroseconds) / 1000.0, "ms", 2);
+        }
     }
 
     editor.awaitBlink();
@@ -238,7 +208,6 @@ void measureBytes(const char* program, const char* colorterm, const std::string&
     figure("bytes for a keystroke changing a cell, " + depthName, static_cast<double>(keystrokeBytes),
            "bytes");
 
-    if (idleToo) figure("peak resident memory", editor.peakResidentMegabytes(), "MB", 1);
     if (!editor.quit()) std::fprintf(stderr, "the editor did not end on Escape and a key\n");
 }
 

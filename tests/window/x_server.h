@@ -64,6 +64,7 @@ public:
 
     const std::string& name() const { return name_; }  // ":N"
     Display* display() const { return display_; }      // the test's own connection
+    pid_t pid() const { return server_->pid(); }
 
 private:
     XvfbServer() = default;

@@ -77,7 +77,7 @@ CellLook readCell(const ScreenPixels& pixels, int column, int row) {
     for (std::size_t at = 0; at < cell.size(); ++at) {
         const int y = top + static_cast<int>(at) / kCellSize;
         const int x = left + static_cast<int>(at) % kCellSize;
-        const ColourNumber colour = pixels[static_cast<std::size_t>(y * kScreenWidth + x)];
+        const ColourNumber colour = pixels[pixelIndex(x, y)];
         cell[at] = colour;
         std::size_t known = 0;
         while (known < coloursUsed && colours[known] != colour)

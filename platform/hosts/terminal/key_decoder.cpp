@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/key_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "platform/codepage437.h"
@@ -88,16 +89,45 @@ KeyText characterText(char32_t character, int modifiers) {
     return plainCharacterText(character, (modifiers & kShift) != 0);
 }
 
-// The keypad's keys in the kitty protocol's private code range.
+// The keypad's keys in the kitty protocol's private code range, 57399 on:
+// KP_0..KP_9, KP_DECIMAL, KP_DIVIDE, KP_MULTIPLY, KP_SUBTRACT, KP_ADD,
+// KP_ENTER, KP_EQUAL, KP_SEPARATOR, KP_LEFT, KP_RIGHT, KP_UP, KP_DOWN,
+// KP_PAGE_UP, KP_PAGE_DOWN, KP_HOME, KP_END, KP_INSERT, KP_DELETE, KP_BEGIN.
+// The code tells NumLock's state as the terminal saw it: KP_4 where it made
+// the key type a digit, KP_LEFT where not.
+struct KittyKeypadKey {
+    PcKey key;
+    bool typesDigit;  // the NumLock form of a digit or point key
+    char character;   // a key the PC keypad lacks, typed as this character
+};
+constexpr int kKittyKeypadFirst = 57399;
+// clang-format off
+constexpr std::array<KittyKeypadKey, 29> kKittyKeypad = {{
+    {PcKey::keypad0, true, 0}, {PcKey::keypad1, true, 0}, {PcKey::keypad2, true, 0}, {PcKey::keypad3, true, 0},
+    {PcKey::keypad4, true, 0}, {PcKey::keypad5, true, 0}, {PcKey::keypad6, true, 0}, {PcKey::keypad7, true, 0},
+    {PcKey::keypad8, true, 0}, {PcKey::keypad9, true, 0}, {PcKey::keypadPoint, true, 0},
+    {PcKey::keypadSlash, false, 0}, {PcKey::keypadStar, false, 0}, {PcKey::keypadMinus, false, 0},
+    {PcKey::keypadPlus, false, 0}, {PcKey::keypadEnter, false, 0},
+    {PcKey::keypad0, false, '='}, {PcKey::keypad0, false, ','},
+    {PcKey::keypad4, false, 0}, {PcKey::keypad6, false, 0}, {PcKey::keypad8, false, 0}, {PcKey::keypad2, false, 0},
+    {PcKey::keypad9, false, 0}, {PcKey::keypad3, false, 0}, {PcKey::keypad7, false, 0}, {PcKey::keypad1, false, 0},
+    {PcKey::keypad0, false, 0}, {PcKey::keypadPoint, false, 0}, {PcKey::keypad5, false, 0},
+}};
+// clang-format on
+
+KeyText kittyKeypadText(const KittyKeypadKey& keypad, int modifiers) {
+    if (keypad.character != 0) return characterText(static_cast<unsigned char>(keypad.character), modifiers);
+    if ((modifiers & kForeign) != 0) return {};
+    PcModifiers pc = pcModifiers(modifiers);
+    // NumLock as the code says, Shift turning it round as on the PC.
+    pc.numLock = keypad.typesDigit != pc.shift;
+    return pcKeyText(keypad.key, pc);
+}
+
 KeyText kittyCodeText(int code, int modifiers) {
-    constexpr int kKeypadZero = 57399;
-    constexpr int kKeypadEqual = 57415;
-    constexpr std::string_view kKeypadCharacters = "0123456789./*-+\r=";
-    if (code >= kKeypadZero && code <= kKeypadEqual) {
-        return characterText(
-            static_cast<unsigned char>(kKeypadCharacters[static_cast<std::size_t>(code - kKeypadZero)]),
-            modifiers);
-    }
+    const int keypadIndex = code - kKittyKeypadFirst;
+    if (keypadIndex >= 0 && keypadIndex < static_cast<int>(kKittyKeypad.size()))
+        return kittyKeypadText(kKittyKeypad[static_cast<std::size_t>(keypadIndex)], modifiers);
     if (code >= 0xe000 && code <= 0xf8ff) return {};  // other private codes: locks, media keys...
     if (code < 1 || !isUnicodeScalar(static_cast<std::uint32_t>(code))) return {};
     return characterText(static_cast<char32_t>(code), modifiers);
@@ -159,17 +189,23 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyText>& keys) {
         take(static_cast<std::uint8_t>(byte), keys);
 }
 
+bool KeyDecoder::waiting() const {
+    return state_ == State::escape || state_ == State::twoEscapes ||
+           (state_ == State::ss3 && parameterCount_ == 0);
+}
+
 void KeyDecoder::expire(std::vector<KeyText>& keys) {
-    switch (state_) {
-        case State::escape: emit(pcKeyText(PcKey::escape, {}), keys); break;
-        case State::ss3:
-            // ESC O alone is Alt+Shift+O.
-            if (parameterCount_ == 0 && !altPrefix_) emit(altCharacterText('O'), keys);
-            break;
-        default: break;  // Alt+Escape, or a sequence or character cut short
-    }
+    if (!waiting()) return;
+    if (state_ == State::escape) emit(pcKeyText(PcKey::escape, {}), keys);
+    // ESC O alone is Alt+Shift+O; ESC ESC is Alt+Escape, which gives nothing.
+    if (state_ == State::ss3 && !altPrefix_) emit(altCharacterText('O'), keys);
     state_ = State::ground;
     altPrefix_ = false;
+}
+
+void KeyDecoder::expectAnswers(int cursorReports) {
+    answersExpected_ = true;
+    cursorReportsExpected_ = cursorReports;
 }
 
 void KeyDecoder::emit(KeyText text, std::vector<KeyText>& keys) {
@@ -185,7 +221,32 @@ void KeyDecoder::take(std::uint8_t byte, std::vector<KeyText>& keys) {
         case State::ss3: inSs3(byte, keys); break;
         case State::linuxFunctionKey: inLinuxFunctionKey(byte, keys); break;
         case State::utf8: inUtf8(byte, keys); break;
+        case State::paste: inPaste(byte); break;
+        case State::controlString:
+        case State::controlStringEscape: inControlString(byte, keys); break;
     }
+}
+
+void KeyDecoder::inPaste(std::uint8_t byte) {
+    constexpr std::string_view kPasteEnd = "\x1b[201~";
+    if (byte == static_cast<std::uint8_t>(kPasteEnd[pasteEndMatched_])) {
+        if (++pasteEndMatched_ == kPasteEnd.size()) state_ = State::ground;
+        return;
+    }
+    pasteEndMatched_ = byte == kEsc ? 1 : 0;
+}
+
+void KeyDecoder::inControlString(std::uint8_t byte, std::vector<KeyText>& keys) {
+    // Up to ST (ESC \); an ESC that starts anything else starts it afresh.
+    if (state_ == State::controlStringEscape) {
+        state_ = State::ground;
+        if (byte != '\\') {
+            state_ = State::escape;
+            afterEscape(byte, keys);
+        }
+        return;
+    }
+    if (byte == kEsc) state_ = State::controlStringEscape;
 }
 
 void KeyDecoder::abandon(std::uint8_t byte, std::vector<KeyText>& keys) {
@@ -208,6 +269,10 @@ void KeyDecoder::inGround(std::uint8_t byte, std::vector<KeyText>& keys) {
 
 void KeyDecoder::afterEscape(std::uint8_t byte, std::vector<KeyText>& keys) {
     if (byte == '[') return startSequence(State::csi);
+    if (byte == 'P' && answersExpected_) {
+        state_ = State::controlString;
+        return;
+    }
     if (byte == 'O') return startSequence(State::ss3);
     if (byte == kEsc) {
         state_ = State::twoEscapes;
@@ -291,7 +356,15 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyText>& keys) {
     state_ = State::ground;
     altPrefix_ = false;
     // Replies to queries and sequences with a private marker are no keys.
+    if (privateMarker_ == '?' && final == 'c') {
+        answersExpected_ = false;  // the device attributes, the last answer
+        cursorReportsExpected_ = 0;
+    }
     if (malformed_ || privateMarker_ != 0) return;
+    if (final == 'R' && parameterCount_ == 2 && cursorReportsExpected_ > 0) {
+        --cursorReportsExpected_;  // a cursor position report, not Shift+F3
+        return;
+    }
     if (final == '[' && parameterCount_ == 0) {
         state_ = State::linuxFunctionKey;
         return;
@@ -309,6 +382,11 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyText>& keys) {
             return emit(cursorOrFunctionKeyText(static_cast<std::uint8_t>(final - 0x20), kShift | altBit),
                         keys);
         case '~':
+            if (parameter(0, 0) == 200 && parameterCount_ == 1) {
+                state_ = State::paste;
+                pasteEndMatched_ = 0;
+                return;
+            }
             // xterm's modifyOtherKeys: CSI 27 ; modifiers ; character ~
             if (parameter(0, 0) == 27) {
                 if (parameterCount_ < 3) return;

@@ -13,9 +13,15 @@
 // Platform::pollKey drops them). An unknown or broken sequence and invalid
 // UTF-8 give nothing, and whatever follows them is decoded afresh.
 //
+// A bracketed paste (between CSI 200 ~ and CSI 201 ~) gives no keys at all:
+// pasted text is never typed in as commands. Answers to the host's queries
+// that come late are no keys either (expectAnswers).
+//
 // Pure: the decoder never waits. A lone ESC could be the start of a sequence,
 // so it stays undecided until more bytes come or the caller says that the
-// pause after it has run out (expire).
+// pause after it has run out (expire). A sequence whose start (ESC [) came
+// is never cut off by a pause: what comes later finishes it, so that none of
+// its bytes, nor the paste it may begin, is taken for keys.
 
 #include <array>
 #include <cstdint>
@@ -32,17 +38,38 @@ public:
     // Decodes `bytes`, appending the key text of every key press they finish.
     void feed(std::string_view bytes, std::vector<KeyText>& keys);
 
-    // Whether the bytes so far leave a key press undecided (a lone ESC, a
-    // sequence or a UTF-8 character cut short).
-    bool waiting() const { return state_ != State::ground; }
+    // Whether a pause would decide what the bytes so far are (a lone ESC,
+    // ESC ESC, ESC O).
+    bool waiting() const;
 
-    // No byte came in time: the undecided bytes are taken as they stand (a
-    // lone ESC is the Escape key; the rest of an unfinished sequence gives
-    // nothing).
+    // No byte came in time: a lone ESC is the Escape key, ESC O is Alt+O,
+    // ESC ESC is Alt+Escape. Anything else stays as it is.
     void expire(std::vector<KeyText>& keys);
 
+    // Inside a bracketed paste, whose end has not come yet.
+    bool pasting() const { return state_ == State::paste; }
+    // The paste's end never came (the terminal lost it): the bytes from now
+    // on are keys again.
+    void endPaste() { state_ = State::ground; }
+
+    // Answers to the start-up queries may still come: up to `cursorReports`
+    // cursor position reports, device control strings, and last the device
+    // attributes, after which ESC P is Alt+P again.
+    void expectAnswers(int cursorReports);
+
 private:
-    enum class State { ground, escape, twoEscapes, csi, ss3, linuxFunctionKey, utf8 };
+    enum class State {
+        ground,
+        escape,
+        twoEscapes,
+        csi,
+        ss3,
+        linuxFunctionKey,
+        utf8,
+        paste,
+        controlString,
+        controlStringEscape
+    };
     static constexpr int kMaxParameters = 4;
 
     void take(std::uint8_t byte, std::vector<KeyText>& keys);
@@ -53,6 +80,8 @@ private:
     void inSs3(std::uint8_t byte, std::vector<KeyText>& keys);
     void inLinuxFunctionKey(std::uint8_t byte, std::vector<KeyText>& keys);
     void inUtf8(std::uint8_t byte, std::vector<KeyText>& keys);
+    void inPaste(std::uint8_t byte);
+    void inControlString(std::uint8_t byte, std::vector<KeyText>& keys);
 
     void startSequence(State state);
     void startUtf8(std::uint8_t lead);
@@ -76,6 +105,13 @@ private:
 
     // The UTF-8 character being read.
     Utf8Decoder utf8_;
+
+    // How much of the paste's end marker came so far.
+    std::size_t pasteEndMatched_ = 0;
+
+    // Answers still to come.
+    bool answersExpected_ = false;
+    int cursorReportsExpected_ = 0;
 };
 
 }  // namespace glow

@@ -1,5 +1,6 @@
 #include "platform/hosts/terminal/terminal_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,8 +22,13 @@
 
 #include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/local_clock.h"
+#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/terminal/held_key.h"
 #include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_queries.h"
+#include "platform/hosts/terminal/terminal_traits.h"
+#include "platform/input_queue.h"
 #include "platform/picture_tracker.h"
 
 namespace glow {
@@ -34,15 +41,30 @@ constexpr long kNanosecondsPerSecond = 1'000'000'000;
 // Woken this long after a half-second boundary, the clock shows the new half.
 constexpr long kBoundaryMarginNanoseconds = 200'000;
 constexpr std::size_t kReadBytes = 4096;
+// The longest the start waits for the terminal's answers; most answer
+// within a millisecond, and all of them at once.
+constexpr std::chrono::milliseconds kAnswerWait{100};
+// A paste whose end has not come after this long without input lost it.
+constexpr long kPasteEndWaitNanoseconds = 1'000'000'000;
+// How long a notice stays, to the next half second after it.
+constexpr long kNoticeNanoseconds = 3'000'000'000;
 
-// The alternate screen, no cursor, no line wrap, and keys in the kitty
-// keyboard protocol's unambiguous form where the terminal has it.
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[>1u";
+// The terminal's title kept (the program's is put in its place after), the
+// alternate screen, no cursor, no line wrap, pastes marked as such, and keys
+// in the kitty keyboard protocol's unambiguous form where the terminal has
+// it. Terminals ignore what they do not know.
+constexpr char kEnterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u";
 // Undoes all of that, and ends an update that was cut short. The picture is
 // cleared first, for terminals without an alternate screen.
-constexpr char kLeaveSequence[] = "\x1b[<u\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h";
+constexpr char kLeaveSequence[] =
+    "\x1b[<u\x1b[?2004l\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h\x1b[23;0t";
 // Back after a stop from outside: what the shell may have changed meanwhile.
-constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l";
+constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
+
+// Keys that are the host's: Ctrl+S saves a picture and Ctrl+L repaints the
+// terminal (and is the program's key too).
+constexpr std::string_view kSaveKey = "\x13";
+constexpr std::string_view kRepaintKey = "\x0c";
 
 constexpr SignalHandling kSignals[] = {
     // Stopping the run from outside: exit 128 + the signal.
@@ -50,6 +72,15 @@ constexpr SignalHandling kSignals[] = {
     {SIGTERM, SignalRole::stop},
     {SIGHUP, SignalRole::stop},
     {SIGQUIT, SignalRole::stop},
+    // Ending the process as they would without the host, the terminal given
+    // back first.
+    {SIGUSR1, SignalRole::fatal},
+    {SIGUSR2, SignalRole::fatal},
+    {SIGALRM, SignalRole::fatal},
+    {SIGVTALRM, SignalRole::fatal},
+    {SIGXCPU, SignalRole::fatal},
+    {SIGXFSZ, SignalRole::fatal},
+    {SIGPROF, SignalRole::fatal},
     // Resizing, suspending (Ctrl+Z is a key: only from outside) and going on.
     {SIGWINCH, SignalRole::notice},
     {SIGTSTP, SignalRole::notice},
@@ -66,7 +97,7 @@ constexpr SignalHandling kSignals[] = {
 // may touch, with no locks and no allocation.
 struct RawTerminal {
     volatile sig_atomic_t rawMode = 0;
-    int inputFd = -1;
+    int modesFd = -1;
     int outputFd = -1;
     termios savedModes{};
 };
@@ -78,7 +109,7 @@ void restoreTerminalInHandler() {
     if (g_raw.rawMode == 0) return;
     if (write(g_raw.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1) < 0) {
     }
-    tcsetattr(g_raw.inputFd, TCSANOW, &g_raw.savedModes);
+    tcsetattr(g_raw.modesFd, TCSANOW, &g_raw.savedModes);
 }
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -95,8 +126,13 @@ long nanosecondsBetween(const timespec& from, const timespec& to) {
 
 class TerminalHost final : public Host {
 public:
-    TerminalHost(int inputFd, int outputFd, ColourDepth depth, const termios& modes)
-        : inputFd_(inputFd), outputFd_(outputFd), depth_(depth), savedModes_(modes) {}
+    TerminalHost(int inputFd, int outputFd, TerminalEnvironment environment, const TerminfoTraits& terminfo,
+                 const termios& modes)
+        : inputFd_(inputFd),
+          outputFd_(outputFd),
+          environment_(std::move(environment)),
+          terminfo_(terminfo),
+          savedModes_(modes) {}
     ~TerminalHost() override { restoreTextMode(); }
 
     void openDisplay(const Screen& screen) override;
@@ -119,29 +155,40 @@ private:
     void waitForInput(const timespec& timeout);
     void readInput();
     void expireEscapeIfDue();
+    void endNoticeIfDue();
     void queueDecoded();
+    void perform(HostAction action);
 
     const int inputFd_;
     const int outputFd_;
-    const ColourDepth depth_;
+    const TerminalEnvironment environment_;
+    const TerminfoTraits terminfo_;
     const termios savedModes_;
+    TerminalAnswers answers_;
     bool open_ = false;
     const Screen* screen_ = nullptr;
     std::optional<TerminalPicture> picture_;
     PictureTracker tracker_;
     KeyDecoder decoder_;
     std::vector<KeyText> decoded_;
-    std::deque<KeyText> keys_;
+    InputQueue queue_;
     timespec lastInput_{};
     std::optional<HostSignals> signals_;
+    // The terminal's modes are set and given back through a descriptor of
+    // its own, which the program's closing of standard input leaves open.
+    int modesFd_ = -1;
+    HeldKey saveKey_;
+    PictureSaver pictureSaver_;
+    std::optional<timespec> noticeEnds_;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
     if (open_ || g_hostOpen) throw HostError("the terminal is already in use by this program");
     screen_ = &screen;
-    picture_.emplace(screen.palette(), depth_);
+    modesFd_ = fcntl(inputFd_, F_DUPFD_CLOEXEC, 3);
+    if (modesFd_ < 0) throw HostError(systemError("cannot hold on to the terminal"));
     g_raw = {};
-    g_raw.inputFd = inputFd_;
+    g_raw.modesFd = modesFd_;
     g_raw.outputFd = outputFd_;
     g_raw.savedModes = savedModes_;
     try {
@@ -153,14 +200,30 @@ void TerminalHost::openDisplay(const Screen& screen) {
     }
     g_hostOpen = true;
     open_ = true;
-    enterTerminal();
+    enterRawMode();
+    writeAll(kEnterSequence);
+    writeAll(terminalTitle());
+    std::string typed;
+    answers_ = askTerminal(inputFd_, outputFd_, kAnswerWait, typed);
+    // The answers that did not come in time must not be taken for keys.
+    if (!answers_.complete) decoder_.expectAnswers(answers_.cursorReportsMissing());
+    picture_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
+                     chooseGlyphCharacters(environment_, answers_));
+    repaintAll();
     updateTerminalSize();
+    if (!typed.empty()) {
+        decoder_.feed(typed, decoded_);
+        lastInput_ = monotonicNow();
+        queueDecoded();
+    }
 }
 
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
     signals_.reset();
+    close(modesFd_);
+    modesFd_ = -1;
     g_hostOpen = false;
     open_ = false;
 }
@@ -178,7 +241,7 @@ void TerminalHost::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(inputFd_, TCSANOW, &raw) != 0)
+    if (tcsetattr(modesFd_, TCSANOW, &raw) != 0)
         throw HostError(systemError("cannot set the terminal's modes"));
     g_raw.rawMode = 1;
 }
@@ -186,6 +249,7 @@ void TerminalHost::enterRawMode() {
 void TerminalHost::enterTerminal() {
     enterRawMode();
     writeAll(kEnterSequence);
+    writeAll(terminalTitle());
     repaintAll();
 }
 
@@ -202,7 +266,7 @@ void TerminalHost::leaveTerminal() {
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
     // Keys typed after the last one the program took are not the shell's.
-    tcsetattr(inputFd_, TCSAFLUSH, &savedModes_);
+    tcsetattr(modesFd_, TCSAFLUSH, &savedModes_);
     g_raw.rawMode = 0;
 }
 
@@ -231,8 +295,14 @@ void TerminalHost::handleSignals() {
 
 void TerminalHost::updateTerminalSize() {
     winsize size{};
-    const bool known = ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-    picture_->setTerminalSize(known ? size.ws_col : 80, known ? size.ws_row : 24);
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        picture_->setTerminalSize(size.ws_col, size.ws_row);
+    } else if (answers_.columns && answers_.rows) {
+        // A serial line, say, that knows no size: the terminal told it.
+        picture_->setTerminalSize(*answers_.columns, *answers_.rows);
+    } else {
+        picture_->setTerminalSize(80, 24);
+    }
     // A new size moves the picture or asks for a larger terminal.
     tracker_.forceRepaint();
 }
@@ -243,7 +313,7 @@ void TerminalHost::repaintAll() {
 }
 
 void TerminalHost::present() {
-    if (!tracker_.mustPresent(*screen_)) return;
+    if (!tracker_.mustPresent(*screen_) && !picture_->noticePending()) return;
     const std::string bytes = picture_->frame(screen_->pixels());
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
@@ -266,26 +336,42 @@ void TerminalHost::writeAll(std::string_view bytes) {
 }
 
 void TerminalHost::inputEnded() {
-    // The terminal closed; when a hangup signal told so, its status wins.
-    if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
-    throw RunStopped(0);
+    // The end of input from a terminal in raw mode is its hangup, whether or
+    // not the hangup signal came first; a stop signal before it wins.
+    const int signal = stopSignal();
+    throw RunStopped(128 + (signal != 0 ? signal : SIGHUP));
 }
 
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
     expireEscapeIfDue();
-    if (keys_.empty()) waitForInput(timespec{0, 0});
-    if (keys_.empty()) {
+    endNoticeIfDue();
+    if (queue_.empty()) waitForInput(timespec{0, 0});
+    if (queue_.empty()) {
         present();
         waitForInput(waitUntilBoundaryOrEscape());
         handleSignals();
         expireEscapeIfDue();
     }
-    if (keys_.empty()) return {};
-    KeyText key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    // A save waits its turn behind the keys typed before it, which the
+    // program has drawn by the time it polls again.
+    return queue_.takeKey([this](HostAction action) { perform(action); });
+}
+
+void TerminalHost::perform(HostAction action) {
+    if (action != HostAction::saveScreen) return;
+    const SaveNotice notice = pictureSaver_.save(*screen_);
+    picture_->showNotice([notice](std::size_t room) { return notice.text(room); });
+    timespec ends = monotonicNow();
+    ends.tv_sec += kNoticeNanoseconds / kNanosecondsPerSecond;
+    noticeEnds_ = ends;
+}
+
+void TerminalHost::endNoticeIfDue() {
+    if (!noticeEnds_ || nanosecondsBetween(*noticeEnds_, monotonicNow()) < 0) return;
+    noticeEnds_.reset();
+    picture_->clearNotice();
 }
 
 timespec TerminalHost::waitUntilBoundaryOrEscape() const {
@@ -325,15 +411,27 @@ void TerminalHost::readInput() {
 }
 
 void TerminalHost::expireEscapeIfDue() {
-    if (!decoder_.waiting() || nanosecondsBetween(lastInput_, monotonicNow()) < kEscapeWaitNanoseconds)
-        return;
+    const long quiet = nanosecondsBetween(lastInput_, monotonicNow());
+    if (decoder_.pasting() && quiet >= kPasteEndWaitNanoseconds) decoder_.endPaste();
+    if (!decoder_.waiting() || quiet < kEscapeWaitNanoseconds) return;
     decoder_.expire(decoded_);
     queueDecoded();
 }
 
 void TerminalHost::queueDecoded() {
-    for (KeyText& key : decoded_)
-        keys_.push_back(std::move(key));
+    for (KeyText& key : decoded_) {
+        if (key == kSaveKey) {
+            // A held key repeats as fast presses would: it saves once.
+            const timespec now = monotonicNow();
+            if (saveKey_.pressed(now.tv_sec * kNanosecondsPerSecond + now.tv_nsec))
+                queue_.pushAction(HostAction::saveScreen);
+            continue;
+        }
+        saveKey_.otherKey();
+        // After line noise or a message written over it, the picture again.
+        if (key == kRepaintKey) repaintAll();
+        queue_.pushKey(std::move(key));
+    }
     decoded_.clear();
 }
 
@@ -341,7 +439,7 @@ float TerminalHost::clockSeconds() { return localClockSeconds(); }
 
 }  // namespace
 
-std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* colorterm,
+std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const TerminalEnvironment& environment,
                                          std::string& whyNot) {
     if (isatty(inputFd) == 0) {
         whyNot = "standard input is not a terminal";
@@ -351,16 +449,21 @@ std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* 
         whyNot = "standard output is not a terminal";
         return nullptr;
     }
+    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term, environment.terminfoPlaces);
+    if (const auto unusable = whyTerminalUnusable(environment, terminfo)) {
+        whyNot = *unusable;
+        return nullptr;
+    }
     termios modes{};
     if (tcgetattr(inputFd, &modes) != 0) {
         whyNot = systemError("cannot read the terminal's modes");
         return nullptr;
     }
-    return std::make_unique<TerminalHost>(inputFd, outputFd, colourDepthFromEnvironment(colorterm), modes);
+    return std::make_unique<TerminalHost>(inputFd, outputFd, environment, terminfo, modes);
 }
 
 std::unique_ptr<Host> makeTerminalHost(std::string& whyNot) {
-    return makeTerminalHostOn(STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), whyNot);
+    return makeTerminalHostOn(STDIN_FILENO, STDOUT_FILENO, environmentOfThisProcess(), whyNot);
 }
 
 }  // namespace glow

@@ -3,22 +3,29 @@
 // The terminal host: the screen's 40 x 25 text cells in a terminal, keys from
 // the bytes it sends, over SSH too.
 //
-// Supports: 24-bit colour where COLORTERM says so, else the nearest xterm
-// colours; the alternate screen, given back at the end together with the
-// cursor, the attributes and the terminal's modes; raw input (Ctrl+C, Ctrl+Z,
-// Ctrl+S and Ctrl+Q are keys); the cursor, editing and function keys with
-// their modifiers, Alt as an ESC prefix, the kitty keyboard protocol; resizing;
-// stopping by SIGINT, SIGTERM, SIGHUP or SIGQUIT (exit 128 + the signal),
-// suspending by SIGTSTP; the end of input (exit 0); restoring the terminal
-// after a crash as far as a signal handler can.
-// Does not: use terminfo (every terminal of today speaks these sequences),
-// show anything in a terminal narrower than 40 or lower than 25 cells but a
-// request to enlarge it, or draw pixels finer than a cell.
+// Supports: 24-bit colour where the terminal says it has it (its answer to a
+// query, terminfo, tmux, COLORTERM; not GNU screen), else the nearest xterm
+// colours; the code page's characters in UTF-8, or ASCII stand-ins where the
+// terminal shows them wider than a column; the alternate screen, given back
+// at the end together with the cursor, the attributes, the title and the
+// terminal's modes; raw input (Ctrl+C, Ctrl+Z and Ctrl+Q are keys); the
+// cursor, editing, function and keypad keys with their modifiers, Alt as an
+// ESC prefix, the kitty keyboard protocol; bracketed paste, whose text gives
+// no keys; Ctrl+S to save a picture (the host's, with a notice on a status
+// line or in the title) and Ctrl+L to repaint; resizing, and a terminal of
+// fewer than 25 rows while the drawn rows fit; stopping by SIGINT, SIGTERM,
+// SIGHUP or SIGQUIT (exit 128 + the signal), closing the terminal or the end
+// of input (a hangup, 129), suspending by SIGTSTP; giving the terminal back
+// before SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPROF or a
+// crash ends the process.
+// Does not: use the terminfo entry beyond cup, RGB and Tc (every terminal of
+// today speaks these sequences), or draw pixels finer than a cell.
 
 #include <memory>
 #include <string>
 
 #include "platform/host.h"
+#include "platform/hosts/terminal/terminal_traits.h"
 
 namespace glow {
 
@@ -27,8 +34,8 @@ namespace glow {
 std::unique_ptr<Host> makeTerminalHost(std::string& whyNot);
 
 // The same on other descriptors (`inputFd` and `outputFd` may be the same),
-// with the colours chosen from `colorterm` as the COLORTERM variable.
-std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const char* colorterm,
+// with `environment` in place of the process's own.
+std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const TerminalEnvironment& environment,
                                          std::string& whyNot);
 
 }  // namespace glow

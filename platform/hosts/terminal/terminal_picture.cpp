@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +13,6 @@ namespace {
 constexpr std::string_view kBeginSynchronizedUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronizedUpdate = "\x1b[?2026l";
 constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
-
-Rgb8 xtermColour(int number) {
-    if (number >= 232) {
-        const auto level = static_cast<std::uint8_t>(8 + 10 * (number - 232));
-        return {level, level, level};
-    }
-    static constexpr std::uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-    const int cube = number - 16;
-    return {kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6], kCubeLevels[cube % 6]};
-}
 
 void appendUtf8(char32_t character, std::string& out) {
     if (character < 0x80) {
@@ -40,102 +31,205 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 }  // namespace
 
-std::uint8_t nearestXtermColour(Rgb8 colour) {
-    int best = 16;
-    int bestDistance = 1 << 30;
-    for (int number = 16; number < 256; ++number) {
-        const Rgb8 candidate = xtermColour(number);
-        const int dr = candidate.r - colour.r;
-        const int dg = candidate.g - colour.g;
-        const int db = candidate.b - colour.b;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            best = number;
-            bestDistance = distance;
-        }
-    }
-    return static_cast<std::uint8_t>(best);
+std::string terminalTitle(std::string_view notice) {
+    std::string title = "\x1b]2;Velmaronque Glowmarquint 2.0";
+    if (!notice.empty()) title.append(" - ").append(notice);
+    return title.append("\x1b\\");
 }
 
-ColourDepth colourDepthFromEnvironment(const char* colorterm) {
-    const std::string_view value = colorterm != nullptr ? colorterm : "";
-    return value == "truecolor" || value == "24bit" ? ColourDepth::trueColour : ColourDepth::xterm256;
-}
+TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
+                                 GlyphCharacters characters)
+    : palette_(palette), depth_(depth), characters_(characters) {}
 
-TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth) {
-    for (std::size_t number = 0; number < palette.size(); ++number) {
-        const Rgb8 colour = {widenLevel(palette[number].r), widenLevel(palette[number].g),
-                             widenLevel(palette[number].b)};
-        std::string code;
-        if (depth == ColourDepth::trueColour) {
-            code = "8;2;" + std::to_string(colour.r) + ";" + std::to_string(colour.g) + ";" +
-                   std::to_string(colour.b);
-        } else {
-            code = "8;5;" + std::to_string(nearestXtermColour(colour));
-        }
-        foregroundCodes_[number] = "3" + code;
-        backgroundCodes_[number] = "4" + code;
+const std::string& TerminalPicture::colourCode(ColourNumber colour) {
+    std::string& code = colourCodes_[colour];
+    if (!code.empty()) return code;
+    const Rgb6 level = palette_[colour];
+    const Rgb8 exact = {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
+    if (depth_ == ColourDepth::trueColour) {
+        code =
+            "8;2;" + std::to_string(exact.r) + ";" + std::to_string(exact.g) + ";" + std::to_string(exact.b);
+    } else {
+        const bool defaultPalette = palette_ == kDefaultPalette;
+        code = "8;5;" + std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour)
+                                                      : nearestXtermColour(exact));
     }
+    return code;
 }
 
 void TerminalPicture::setTerminalSize(int columns, int rows) {
     if (columns == columns_ && rows == rows_) return;
     columns_ = columns;
     rows_ = rows;
-    originRow_ = std::max(1, (rows - kTextRows) / 2 + 1);
-    originColumn_ = std::max(1, (columns - kTextColumns) / 2 + 1);
-    shownValid_ = false;
-    enlargeRequestShown_ = false;
+    shown_ = Shown::nothing;
 }
 
-std::string TerminalPicture::frame(const ScreenPixels& pixels) {
-    std::string out;
-    if (!fits()) {
-        if (enlargeRequestShown_) return out;
-        enlargeRequestShown_ = true;
-        shownValid_ = false;
-        const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(kTextRows);
-        std::string request = "Please enlarge the terminal to " + size;
-        if (static_cast<int>(request.size()) > columns_) request = "Enlarge to " + size;
-        out.append(kResetAndClear).append("\x1b[H");
-        out.append(request, 0, static_cast<std::size_t>(std::max(columns_, 0)));
-        cursorRow_ = cursorColumn_ = 0;
-        foreground_ = background_ = -1;
-        return out;
-    }
+void TerminalPicture::showNotice(std::function<std::string(std::size_t room)> text) {
+    notice_ = std::move(text);
+    ++noticeWanted_;
+}
 
-    std::vector<std::pair<int, CellLook>> changes;
+void TerminalPicture::clearNotice() {
+    if (!notice_) return;
+    notice_ = nullptr;
+    ++noticeWanted_;
+}
+
+bool TerminalPicture::Layout::sameAs(const Layout& other) const {
+    if (fits != other.fits || statusRow != other.statusRow) return false;
+    if (!fits) return neededRows == other.neededRows;
+    return firstRow == other.firstRow && lastRow == other.lastRow && originRow == other.originRow &&
+           originColumn == other.originColumn;
+}
+
+TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) const {
+    int firstDrawn = 0;
+    int lastDrawn = 0;
+    constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
+    static constexpr std::array<ColourNumber, kRowBytes> kBlankRow{};
     for (int row = 1; row <= kTextRows; ++row) {
-        for (int column = 1; column <= kTextColumns; ++column) {
-            if (shownValid_ && !cellPixelsChanged(pixels, column, row)) continue;
-            keepCellPixels(pixels, column, row);
-            const int index = (row - 1) * kTextColumns + (column - 1);
-            const CellLook look = readCell(pixels, column, row);
-            if (!shownValid_ || look != shown_[static_cast<std::size_t>(index)])
-                changes.emplace_back(index, look);
+        const ColourNumber* start = pixels.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
+        if (std::memcmp(start, kBlankRow.data(), kRowBytes) == 0) continue;
+        if (firstDrawn == 0) firstDrawn = row;
+        lastDrawn = row;
+    }
+    Layout layout;
+    layout.neededRows = firstDrawn == 0 ? 1 : lastDrawn - firstDrawn + 1;
+    layout.originColumn = std::max(1, (columns_ - kTextColumns) / 2 + 1);
+    if (rows_ >= kTextRows) {
+        layout.originRow = (rows_ - kTextRows) / 2 + 1;
+    } else {
+        // Top rows first; moved up only as far as a drawn bottom row needs.
+        layout.firstRow = std::max(1, lastDrawn - rows_ + 1);
+        layout.lastRow = layout.firstRow + rows_ - 1;
+        layout.originRow = 2 - layout.firstRow;
+    }
+    layout.fits =
+        columns_ >= kTextColumns && rows_ >= 1 && (firstDrawn == 0 || firstDrawn >= layout.firstRow);
+    if (layout.fits) {
+        // Below the picture, else on the last row while it shows a blank one.
+        const int bottomScreenRow = rows_ - layout.originRow + 1;
+        if (rows_ > kTextRows) {
+            layout.statusRow = layout.originRow + kTextRows;
+        } else if (bottomScreenRow > lastDrawn || bottomScreenRow < firstDrawn) {
+            layout.statusRow = rows_;
         }
     }
-    if (changes.empty()) return out;
+    return layout;
+}
 
-    // A frame of several cells is shown at once where the terminal can.
-    const bool synchronized = changes.size() > 1;
-    if (synchronized) out.append(kBeginSynchronizedUpdate);
-    if (!shownValid_) {
-        out.append(kResetAndClear);
-        cursorRow_ = cursorColumn_ = 0;
-        foreground_ = background_ = -1;
+std::string TerminalPicture::request() {
+    // Keys still reach the program, and from any of its screens three
+    // presses of Escape end it.
+    const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(layout_.neededRows) + ".";
+    const std::vector<std::string> words = {"Please", "enlarge", "the",   "terminal", "to",
+                                            size,     "Escape",  "three", "times",    "quits."};
+    const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+    std::vector<std::string> lines(1);
+    for (const std::string& word : words) {
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
     }
-    for (const auto& [index, look] : changes)
-        writeCell(index, look, out);
-    if (synchronized) out.append(kEndSynchronizedUpdate);
-    shownValid_ = true;
+    std::string out(kResetAndClear);
+    for (std::size_t at = 0; at < lines.size() && at < static_cast<std::size_t>(std::max(rows_, 1)); ++at) {
+        out.append("\x1b[").append(std::to_string(at + 1)).append("H");
+        out.append(lines[at], 0, width);
+    }
+    forgetCursorAndColours();
     return out;
 }
 
+std::string TerminalPicture::frame(const ScreenPixels& pixels) {
+    const Layout layout = layoutFor(pixels);
+    if (!layout.sameAs(layout_)) shown_ = Shown::nothing;
+    layout_ = layout;
+    if (!layout_.fits) {
+        std::string out;
+        if (shown_ != Shown::request) {
+            shown_ = Shown::request;
+            if (noticePlace_ == NoticePlace::statusRow) noticePlace_ = NoticePlace::none;
+            out = request();
+        }
+        writeNotice(pixels, out);
+        return out;
+    }
+
+    const bool everything = shown_ != Shown::picture;
+    std::vector<std::pair<int, CellLook>> changes;
+    for (int row = layout_.firstRow; row <= layout_.lastRow; ++row) {
+        for (int column = 1; column <= kTextColumns; ++column) {
+            if (!everything && !cellPixelsChanged(pixels, column, row)) continue;
+            keepCellPixels(pixels, column, row);
+            const int index = (row - 1) * kTextColumns + (column - 1);
+            const CellLook look = readCell(pixels, column, row);
+            if (everything || look != shownCells_[static_cast<std::size_t>(index)])
+                changes.emplace_back(index, look);
+        }
+    }
+    shown_ = Shown::picture;
+    std::string out;
+    // A frame of several cells is shown at once where the terminal can.
+    const bool synchronized = changes.size() > 1;
+    if (synchronized) out.append(kBeginSynchronizedUpdate);
+    if (everything) {
+        out.append(kResetAndClear);
+        forgetCursorAndColours();
+        if (noticePlace_ == NoticePlace::statusRow) noticePlace_ = NoticePlace::none;
+    }
+    for (const auto& [index, look] : changes)
+        writeCell(index, look, out);
+    writeNotice(pixels, out);
+    if (synchronized) out.append(kEndSynchronizedUpdate);
+    return out;
+}
+
+void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) {
+    const NoticePlace wanted = !notice_                 ? NoticePlace::none
+                               : layout_.statusRow != 0 ? NoticePlace::statusRow
+                                                        : NoticePlace::title;
+    const bool rewrite = noticeWanted_ != noticeShown_ || wanted != noticePlace_;
+    noticeShown_ = noticeWanted_;
+    if (!rewrite) return;
+    if (noticePlace_ == NoticePlace::title && wanted != NoticePlace::title) out.append(terminalTitle());
+    if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
+        // The status row in the terminal's own colours; where it lies over
+        // the picture's blank rows, those cells are drawn again after.
+        moveTo(layout_.statusRow, 1, out);
+        out.append("\x1b[0m\x1b[2K");
+        forgetCursorAndColours();
+        const int screenRow = layout_.statusRow - layout_.originRow + 1;
+        if (wanted != NoticePlace::statusRow && screenRow >= layout_.firstRow &&
+            screenRow <= layout_.lastRow) {
+            for (int column = 1; column <= kTextColumns; ++column)
+                writeCell((screenRow - 1) * kTextColumns + column - 1, readCell(pixels, column, screenRow),
+                          out);
+        }
+    }
+    if (wanted == NoticePlace::statusRow) {
+        const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+        const std::string text = notice_(width);
+        // Centred under the picture; the terminal counts characters, not bytes.
+        std::size_t characters = 0;
+        for (const char byte : text)
+            characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
+        const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;
+        moveTo(layout_.statusRow, column, out);
+        out.append(text);
+        cursorColumn_ = 0;
+    }
+    if (wanted == NoticePlace::title) out.append(terminalTitle(notice_(std::string::npos)));
+    noticePlace_ = wanted;
+}
+
+void TerminalPicture::forgetCursorAndColours() {
+    cursorRow_ = cursorColumn_ = 0;
+    foreground_ = background_ = -1;
+}
+
 bool TerminalPicture::cellPixelsChanged(const ScreenPixels& pixels, int column, int row) const {
-    const std::size_t left = static_cast<std::size_t>((column - 1) * kCellSize);
     for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth + left;
+        const std::size_t start = pixelIndex((column - 1) * kCellSize, y);
         if (!std::equal(pixels.begin() + static_cast<long>(start),
                         pixels.begin() + static_cast<long>(start + kCellSize),
                         shownPixels_.begin() + static_cast<long>(start))) {
@@ -146,23 +240,28 @@ bool TerminalPicture::cellPixelsChanged(const ScreenPixels& pixels, int column, 
 }
 
 void TerminalPicture::keepCellPixels(const ScreenPixels& pixels, int column, int row) {
-    const std::size_t left = static_cast<std::size_t>((column - 1) * kCellSize);
     for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * kScreenWidth + left;
+        const std::size_t start = pixelIndex((column - 1) * kCellSize, y);
         std::copy_n(pixels.begin() + static_cast<long>(start), kCellSize,
                     shownPixels_.begin() + static_cast<long>(start));
     }
 }
 
 void TerminalPicture::writeCell(int index, const CellLook& look, std::string& out) {
-    const int row = originRow_ + index / kTextColumns;
-    const int column = originColumn_ + index % kTextColumns;
+    const int row = layout_.originRow + index / kTextColumns;
+    const int column = layout_.originColumn + index % kTextColumns;
     moveTo(row, column, out);
     setColours(look, out);
-    appendUtf8(isBlankGlyph(look.glyph) ? U' ' : unicodeOfGlyph(look.glyph), out);
+    if (isBlankGlyph(look.glyph)) {
+        out += ' ';
+    } else if (characters_ == GlyphCharacters::ascii) {
+        out += asciiStandInOfGlyph(look.glyph);
+    } else {
+        appendUtf8(unicodeOfGlyph(look.glyph), out);
+    }
     // Past the last column the cursor's place depends on the terminal.
     cursorColumn_ = column + 1 <= columns_ ? column + 1 : 0;
-    shown_[static_cast<std::size_t>(index)] = look;
+    shownCells_[static_cast<std::size_t>(index)] = look;
 }
 
 void TerminalPicture::moveTo(int row, int column, std::string& out) {
@@ -187,9 +286,9 @@ void TerminalPicture::setColours(const CellLook& look, std::string& out) {
     const bool setBackground = background_ != look.background;
     if (!setForeground && !setBackground) return;
     out.append("\x1b[");
-    if (setForeground) out.append(foregroundCodes_[look.foreground]);
+    if (setForeground) out.append("3").append(colourCode(look.foreground));
     if (setForeground && setBackground) out.append(";");
-    if (setBackground) out.append(backgroundCodes_[look.background]);
+    if (setBackground) out.append("4").append(colourCode(look.background));
     out.append("m");
     if (setForeground) foreground_ = look.foreground;
     if (setBackground) background_ = look.background;

@@ -4,12 +4,26 @@
 // works out the bytes that bring the terminal from what it shows to what the
 // screen shows, writing only the cells that changed. Pure: the caller writes
 // the bytes.
+//
+// A terminal lower than 25 rows still shows the picture when every row that
+// holds pixels (a colour other than 0) fits: the blank rows below are left
+// out. Only when a drawn row would be cut, or the terminal is narrower than
+// 40 columns, does it show a request for more room instead.
+//
+// A notice for the user (a picture saved, say) goes on a status line outside
+// the picture: the row below it, or the terminal's last row while the
+// screen row shown there is blank. Where there is no such row it goes into
+// the terminal's title, after the program's name. It never covers a drawn
+// cell.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/hosts/terminal/cell_reader.h"
+#include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
 #include "platform/screen.h"
 
@@ -17,54 +31,86 @@ namespace glow {
 
 enum class ColourDepth { xterm256, trueColour };
 
-struct Rgb8 {
-    std::uint8_t r, g, b;
-};
+// How glyphs become characters: as their code page 437 characters in UTF-8,
+// or as ASCII stand-ins where the terminal cannot show those in one column.
+enum class GlyphCharacters { unicode, ascii };
 
-// The xterm colour 16..255 nearest to `colour`. Colours 0..15 are left out:
-// terminals let the user change them.
-std::uint8_t nearestXtermColour(Rgb8 colour);
-
-// The exact colours of the screen in 24 bits, or their nearest xterm colours.
-ColourDepth colourDepthFromEnvironment(const char* colorterm);
+// The bytes that make the terminal's title the program's name, followed by
+// `notice` where there is one.
+std::string terminalTitle(std::string_view notice = {});
 
 class TerminalPicture {
 public:
     static constexpr int kCells = kTextColumns * kTextRows;
 
-    TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth);
+    TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
+                    GlyphCharacters characters = GlyphCharacters::unicode);
 
     // The terminal's size in cells. A change repaints everything.
     void setTerminalSize(int columns, int rows);
-    bool fits() const { return columns_ >= kTextColumns && rows_ >= kTextRows; }
 
     // Forget what the terminal shows: the next frame clears it and draws
     // every cell.
-    void repaintAll() { shownValid_ = false; }
+    void repaintAll() { shown_ = Shown::nothing; }
+
+    // Shows a notice from the next frame on, in place of any other; `text`
+    // gives it for a room of so many columns.
+    void showNotice(std::function<std::string(std::size_t room)> text);
+    void clearNotice();
+    // Whether the next frame must write a new or cleared notice.
+    bool noticePending() const { return noticeWanted_ != noticeShown_; }
 
     // The bytes that make the terminal show `pixels`: the cells whose pixels
-    // changed since the last frame, or everything after repaintAll. Empty
-    // when nothing needs writing. A terminal too small for the picture gets a
-    // one-line request to enlarge it instead.
+    // changed since the last frame, or everything after repaintAll or when
+    // the picture has to move. Empty when nothing needs writing. A terminal
+    // too small for the drawn rows gets the request for more room instead.
     std::string frame(const ScreenPixels& pixels);
 
 private:
+    // Where the picture goes for the pixels and the terminal's size.
+    struct Layout {
+        bool fits = false;
+        int firstRow = 1;  // the screen rows shown
+        int lastRow = kTextRows;
+        int originRow = 1;  // terminal row and column of the screen's top-left cell
+        int originColumn = 1;
+        int neededRows = 0;  // rows from the first to the last drawn one
+        int statusRow = 0;   // terminal row for a notice; 0 for the title
+        // The same place on the terminal, or the same request.
+        bool sameAs(const Layout& other) const;
+    };
+    enum class Shown { nothing, picture, request };
+    enum class NoticePlace { none, statusRow, title };
+
+    Layout layoutFor(const ScreenPixels& pixels) const;
+    std::string request();
     bool cellPixelsChanged(const ScreenPixels& pixels, int column, int row) const;
     void keepCellPixels(const ScreenPixels& pixels, int column, int row);
+    void forgetCursorAndColours();
     void moveTo(int row, int column, std::string& out);
     void setColours(const CellLook& look, std::string& out);
     void writeCell(int index, const CellLook& look, std::string& out);
+    void writeNotice(const ScreenPixels& pixels, std::string& out);
 
-    std::array<std::string, 256> foregroundCodes_;  // "38;2;R;G;B" or "38;5;N"
-    std::array<std::string, 256> backgroundCodes_;
-    std::array<CellLook, kCells> shown_{};
+    // Worked out the first time a colour is shown: "8;2;R;G;B" or "8;5;N",
+    // to follow '3' for the foreground or '4' for the background.
+    const std::string& colourCode(ColourNumber colour);
+
+    const std::array<Rgb6, 256> palette_;
+    const ColourDepth depth_;
+    std::array<std::string, 256> colourCodes_;
+    GlyphCharacters characters_;
+    std::array<CellLook, kCells> shownCells_{};
     ScreenPixels shownPixels_{};
-    bool shownValid_ = false;
-    bool enlargeRequestShown_ = false;
+    Shown shown_ = Shown::nothing;
+    Layout layout_;
+    std::function<std::string(std::size_t)> notice_;
+    // Counts of notices asked for and written; a clear counts too.
+    std::uint64_t noticeWanted_ = 0;
+    std::uint64_t noticeShown_ = 0;
+    NoticePlace noticePlace_ = NoticePlace::none;
     int columns_ = 80;
     int rows_ = 24;
-    int originRow_ = 1;  // terminal row and column of the screen's top-left cell
-    int originColumn_ = 1;
     // The terminal's cursor and colours as the bytes so far left them; 0 and
     // -1 for not known.
     int cursorRow_ = 0;

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the terminal can do, decided from what it says of itself: the
+// environment, its terminfo entry and its answers to the start-up queries.
+// The decisions are pure.
+
+#include <optional>
+#include <string>
+
+#include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminfo_reader.h"
+
+namespace glow {
+
+// The variables that tell of the terminal.
+struct TerminalEnvironment {
+    std::string term;         // TERM
+    std::string colorterm;    // COLORTERM, which SSH does not pass on
+    bool inScreen = false;    // STY: inside GNU screen
+    bool inTmux = false;      // TMUX: inside tmux
+    std::string localeCType;  // LC_ALL, else LC_CTYPE, else LANG
+    TerminfoPlaces terminfoPlaces;
+};
+
+TerminalEnvironment environmentOfThisProcess();
+
+// What the terminal answered to the start-up queries; empty where it did
+// not answer.
+struct TerminalAnswers {
+    // Whether the last answer came: then every answer the terminal gives
+    // came before it.
+    bool complete = false;
+    // Whether it kept a 24-bit colour as set (DECRQSS of the colours).
+    std::optional<bool> keepsDirectColour;
+    // How many columns the probe's two ambiguous-width characters took.
+    std::optional<int> probeColumns;
+    // The size in cells, as the cursor placed far off reports it.
+    std::optional<int> columns, rows;
+
+    // The cursor position reports asked for (two) that did not come.
+    int cursorReportsMissing() const { return 2 - (probeColumns ? 1 : 0) - (rows ? 1 : 0); }
+};
+
+// Why the editor cannot show its picture in this terminal (TERM=dumb, no
+// cursor addressing), or nothing when it can.
+std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& environment,
+                                               const TerminfoTraits& terminfo);
+
+ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
+                              const TerminalAnswers& answers);
+
+GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment, const TerminalAnswers& answers);
+
+}  // namespace glow
