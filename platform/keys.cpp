@@ -151,29 +151,29 @@ namespace {
 // The typing keys of a US keyboard (and the ISO keyboard's extra key left of
 // Z, which US-international layouts give \ and |).
 struct UsKey {
-    std::uint16_t usbUsage;
     std::string_view code;
+    std::uint16_t usbUsage;
     char alone;
     char shifted;
 };
 
 // clang-format off
 constexpr UsKey kUsKeys[] = {
-    {0x04, "KeyA", 'a', 'A'}, {0x05, "KeyB", 'b', 'B'}, {0x06, "KeyC", 'c', 'C'}, {0x07, "KeyD", 'd', 'D'},
-    {0x08, "KeyE", 'e', 'E'}, {0x09, "KeyF", 'f', 'F'}, {0x0a, "KeyG", 'g', 'G'}, {0x0b, "KeyH", 'h', 'H'},
-    {0x0c, "KeyI", 'i', 'I'}, {0x0d, "KeyJ", 'j', 'J'}, {0x0e, "KeyK", 'k', 'K'}, {0x0f, "KeyL", 'l', 'L'},
-    {0x10, "KeyM", 'm', 'M'}, {0x11, "KeyN", 'n', 'N'}, {0x12, "KeyO", 'o', 'O'}, {0x13, "KeyP", 'p', 'P'},
-    {0x14, "KeyQ", 'q', 'Q'}, {0x15, "KeyR", 'r', 'R'}, {0x16, "KeyS", 's', 'S'}, {0x17, "KeyT", 't', 'T'},
-    {0x18, "KeyU", 'u', 'U'}, {0x19, "KeyV", 'v', 'V'}, {0x1a, "KeyW", 'w', 'W'}, {0x1b, "KeyX", 'x', 'X'},
-    {0x1c, "KeyY", 'y', 'Y'}, {0x1d, "KeyZ", 'z', 'Z'},
-    {0x1e, "Digit1", '1', '!'}, {0x1f, "Digit2", '2', '@'}, {0x20, "Digit3", '3', '#'},
-    {0x21, "Digit4", '4', '$'}, {0x22, "Digit5", '5', '%'}, {0x23, "Digit6", '6', '^'},
-    {0x24, "Digit7", '7', '&'}, {0x25, "Digit8", '8', '*'}, {0x26, "Digit9", '9', '('},
-    {0x27, "Digit0", '0', ')'},
-    {0x2c, "Space", ' ', ' '},          {0x2d, "Minus", '-', '_'},      {0x2e, "Equal", '=', '+'},
-    {0x2f, "BracketLeft", '[', '{'},    {0x30, "BracketRight", ']', '}'}, {0x31, "Backslash", '\\', '|'},
-    {0x33, "Semicolon", ';', ':'},      {0x34, "Quote", '\'', '"'},    {0x35, "Backquote", '`', '~'},
-    {0x36, "Comma", ',', '<'},          {0x37, "Period", '.', '>'},     {0x38, "Slash", '/', '?'},
+    {"KeyA", 0x04, 'a', 'A'}, {"KeyB", 0x05, 'b', 'B'}, {"KeyC", 0x06, 'c', 'C'}, {"KeyD", 0x07, 'd', 'D'},
+    {"KeyE", 0x08, 'e', 'E'}, {"KeyF", 0x09, 'f', 'F'}, {"KeyG", 0x0a, 'g', 'G'}, {"KeyH", 0x0b, 'h', 'H'},
+    {"KeyI", 0x0c, 'i', 'I'}, {"KeyJ", 0x0d, 'j', 'J'}, {"KeyK", 0x0e, 'k', 'K'}, {"KeyL", 0x0f, 'l', 'L'},
+    {"KeyM", 0x10, 'm', 'M'}, {"KeyN", 0x11, 'n', 'N'}, {"KeyO", 0x12, 'o', 'O'}, {"KeyP", 0x13, 'p', 'P'},
+    {"KeyQ", 0x14, 'q', 'Q'}, {"KeyR", 0x15, 'r', 'R'}, {"KeyS", 0x16, 's', 'S'}, {"KeyT", 0x17, 't', 'T'},
+    {"KeyU", 0x18, 'u', 'U'}, {"KeyV", 0x19, 'v', 'V'}, {"KeyW", 0x1a, 'w', 'W'}, {"KeyX", 0x1b, 'x', 'X'},
+    {"KeyY", 0x1c, 'y', 'Y'}, {"KeyZ", 0x1d, 'z', 'Z'},
+    {"Digit1", 0x1e, '1', '!'}, {"Digit2", 0x1f, '2', '@'}, {"Digit3", 0x20, '3', '#'},
+    {"Digit4", 0x21, '4', '$'}, {"Digit5", 0x22, '5', '%'}, {"Digit6", 0x23, '6', '^'},
+    {"Digit7", 0x24, '7', '&'}, {"Digit8", 0x25, '8', '*'}, {"Digit9", 0x26, '9', '('},
+    {"Digit0", 0x27, '0', ')'},
+    {"Space", 0x2c, ' ', ' '},          {"Minus", 0x2d, '-', '_'},      {"Equal", 0x2e, '=', '+'},
+    {"BracketLeft", 0x2f, '[', '{'},    {"BracketRight", 0x30, ']', '}'}, {"Backslash", 0x31, '\\', '|'},
+    {"Semicolon", 0x33, ';', ':'},      {"Quote", 0x34, '\'', '"'},    {"Backquote", 0x35, '`', '~'},
+    {"Comma", 0x36, ',', '<'},          {"Period", 0x37, '.', '>'},     {"Slash", 0x38, '/', '?'},
 };
 // clang-format on
 

@@ -137,26 +137,26 @@ TEST(PcKeys, CtrlAndAltWithTypingKeys) {
 // The same key found by its USB usage (SDL) and by its browser code name.
 TEST(UsLayout, TheCharacterAtAKeysPlace) {
     struct Case {
-        std::uint16_t usbUsage;
         const char* code;
+        std::uint16_t usbUsage;
         bool shift;
         bool capsLock;
         char character;
     };
     const Case cases[] = {
-        {0x15, "KeyR", false, false, 'r'},
-        {0x15, "KeyR", true, false, 'R'},
-        {0x15, "KeyR", false, true, 'R'},
-        {0x15, "KeyR", true, true, 'r'},
-        {0x2e, "Equal", true, false, '+'},
-        {0x2e, "Equal", false, true, '='},  // Caps Lock: letters only
-        {0x2d, "Minus", false, false, '-'},
-        {0x1e, "Digit1", true, false, '!'},
-        {0x27, "Digit0", false, false, '0'},
-        {0x34, "Quote", true, false, '"'},
-        {0x64, "IntlBackslash", false, false, '\\'},
-        {0x28, "Enter", false, false, 0},
-        {0x59, "Numpad1", false, false, 0},
+        {"KeyR", 0x15, false, false, 'r'},
+        {"KeyR", 0x15, true, false, 'R'},
+        {"KeyR", 0x15, false, true, 'R'},
+        {"KeyR", 0x15, true, true, 'r'},
+        {"Equal", 0x2e, true, false, '+'},
+        {"Equal", 0x2e, false, true, '='},  // Caps Lock: letters only
+        {"Minus", 0x2d, false, false, '-'},
+        {"Digit1", 0x1e, true, false, '!'},
+        {"Digit0", 0x27, false, false, '0'},
+        {"Quote", 0x34, true, false, '"'},
+        {"IntlBackslash", 0x64, false, false, '\\'},
+        {"Enter", 0x28, false, false, 0},
+        {"Numpad1", 0x59, false, false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(usLayoutCharacter(c.usbUsage, c.shift, c.capsLock), c.character) << c.code;

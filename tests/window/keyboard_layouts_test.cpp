@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,8 +172,7 @@ protected:
                 send(key, true);
                 send(key, false);
             }
-            for (auto key = chord.held.rbegin(); key != chord.held.rend(); ++key)
-                send(*key, false);
+            std::for_each(chord.held.rbegin(), chord.held.rend(), [&](unsigned key) { send(key, false); });
         }
 #else
         (void)chords;

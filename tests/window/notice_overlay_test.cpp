@@ -55,7 +55,8 @@ TEST(DrawNotice, DrawsTheGlyphsEnlargedOnPaperInsideTheBoxOnly) {
     const int scale = layout.glyphScale;
     for (int y = 0; y <= area.height; ++y) {
         for (int x = 0; x < pitch; ++x) {
-            const Colour32 colour = buffer[static_cast<std::size_t>(y * pitch + x)];
+            const Colour32 colour = buffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
+                                           static_cast<std::size_t>(x)];
             if (x >= area.width || y >= area.height) {
                 ASSERT_EQ(colour, kUntouched) << x << ", " << y;
                 continue;

@@ -149,7 +149,8 @@ TEST_F(ScaledScreen, APixelBecomesASharpBlockWithSoftenedEdgesInsideItsArea) {
     int white = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Colour32 colour = picture[static_cast<std::size_t>(y * width + x)];
+            const Colour32 colour = picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                            static_cast<std::size_t>(x)];
             const bool inside =
                 x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
             if (!inside) {

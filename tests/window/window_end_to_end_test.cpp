@@ -229,6 +229,7 @@ std::vector<fs::path> savedPictures(const fs::path& folder) {
     }
     std::sort(found.begin(), found.end());
     std::vector<fs::path> paths;
+    paths.reserve(found.size());
     for (const auto& [key, path] : found)
         paths.push_back(path);
     return paths;
@@ -251,7 +252,7 @@ TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
     std::vector<std::pair<std::string, std::string>> snapshots = {{"0.90", "editor"}};
     for (int i = 1; i <= kSaves; ++i) {
         script += std::to_string(i) + ".00 key r\n";
-        snapshots.push_back({std::to_string(i) + ".50", "after-" + std::to_string(i)});
+        snapshots.emplace_back(std::to_string(i) + ".50", "after-" + std::to_string(i));
     }
     const auto screens = replayScreens(folder, script, snapshots);
     for (const auto& [saveKey, delay] : {std::pair{"Print", "0"}, std::pair{"ctrl+s", "1"}}) {
@@ -366,9 +367,11 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
     const PlacedNotice placed = placeNotice(
         {notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width, picture.height);
     ASSERT_FALSE(placed.area.empty());
-    std::vector<Colour32> box(static_cast<std::size_t>(placed.area.width * placed.area.height));
-    drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.data(),
-               placed.area.width);
+    WindowPicture box{placed.area.width, placed.area.height,
+                      std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
+                                                 static_cast<std::size_t>(placed.area.height))};
+    drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
+               box.width);
     std::string problem = "no picture of the screen";
     deadline = std::chrono::steady_clock::now() + 20s;
     while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -379,7 +382,7 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
             for (int column = 0; column < placed.area.width && problem.empty(); ++column) {
                 const int atX = picture.x + placed.area.x + column;
                 const int atY = picture.y + placed.area.y + row;
-                if (shown->at(atX, atY) != box[static_cast<std::size_t>(row * placed.area.width + column)])
+                if (shown->at(atX, atY) != box.at(column, row))
                     problem = "the notice differs at " + std::to_string(atX) + ", " + std::to_string(atY);
             }
         }

@@ -228,14 +228,16 @@ TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
             placeNotice({notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width,
                         picture.height);
         ASSERT_FALSE(placed.area.empty());
-        std::vector<Colour32> box(static_cast<std::size_t>(placed.area.width * placed.area.height));
-        drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.data(),
-                   placed.area.width);
+        WindowPicture box{placed.area.width, placed.area.height,
+                          std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
+                                                     static_cast<std::size_t>(placed.area.height))};
+        drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
+                   box.width);
         const auto showsNotice = [&](const WindowPicture& shown) {
             for (int row = 0; row < placed.area.height; ++row) {
                 for (int column = 0; column < placed.area.width; ++column) {
                     if (shown.at(picture.x + placed.area.x + column, picture.y + placed.area.y + row) !=
-                        box[static_cast<std::size_t>(row * placed.area.width + column)])
+                        box.at(column, row))
                         return false;
                 }
             }

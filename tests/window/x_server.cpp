@@ -73,11 +73,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     // Everything the child needs is made before fork: after it, in a process
     // with threads, only async-signal-safe calls are allowed.
     std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
     for (const std::string& argument : argv)
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
     const std::vector<std::string> entries = changedEnvironment(environment);
     std::vector<char*> environmentPointers;
+    environmentPointers.reserve(entries.size() + 1);
     for (const std::string& entry : entries)
         environmentPointers.push_back(const_cast<char*>(entry.c_str()));
     environmentPointers.push_back(nullptr);
@@ -203,7 +205,11 @@ XvfbServer::~XvfbServer() {
     if (display_ != nullptr) XCloseDisplay(display_);
     if (server_) {
         server_->signal(SIGTERM);
-        server_->waitForExit(5s);
+        try {
+            server_->waitForExit(5s);
+        } catch (const std::runtime_error&) {
+            // Gone already: nothing left to end.
+        }
     }
 }
 
@@ -248,7 +254,11 @@ std::unique_ptr<WestonServer> WestonServer::start(const XvfbServer& x, const std
 WestonServer::~WestonServer() {
     if (!server_) return;
     server_->signal(SIGTERM);
-    server_->waitForExit(10s);
+    try {
+        server_->waitForExit(10s);
+    } catch (const std::runtime_error&) {
+        // Gone already: nothing left to end.
+    }
 }
 
 std::map<std::string, std::string> WestonServer::environment() const {
@@ -322,9 +332,10 @@ std::optional<WindowPicture> takePicture(Display* display, Window window) {
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            picture.pixels[static_cast<std::size_t>(y * picture.width + x)] =
-                channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
-                channel(pixel, image->blue_mask);
+            picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                           static_cast<std::size_t>(x)] = channel(pixel, image->red_mask) << 16 |
+                                                          channel(pixel, image->green_mask) << 8 |
+                                                          channel(pixel, image->blue_mask);
         }
     }
     XDestroyImage(image);

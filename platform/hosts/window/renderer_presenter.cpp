@@ -108,7 +108,7 @@ private:
         }
         for (int y = area.top; y < area.bottom; ++y) {
             for (int x = area.left; x < area.right; ++x) {
-                const auto index = static_cast<std::size_t>(y * kScreenWidth + x);
+                const std::size_t index = pixelIndex(x, y);
                 upload_[index] = colours[screen.pixels()[index]];
             }
         }
