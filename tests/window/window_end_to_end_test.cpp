@@ -340,7 +340,13 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
     ASSERT_TRUE(managed()) << "openbox did not start";
 
     const Window window = startProgram();
-    ASSERT_NE(window, 0u) << "no window came up";
+    if (window == 0) {
+        const Window unshown = findWindow(x->display(), kTitle);
+        XWindowAttributes attributes{};
+        if (unshown != 0) XGetWindowAttributes(x->display(), unshown, &attributes);
+        FAIL() << "no window came up; found " << unshown << ", map state " << attributes.map_state
+               << ", openbox " << (windowManager.waitForExit(0ms) ? "ended" : "runs");
+    }
     type({"Return", "alt+Return"});
     const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
     const int screenHeight = DisplayHeight(x->display(), DefaultScreen(x->display()));
