@@ -36,10 +36,10 @@ SDL_Event repeated(SDL_Event event) {
     event.key.repeat = 1;
     return event;
 }
-SDL_Event focusLost() {
+SDL_Event windowEvent(SDL_WindowEventID which) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    event.window.event = static_cast<Uint8>(which);
     return event;
 }
 SDL_Event text(const char* utf8) {
@@ -347,7 +347,7 @@ TEST(EventStreams, GiveEachKeyOnce) {
         {"a code whose Alt release SDL makes up when the focus goes is dropped",
          translate({down(SDL_SCANCODE_KP_8, SDLK_KP_8, kAlt), down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt),
                     up(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone),
-                    focusLost()}),
+                    windowEvent(SDL_WINDOWEVENT_EXPOSED), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}),
          {}},
         {"a code comes before the key typed after it",
          translate({down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt), down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt),

@@ -317,27 +317,61 @@ TEST_F(WindowEndToEnd, AHeldSaveKeySavesOnce) {
     EXPECT_FALSE(said("Already saved")) << "the held key saved again";
 }
 
-// In full screen (openbox) the notice is seen over the picture.
-TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
-    if (!onPath("openbox")) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
-    ChildProcess windowManager({"openbox"}, {{"DISPLAY", x->name()}},
-                               (folder / "openbox-output.txt").string());
-    const Atom supporting = XInternAtom(x->display(), "_NET_SUPPORTING_WM_CHECK", False);
-    const auto managed = [&] {
+// openbox on the test's X server, once it manages windows; nullptr when
+// it is not installed or does not come up.
+std::unique_ptr<ChildProcess> startWindowManager(const XvfbServer& x, const fs::path& output) {
+    if (!onPath("openbox")) return nullptr;
+    auto windowManager = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox"}, std::map<std::string, std::string>{{"DISPLAY", x.name()}},
+        output.string());
+    const Atom supporting = XInternAtom(x.display(), "_NET_SUPPORTING_WM_CHECK", False);
+    const auto managing = [&] {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(x->display(), DefaultRootWindow(x->display()), supporting, 0, 1, False, XA_WINDOW,
+        XGetWindowProperty(x.display(), DefaultRootWindow(x.display()), supporting, 0, 1, False, XA_WINDOW,
                            &type, &format, &count, &after, &data);
         if (data != nullptr) XFree(data);
         return count == 1;
     };
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!managed() && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!managing() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(managed()) << "openbox did not start";
+    if (!managing()) return nullptr;
+    return windowManager;
+}
+
+// Alt held, keypad digits, then Tab to another window and Alt let go: SDL
+// makes up the Alt release before the window loses the focus, and the code
+// (82, "R", which steps the cell's glyph up) must not reach the editor.
+TEST_F(WindowEndToEnd, AnAltCodeTypedWhileTabbingAwayIsDropped) {
+    const auto windowManager = startWindowManager(*x, folder / "openbox-output.txt");
+    if (!windowManager) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    const auto screens = replayScreens(folder, "0.50 key Enter\n1.00 key Right\n", {{"1.50", "moved"}});
+    // The other window, for Alt+Tab to go to.
+    Display* display = x->display();
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, 0, 0);
+    XStoreName(display, other, "other");
+    XMapWindow(display, other);
+    XSync(display, False);
+    const Window window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up";
+    const std::map<std::string, std::string> environment = {{"DISPLAY", x->name()}};
+    const std::string id = std::to_string(window);
+    ASSERT_EQ(runToEnd({"xdotool", "windowactivate", "--sync", id, "key", "Return"}, 30s, environment), 0);
+    ASSERT_EQ(runToEnd({"xdotool", "keydown", "alt", "key", "KP_8", "KP_2", "Tab"}, 30s, environment), 0);
+    ASSERT_EQ(runToEnd({"xdotool", "keyup", "alt"}, 30s, environment), 0);
+    ASSERT_EQ(runToEnd({"xdotool", "windowactivate", "--sync", id, "key", "Right"}, 30s, environment), 0);
+    EXPECT_TRUE(showsScreen(window, screens.at("moved"), {2, 1}, "moved"));
+    XDestroyWindow(display, other);
+}
+
+// In full screen (openbox) the notice is seen over the picture.
+TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
+    const auto windowManager = startWindowManager(*x, folder / "openbox-output.txt");
+    if (!windowManager) GTEST_SKIP() << "no openbox (Debian package openbox)";
 
     const Window window = startProgram();
     if (window == 0) {
@@ -345,7 +379,7 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
         XWindowAttributes attributes{};
         if (unshown != 0) XGetWindowAttributes(x->display(), unshown, &attributes);
         FAIL() << "no window came up; found " << unshown << ", map state " << attributes.map_state
-               << ", openbox " << (windowManager.waitForExit(0ms) ? "ended" : "runs");
+               << ", openbox " << (windowManager->waitForExit(0ms) ? "ended" : "runs");
     }
     type({"Return", "alt+Return"});
     const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
@@ -355,7 +389,7 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
         XGetWindowAttributes(x->display(), window, &attributes);
         return attributes.width == screenWidth && attributes.height == screenHeight;
     };
-    deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!fullScreen() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(fullScreen()) << "Alt+Enter did not go to full screen";

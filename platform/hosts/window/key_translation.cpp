@@ -122,11 +122,16 @@ KeyText keyTextOfControllerButton(std::uint8_t button) {
 
 void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
     // SDL makes up the release of every key held when the window loses the
-    // keyboard, right before it says so: a code entered by that release is
-    // dropped (the user Alt+Tabbed away); any other event lets it through.
+    // keyboard, shortly before it says so (window events such as an expose
+    // may come between): a code entered by that release is dropped (the
+    // user Alt+Tabbed away). The next key, or the end of the events at
+    // hand, lets it through.
     const bool focusLost = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
     if (focusLost) enteredAltCode_.reset();
-    if (event.type != SDL_KEYUP) giveEnteredAltCode(out);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_CONTROLLERBUTTONDOWN ||
+        event.type == SDL_CONTROLLERAXISMOTION) {
+        giveEnteredAltCode(out);
+    }
 
     if (event.type == SDL_TEXTINPUT) {
         onText(event.text.text, out);
