@@ -168,8 +168,10 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
             break;
         default: break;
     }
-    if (focusLost) altCodeDigits_ = altCode_ = 0;
+    if (focusLost) keyboardLeft();
 }
+
+void KeyTranslator::keyboardLeft() { altCode_ = altCodeDigits_ = 0; }
 
 void KeyTranslator::finishBatch(std::vector<HostInput>& out) {
     settleRightAltPress(out);

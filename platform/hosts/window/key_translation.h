@@ -57,6 +57,9 @@ public:
     // Call when the events at hand are used up: a key press whose meaning
     // waits for the text sent with it is settled as if none came.
     void finishBatch(std::vector<HostInput>& out);
+    // The keyboard went to another window or client, as SDL may tell late
+    // or not at all: a code typed with Alt so far is dropped.
+    void keyboardLeft();
 
 private:
     // What becomes of text input right after a key press: a press that gave

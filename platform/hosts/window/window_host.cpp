@@ -240,6 +240,9 @@ private:
                 tracker_.forceRepaint();
                 break;
             case SDL_MOUSEMOTION: pointerMoved(); break;
+            case SDL_SYSWMEVENT:
+                if (keyboardLeftWindow(event.syswm.msg)) translator_.keyboardLeft();
+                break;
             case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
             default: break;
@@ -446,6 +449,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     // The pointer's moves show it; the mouse gives no keys.
     for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
+    // The X server's own word that the keyboard went elsewhere.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
     std::string noPresenter;
     std::unique_ptr<Presenter> presenter = makePresenter(window.get(), options.presentation, noPresenter);

@@ -4,6 +4,7 @@
 // at build time these do nothing.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <string>
 
@@ -33,5 +34,11 @@ void reportLostXConnection();
 // The first X error noted since the last call, in plain words; empty when
 // there was none.
 std::string takeXError();
+
+// Whether an X event that SDL passes on (SDL_SYSWMEVENT) takes the keyboard
+// away from the window: to another window, or to another client's grab
+// (a window manager's Alt+Tab). SDL itself reports a focus loss only a
+// while later, or not at all when the focus comes back soon.
+bool keyboardLeftWindow(const SDL_SysWMmsg* message);
 
 }  // namespace glow
