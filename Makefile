@@ -41,6 +41,7 @@ sanitize-test:
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
 TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop platform/hosts/terminal \
+    platform/hosts/window tests/window \
     tests tests/desktop tests/fuzz tests/bench tests/terminal
 tidy:
 	@scripts/install-deps build window test
