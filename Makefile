@@ -51,7 +51,8 @@ sanitize-test:
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
 TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop platform/hosts/terminal \
-    platform/hosts/web tests tests/desktop tests/fuzz tests/bench tests/terminal tests/web
+    platform/hosts/window platform/hosts/web tests tests/desktop tests/fuzz tests/bench tests/terminal tests/window \
+    tests/web
 tidy:
 	@scripts/install-deps build window test
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -121,5 +122,24 @@ KeyText pcKeyText(PcKey key, PcModifiers modifiers);
 
 // F1..F12 by their number, 1..12.
 PcKey functionKey(int number);
+
+// The character a key types on the US layout, by the key's place: its USB
+// HID usage (SDL's scan codes are these) or its KeyboardEvent.code name in a
+// browser ("KeyR", "Digit1", "Minus"...). Letters are capitals when `shift`
+// and `capsLock` differ, the other keys take Shift alone; 0 for keys that
+// type nothing there. Hosts fall back to it where the user's layout types a
+// character that code page 437 lacks (Cyrillic, Greek, Hebrew, Arabic
+// letters), so that the editor's letter keys and + - stay at hand.
+char usLayoutCharacter(std::uint16_t usbUsage, bool shift, bool capsLock = false);
+char usLayoutCharacter(std::string_view keyboardEventCode, bool shift, bool capsLock = false);
+
+// The character code of a key press that types `character` on the user's
+// layout and `usCharacter` on the US layout (usLayoutCharacter): the code
+// page 437 code of `character`, or `usCharacter` where the code page lacks
+// it or it is a Greek letter (the code page has a few as symbols: α, β, π),
+// the letters of the layouts whose keys would not reach the editor's
+// commands; nothing when neither gives one. A letter takes the case of the
+// Greek, Cyrillic or Armenian letter typed.
+std::optional<std::uint8_t> codeOfTypedKey(char32_t character, char usCharacter);
 
 }  // namespace glow

@@ -134,6 +134,58 @@ TEST(PcKeys, CtrlAndAltWithTypingKeys) {
     }
 }
 
+// The same key found by its USB usage (SDL) and by its browser code name.
+TEST(UsLayout, TheCharacterAtAKeysPlace) {
+    struct Case {
+        const char* code;
+        std::uint16_t usbUsage;
+        bool shift;
+        bool capsLock;
+        char character;
+    };
+    const Case cases[] = {
+        {"KeyR", 0x15, false, false, 'r'},
+        {"KeyR", 0x15, true, false, 'R'},
+        {"KeyR", 0x15, false, true, 'R'},
+        {"KeyR", 0x15, true, true, 'r'},
+        {"Equal", 0x2e, true, false, '+'},
+        {"Equal", 0x2e, false, true, '='},  // Caps Lock: letters only
+        {"Minus", 0x2d, false, false, '-'},
+        {"Digit1", 0x1e, true, false, '!'},
+        {"Digit0", 0x27, false, false, '0'},
+        {"Quote", 0x34, true, false, '"'},
+        {"IntlBackslash", 0x64, false, false, '\\'},
+        {"Enter", 0x28, false, false, 0},
+        {"Numpad1", 0x59, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(usLayoutCharacter(c.usbUsage, c.shift, c.capsLock), c.character) << c.code;
+        EXPECT_EQ(usLayoutCharacter(std::string_view(c.code), c.shift, c.capsLock), c.character) << c.code;
+    }
+}
+
+TEST(UsLayout, DecidesWhereTheLayoutsCharacterWouldNotReachTheEditor) {
+    struct Case {
+        const char* what;
+        char32_t typed;
+        char us;
+        std::optional<std::uint8_t> code;
+    };
+    const Case cases[] = {
+        {"a Latin letter of another layout", U'a', 'q', 'a'},
+        {"a character of code page 437", U'\u00e9', '2', 130},
+        {"Cyrillic ka, on the US R key", U'\u043a', 'r', 'r'},
+        {"Greek alpha, which the code page has as a symbol", U'\u03b1', 'a', 'a'},
+        {"Greek beta, drawn by the code page as the sharp s", U'\u03b2', 'b', 'b'},
+        {"Hebrew resh, on the US R key", U'\u05e8', 'r', 'r'},
+        {"a capital Cyrillic ka, whatever the host took Shift for", U'\u041a', 'r', 'R'},
+        {"a small Greek rho", U'\u03c1', 'R', 'r'},
+        {"a character the code page lacks, where the US layout has none", U'\u20ac', 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codeOfTypedKey(c.typed, c.us), c.code) << c.what;
+}
+
 TEST(Clock, SecondsSinceMidnight) {
     EXPECT_EQ(clockSecondsFrom(12, 0, 0, 50), 43200.5f);
     EXPECT_EQ(clockSecondsFrom(0, 0, 0, 0), 0.0f);

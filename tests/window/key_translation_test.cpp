@@ -32,6 +32,16 @@ SDL_Event down(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifie
 SDL_Event up(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers = kNone) {
     return keyEvent(SDL_KEYUP, scancode, keycode, modifiers);
 }
+SDL_Event repeated(SDL_Event event) {
+    event.key.repeat = 1;
+    return event;
+}
+SDL_Event windowEvent(SDL_WindowEventID which) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(which);
+    return event;
+}
 SDL_Event text(const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -334,6 +344,51 @@ TEST(EventStreams, GiveEachKeyOnce) {
          translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
                     down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kShift)}),
          {{HostInput::Kind::saveScreen, {}}, {HostInput::Kind::saveScreen, {}}}},
+        {"a code whose Alt release SDL makes up when the focus goes is dropped",
+         translate({down(SDL_SCANCODE_KP_8, SDLK_KP_8, kAlt), down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt),
+                    up(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone),
+                    windowEvent(SDL_WINDOWEVENT_EXPOSED), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}),
+         {}},
+        {"a code comes before the key typed after it",
+         translate({down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt), down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt),
+                    up(SDL_SCANCODE_LALT, SDLK_LALT, kNone), down(SDL_SCANCODE_X, 'x'), text("x")}),
+         keys({"A", "x"})},
+        {"Ctrl+S saves the screen and gives no key, on any layout",
+         translate({down(SDL_SCANCODE_S, 's', kCtrl), down(SDL_SCANCODE_S, 's', kCtrl | kShift),
+                    down(SDL_SCANCODE_S, 0x044b, kCtrl), down(SDL_SCANCODE_SEMICOLON, 's', kCtrl)}),
+         {{HostInput::Kind::saveScreen, {}},
+          {HostInput::Kind::saveScreen, {}},
+          {HostInput::Kind::saveScreen, {}},
+          {HostInput::Kind::saveScreen, {}}}},
+        {"Ctrl+Alt+S and Ctrl where Dvorak has O are keys",
+         translate({down(SDL_SCANCODE_S, 's', kCtrl | kAlt), down(SDL_SCANCODE_S, 'o', kCtrl)}),
+         keys({extendedKey(0x1f), characterKey(15)})},
+        {"held host keys act once",
+         translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
+                    repeated(down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN)),
+                    down(SDL_SCANCODE_S, 's', kCtrl), repeated(down(SDL_SCANCODE_S, 's', kCtrl)),
+                    repeated(down(SDL_SCANCODE_S, 's', kCtrl)), down(SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt),
+                    repeated(down(SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt))}),
+         {{HostInput::Kind::saveScreen, {}},
+          {HostInput::Kind::saveScreen, {}},
+          {HostInput::Kind::toggleFullscreen, {}}}},
+        {"a press SDL calls a repeat after another key's press is a press (a release it missed)",
+         translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN), down(SDL_SCANCODE_R, 'r'), text("r"),
+                    repeated(down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN))}),
+         {{HostInput::Kind::saveScreen, {}}, HostInput::keyText("r"), {HostInput::Kind::saveScreen, {}}}},
+        {"a held keypad digit under Alt counts once",
+         translate({down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt),
+                    repeated(down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt)),
+                    down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone)}),
+         keys({"A"})},
+        {"Cyrillic and Greek letters type the key's US letter, Shift and Caps Lock as there",
+         translate({down(SDL_SCANCODE_R, 0x043a), text("\xd0\xba"), down(SDL_SCANCODE_R, 0x043a, kShift),
+                    text("\xd0\x9a"), down(SDL_SCANCODE_R, 0x043a, KMOD_CAPS), text("\xd0\x9a"),
+                    down(SDL_SCANCODE_A, 0x03b1), text("\xce\xb1"), down(SDL_SCANCODE_B, 0x03b2),
+                    text("\xce\xb2")}),
+         keys({"r", "R", "R", "a", "b"})},
+        {"a Cyrillic layout's sign on a digit key types the US character",
+         translate({down(SDL_SCANCODE_3, '3', kShift), text("\xe2\x84\x96")}), keys({"#"})},
         {"Ctrl+Break gives nothing, Alt+Escape its code that the platform drops",
          translate(
              {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl), down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kAlt)}),

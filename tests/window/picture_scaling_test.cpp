@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace glow {
@@ -22,22 +24,70 @@ TEST(PictureRect, IsTheLargestCentred4To3Rectangle) {
         EXPECT_EQ(pictureRect(c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
 
-TEST(PrescaleFactor, IsTheLargestWholeMultipleThatFits) {
-    EXPECT_EQ(prescaleFactor(1280, 960), 4);
-    EXPECT_EQ(prescaleFactor(1000, 750), 3);
-    EXPECT_EQ(prescaleFactor(2560, 1920), 8);
-    EXPECT_EQ(prescaleFactor(320, 240), 1);
-    EXPECT_EQ(prescaleFactor(200, 150), 1);
+TEST(PrescaleFactor, FitsFromTwiceTheScreenAndCoversBelowThat) {
+    struct Case {
+        int width;
+        int height;
+        int factor;
+    };
+    const Case cases[] = {
+        {1280, 960, 4}, {1000, 750, 3}, {2560, 1920, 8}, {640, 480, 2},  // the largest that fits
+        {639, 479, 3},  {600, 450, 3},  {500, 375, 2},   {400, 300, 2},  // the smallest that covers
+        {320, 240, 2},  {200, 150, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(prescaleFactor(c.width, c.height), c.factor) << c.width << " x " << c.height;
 }
 
-TEST(StartingWindowSize, Is1280By960WhereItFitsElseA4To3SizeWithAMargin) {
-    EXPECT_EQ(startingWindowSize(1920, 1040), (PixelSize{1280, 960}));
-    EXPECT_EQ(startingWindowSize(1280, 960), (PixelSize{1280, 960}));
-    const PixelSize laptop = startingWindowSize(1366, 728);
-    EXPECT_EQ(laptop.width * 3, laptop.height * 4);
-    EXPECT_LE(laptop.height, 728 * 9 / 10);
-    EXPECT_GT(laptop.height, 728 * 8 / 10);
-    EXPECT_EQ(startingWindowSize(100, 100), (PixelSize{320, 240}));
+// Below twice the screen's size the picture is scaled down from a larger
+// whole multiple: no screen pixel is lost, and many picture pixels along an
+// axis show one screen pixel alone (enlarged once and smoothed, nearly none
+// would).
+TEST(AxisSamples, SmallPicturesKeepEveryScreenPixelAndManySharpOnes) {
+    for (const PixelSize size : {PixelSize{320, 240}, PixelSize{400, 300}, PixelSize{500, 375},
+                                 PixelSize{600, 450}, PixelSize{639, 479}}) {
+        const int factor = prescaleFactor(size.width, size.height);
+        for (const auto& [screenLength, pictureLength] :
+             {std::pair{kScreenWidth, size.width}, std::pair{kScreenHeight, size.height}}) {
+            std::vector<bool> shown(static_cast<std::size_t>(screenLength), false);
+            int sharp = 0;
+            for (const AxisSample& sample : axisSamples(screenLength, factor, pictureLength)) {
+                shown[sample.secondWeight > 128 ? sample.second : sample.first] = true;
+                sharp += sample.first == sample.second;
+            }
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0)
+                << "screen pixels without a picture pixel of their own at " << size.width << " x "
+                << size.height << ", length " << pictureLength;
+            EXPECT_GE(sharp * 3, pictureLength) << size.width << " x " << size.height << ", length "
+                                                << pictureLength << ": " << sharp << " sharp";
+        }
+    }
+}
+
+TEST(StartingWindowSize, IsTheLargestMultipleOf320By240DrawablePixelsThatLeavesAMargin) {
+    struct Case {
+        const char* desktop;
+        int usableWidth;
+        int usableHeight;
+        double pixelsPerUnit;
+        PixelSize window;
+    };
+    const Case cases[] = {
+        {"1920 x 1080", 1920, 1080, 1, {1280, 960}},
+        {"1920 x 1080 with a panel", 1920, 1040, 1, {1280, 960}},
+        {"3840 x 2160", 3840, 2160, 1, {2560, 1920}},
+        {"2560 x 1440 with a panel", 2560, 1400, 1, {1600, 1200}},
+        {"1366 x 768 with a panel", 1366, 728, 1, {640, 480}},
+        {"1280 x 800 with a panel", 1280, 760, 1, {960, 720}},
+        {"640 x 480", 640, 480, 1, {320, 240}},
+        {"smaller than the window's least size", 100, 100, 1, {320, 240}},
+        // HiDPI: 3840 x 2160 pixels shown as 1920 x 1080 units gets the same
+        // 2560 x 1920 pixels; fractional scales round to whole units.
+        {"3840 x 2160 at twice the pixels", 1920, 1040, 2, {1280, 960}},
+        {"1920 x 1080 at 1.5 times the pixels", 1280, 720, 1.5, {853, 640}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startingWindowSize(c.usableWidth, c.usableHeight, c.pixelsPerUnit), c.window) << c.desktop;
 }
 
 TEST(AxisSamples, AnExactMultipleIsSharp) {
@@ -99,7 +149,8 @@ TEST_F(ScaledScreen, APixelBecomesASharpBlockWithSoftenedEdgesInsideItsArea) {
     int white = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Colour32 colour = picture[static_cast<std::size_t>(y * width + x)];
+            const Colour32 colour = picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                            static_cast<std::size_t>(x)];
             const bool inside =
                 x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
             if (!inside) {

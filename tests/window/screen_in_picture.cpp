@@ -57,7 +57,7 @@ ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expec
         for (int x = 0; x < kScreenWidth; ++x) {
             const int pictureX = left + (2 * x + 1) * width / (2 * kScreenWidth);
             const int pictureY = top + (2 * y + 1) * height / (2 * kScreenHeight);
-            const auto index = static_cast<std::size_t>(y * kScreenWidth + x);
+            const std::size_t index = pixelIndex(x, y);
             screen[index] = colourShowing(picture.at(pictureX, pictureY), expected[index]);
         }
     }
@@ -69,8 +69,8 @@ bool maskCursorCell(ScreenPixels& actual, const ScreenPixels& expected, Cell cur
     bool blocked = true;
     for (int dy = 0; dy < kCellSize; ++dy) {
         for (int dx = 0; dx < kCellSize; ++dx) {
-            const auto index = static_cast<std::size_t>(((cursor.row - 1) * kCellSize + dy) * kScreenWidth +
-                                                        (cursor.column - 1) * kCellSize + dx);
+            const std::size_t index =
+                pixelIndex((cursor.column - 1) * kCellSize + dx, (cursor.row - 1) * kCellSize + dy);
             plain = plain && actual[index] == expected[index];
             blocked = blocked && actual[index] == (expected[index] ^ 15);
             actual[index] = expected[index];

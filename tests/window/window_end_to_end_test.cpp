@@ -2,6 +2,7 @@
 // shrunk to 320 x 200, against the replay tool's screens for the same keys;
 // PrtSc; the ways a run ends.
 
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +10,14 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/window/notice_overlay.h"
+#include "platform/hosts/window/picture_scaling.h"
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
 #include "tests/window/screen_in_picture.h"
@@ -206,6 +211,275 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheRunWithTheirStatus) {
         EXPECT_EQ(findWindow(x->display(), kTitle), 0u)
             << "the window is still there after " << strsignal(signal);
     }
+}
+
+// On Wayland (weston on the test's X server, drawing in software) the
+// window comes up and takes keys: Escape and Enter, typed until the run
+// ends, take it from the title through the editor and the farewell.
+// The pictures saved so far, oldest first: by the second in their name, then
+// by the count after it.
+std::vector<fs::path> savedPictures(const fs::path& folder) {
+    std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("glowmarquint-", 0) != 0 || entry.path().extension() != ".png") continue;
+        const std::string stamp = name.substr(13, 15);  // YYYYMMDD-HHMMSS
+        const std::string rest = name.substr(28, name.size() - 28 - 4);
+        found.push_back({{stamp, rest.empty() ? 1 : std::stoi(rest.substr(1))}, entry.path()});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> paths;
+    paths.reserve(found.size());
+    for (const auto& [key, path] : found)
+        paths.push_back(path);
+    return paths;
+}
+
+ScreenPixels screenOfPicture(const fs::path& picture) {
+    const IndexedImage image = readIndexedPng(picture.string());
+    ScreenPixels screen{};
+    if (image.pixels.size() == screen.size())
+        std::copy(image.pixels.begin(), image.pixels.end(), screen.begin());
+    return screen;
+}
+
+// Typed as fast as xdotool can (PrtSc), and at a key a millisecond (Ctrl+S:
+// typed faster, SDL 2.26 loses key releases and takes Ctrl as still held):
+// each save shows every key typed before it, and none after.
+TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
+    constexpr int kSaves = 10;
+    std::string script = "0.50 key Enter\n";
+    std::vector<std::pair<std::string, std::string>> snapshots = {{"0.90", "editor"}};
+    for (int i = 1; i <= kSaves; ++i) {
+        script += std::to_string(i) + ".00 key r\n";
+        snapshots.emplace_back(std::to_string(i) + ".50", "after-" + std::to_string(i));
+    }
+    const auto screens = replayScreens(folder, script, snapshots);
+    for (const auto& [saveKey, delay] : {std::pair{"Print", "0"}, std::pair{"ctrl+s", "1"}}) {
+        fs::remove_all(pictures);
+        fs::create_directories(pictures);
+        const Window window = startProgram();
+        ASSERT_NE(window, 0u) << "no window came up";
+        type({"Return"});
+        ASSERT_TRUE(showsScreen(window, screens.at("editor"), {1, 1}, "editor"));
+
+        std::vector<std::string> burst = {"xdotool", "key", "--delay", delay};
+        for (int i = 0; i < kSaves; ++i)
+            burst.insert(burst.end(), {"r", saveKey});
+        ASSERT_EQ(runToEnd(burst, 30s, {{"DISPLAY", x->name()}}), 0) << "xdotool failed";
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (savedPictures(pictures).size() < kSaves && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        const std::vector<fs::path> saved = savedPictures(pictures);
+        ASSERT_EQ(saved.size(), static_cast<std::size_t>(kSaves)) << saveKey;
+        for (int i = 1; i <= kSaves; ++i) {
+            const std::string name = "after-" + std::to_string(i);
+            ScreenPixels picture = screenOfPicture(saved[static_cast<std::size_t>(i - 1)]);
+            EXPECT_TRUE(maskCursorCell(picture, screens.at(name), {1, 1})) << saveKey << ", " << name;
+            EXPECT_TRUE(screensEqual(picture, screens.at(name), name))
+                << saveKey << ", " << saved[static_cast<std::size_t>(i - 1)];
+        }
+        program->signal(SIGTERM);
+        program->waitForExit(20s);
+    }
+}
+
+// Ctrl+S held while the X server repeats it saves once: a repeat would
+// save again, and the title would say "Already saved".
+TEST_F(WindowEndToEnd, AHeldSaveKeySavesOnce) {
+    const auto screens = replayScreens(folder, "0.50 key Enter\n1.00 key r\n", {{"1.50", "after-r"}});
+    // Repeats from 100 ms on, 50 a second.
+    ASSERT_TRUE(setKeyRepeat(x->display(), 100ms, 20ms));
+    const Window window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up";
+    type({"Return"});
+    const std::map<std::string, std::string> display = {{"DISPLAY", x->name()}};
+    ASSERT_EQ(runToEnd({"xdotool", "keydown", "ctrl+s"}, 30s, display), 0);
+    // The hold itself, long enough for a few dozen repeats, watching the
+    // title: a second save would say "Already saved as".
+    std::set<std::string> titles;
+    const auto released = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < released) {
+        titles.insert(windowTitle(x->display(), window));
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(runToEnd({"xdotool", "keyup", "ctrl+s"}, 30s, display), 0);
+    // Once r shows, every repeat before it was taken.
+    type({"r"});
+    ASSERT_TRUE(showsScreen(window, screens.at("after-r"), {1, 1}, "after-r"));
+    titles.insert(windowTitle(x->display(), window));
+    EXPECT_EQ(savedPictures(pictures).size(), 1u);
+    const auto said = [&](const std::string& text) {
+        return std::any_of(titles.begin(), titles.end(),
+                           [&](const std::string& title) { return title.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said(" - Saved ")) << "the title never said that the picture was saved";
+    EXPECT_FALSE(said("Already saved")) << "the held key saved again";
+}
+
+// openbox on the test's X server, once it manages windows; nullptr when
+// it is not installed or does not come up.
+std::unique_ptr<ChildProcess> startWindowManager(const XvfbServer& x, const fs::path& output) {
+    if (!onPath("openbox")) return nullptr;
+    auto windowManager = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox"}, std::map<std::string, std::string>{{"DISPLAY", x.name()}},
+        output.string());
+    const Atom supporting = XInternAtom(x.display(), "_NET_SUPPORTING_WM_CHECK", False);
+    const auto managing = [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x.display(), DefaultRootWindow(x.display()), supporting, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data);
+        if (data != nullptr) XFree(data);
+        return count == 1;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!managing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (!managing()) return nullptr;
+    return windowManager;
+}
+
+// Alt held, keypad digits, then Tab to another window and Alt let go: SDL
+// makes up the Alt release before the window loses the focus, and the code
+// (82, "R", which steps the cell's glyph up) must not reach the editor.
+TEST_F(WindowEndToEnd, AnAltCodeTypedWhileTabbingAwayIsDropped) {
+    const auto windowManager = startWindowManager(*x, folder / "openbox-output.txt");
+    if (!windowManager) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    const auto screens = replayScreens(folder, "0.50 key Enter\n1.00 key Right\n", {{"1.50", "moved"}});
+    // The other window, for Alt+Tab to go to.
+    Display* display = x->display();
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, 0, 0);
+    XStoreName(display, other, "other");
+    XMapWindow(display, other);
+    XSync(display, False);
+    const Window window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up";
+    const std::map<std::string, std::string> environment = {{"DISPLAY", x->name()}};
+    const std::string id = std::to_string(window);
+    ASSERT_EQ(runToEnd({"xdotool", "windowactivate", "--sync", id, "key", "Return"}, 30s, environment), 0);
+    ASSERT_EQ(runToEnd({"xdotool", "keydown", "alt", "key", "KP_8", "KP_2", "Tab"}, 30s, environment), 0);
+    ASSERT_EQ(runToEnd({"xdotool", "keyup", "alt"}, 30s, environment), 0);
+    ASSERT_EQ(runToEnd({"xdotool", "windowactivate", "--sync", id, "key", "Right"}, 30s, environment), 0);
+    EXPECT_TRUE(showsScreen(window, screens.at("moved"), {2, 1}, "moved"));
+    XDestroyWindow(display, other);
+}
+
+// In full screen (openbox) the notice is seen over the picture.
+TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
+    const auto windowManager = startWindowManager(*x, folder / "openbox-output.txt");
+    if (!windowManager) GTEST_SKIP() << "no openbox (Debian package openbox)";
+
+    const Window window = startProgram();
+    if (window == 0) {
+        const Window unshown = findWindow(x->display(), kTitle);
+        XWindowAttributes attributes{};
+        if (unshown != 0) XGetWindowAttributes(x->display(), unshown, &attributes);
+        FAIL() << "no window came up; found " << unshown << ", map state " << attributes.map_state
+               << ", openbox " << (windowManager->waitForExit(0ms) ? "ended" : "runs");
+    }
+    type({"Return", "alt+Return"});
+    const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
+    const int screenHeight = DisplayHeight(x->display(), DefaultScreen(x->display()));
+    const auto fullScreen = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x->display(), window, &attributes);
+        return attributes.width == screenWidth && attributes.height == screenHeight;
+    };
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fullScreen() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fullScreen()) << "Alt+Enter did not go to full screen";
+
+    type({"ctrl+s"});
+    deadline = std::chrono::steady_clock::now() + 20s;
+    while (savedPictures(pictures).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(savedPictures(pictures).size(), 1u) << "Ctrl+S saved no picture";
+
+    SaveNotice notice;
+    notice.outcome = SaveNotice::Outcome::saved;
+    notice.path = savedPictures(pictures).front();
+    const PixelRect picture = pictureRect(screenWidth, screenHeight);
+    const PlacedNotice placed = placeNotice(
+        {notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width, picture.height);
+    ASSERT_FALSE(placed.area.empty());
+    WindowPicture box{placed.area.width, placed.area.height,
+                      std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
+                                                 static_cast<std::size_t>(placed.area.height))};
+    drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
+               box.width);
+    std::string problem = "no picture of the screen";
+    deadline = std::chrono::steady_clock::now() + 20s;
+    while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
+        const auto shown = takePicture(x->display(), DefaultRootWindow(x->display()));
+        if (!shown) continue;
+        problem.clear();
+        for (int row = 0; row < placed.area.height && problem.empty(); ++row) {
+            for (int column = 0; column < placed.area.width && problem.empty(); ++column) {
+                const int atX = picture.x + placed.area.x + column;
+                const int atY = picture.y + placed.area.y + row;
+                if (shown->at(atX, atY) != box.at(column, row))
+                    problem = "the notice differs at " + std::to_string(atX) + ", " + std::to_string(atY);
+            }
+        }
+    }
+    EXPECT_EQ(problem, "") << "the notice should say " << notice.text();
+}
+
+TEST_F(WindowEndToEnd, AWindowDestroyedFromOutsideEndsTheRunWithOneLine) {
+    const Window window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up";
+    ASSERT_EQ(runToEnd({"xdotool", "windowclose", std::to_string(window)}, 30s, {{"DISPLAY", x->name()}}), 0);
+    EXPECT_EQ(program->waitForExit(20s), 1);
+    std::ifstream output(folder / "program-output.txt");
+    std::stringstream text;
+    text << output.rdbuf();
+    const std::string said = text.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("glowmarquint: error: the window was destroyed from outside", 0), 0u) << said;
+}
+
+// Started with SIGHUP ignored (nohup), the editor keeps ignoring it.
+TEST_F(WindowEndToEnd, AnIgnoredHangupStaysIgnored) {
+    program = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"sh", "-c", "trap '' HUP; exec \"$0\"", kProgram},
+        std::map<std::string, std::string>{{"DISPLAY", x->name()},
+                                           {"HOME", home.string()},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"SDL_VIDEODRIVER", ""}},
+        (folder / "program-output.txt").string());
+    ASSERT_NE(waitForWindow(x->display(), kTitle, 20s), 0u) << "no window came up";
+    // Both pending at once, SIGHUP (1) would be taken first.
+    program->signal(SIGHUP);
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(20s), 128 + SIGTERM);
+}
+
+TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
+    std::string whyNot;
+    const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+    if (!weston) GTEST_SKIP() << whyNot;
+    std::map<std::string, std::string> environment = weston->environment();
+    environment["SDL_VIDEODRIVER"] = "wayland";
+    environment["HOME"] = home.string();
+    const fs::path output = folder / "program-output.txt";
+    program =
+        std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+        focusWindow(x->display(), weston->window());
+        runToEnd({"xdotool", "key", "--delay", "100", "Escape", "Return"}, 30s, {{"DISPLAY", x->name()}});
+        status = program->waitForExit(500ms);
+    }
+    std::ifstream said(output);
+    std::stringstream text;
+    text << said.rdbuf();
+    EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << text.str();
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {

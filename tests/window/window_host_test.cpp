@@ -1,18 +1,26 @@
 // The window host inside the test process, in an X server of the test's
-// own: its key queue, its waiting, PrtSc failures and game controllers
-// (SDL's virtual ones) coming and going.
+// own: its queue of keys and saves, its notice, its waiting, its size, icon
+// and pointer, picture failures and game controllers (SDL's virtual ones)
+// coming and going.
 
 #include "platform/hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "platform/app_icon.h"
+#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/window/notice_overlay.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/numbers.h"
 #include "tests/window/screen_in_picture.h"
@@ -77,6 +85,48 @@ SDL_Event typed(const char* utf8) {
     return event;
 }
 
+SDL_Event keyDown(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+// A pictures folder of the test's own, named by XDG_PICTURES_DIR.
+class PicturesFolder {
+public:
+    PicturesFolder() : path_(fs::temp_directory_path() / ("glow-host-pictures-" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        setenv("XDG_PICTURES_DIR", path_.c_str(), 1);
+    }
+    ~PicturesFolder() {
+        unsetenv("XDG_PICTURES_DIR");
+        fs::remove_all(path_);
+    }
+    std::vector<fs::path> pictures() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(path_))
+            found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    fs::path path_;
+};
+
+ScreenPixels pixelsOf(const fs::path& picture) {
+    const IndexedImage image = readIndexedPng(picture.string());
+    ScreenPixels pixels{};
+    if (image.pixels.size() == pixels.size())
+        std::copy(image.pixels.begin(), image.pixels.end(), pixels.begin());
+    return pixels;
+}
+
 TEST_F(WindowHostInProcess, KeysTypedAheadComeInOrderThenNone) {
     startHost();
     pushEvent(typed("ab"));
@@ -122,6 +172,259 @@ TEST_F(WindowHostInProcess, BothPresentationsShowTheScreenAt4To3) {
         }
         host->restoreTextMode();
         host.reset();
+    }
+}
+
+// Ctrl+S typed between two keys: the picture shows what the program drew
+// for the key before it, not what it draws for the key after it.
+TEST_F(WindowHostInProcess, ASaveShowsTheScreenAsDrawnForEveryKeyBeforeIt) {
+    const PicturesFolder folder;
+    startHost();
+    pushEvent(typed("r"));
+    pushEvent(keyDown(SDL_SCANCODE_S, 's', KMOD_LCTRL));
+    pushEvent(keyDown(SDL_SCANCODE_X, 'x', KMOD_NONE));
+    pushEvent(typed("x"));
+    ASSERT_EQ(nextKey(), "r");
+    screen.printLine("drawn for r");
+    const ScreenPixels afterR = screen.pixels();
+    ASSERT_EQ(nextKey(), "x");
+    screen.printLine("drawn for x");
+    const std::vector<fs::path> pictures = folder.pictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(pixelsOf(pictures.front()) == afterR) << "the picture does not show the screen after r";
+}
+
+// The notice over the picture, white on blue, in both presentations; it
+// goes after a few seconds, and the picture saved never holds it.
+TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
+    const PicturesFolder folder;
+    screen.setTextColour(14);
+    screen.printLine("Keep the art");
+    const ScreenPixels expectedScreen = screen.pixels();
+    for (Presentation kind : {Presentation::framebuffer, Presentation::renderer}) {
+        const char* name = kind == Presentation::renderer ? "renderer" : "framebuffer";
+        startHost({kind, {}});
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        const std::vector<fs::path> before = folder.pictures();
+        pushEvent(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE));
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (folder.pictures().size() == before.size() && std::chrono::steady_clock::now() < deadline)
+            host->pollKey();
+        std::vector<fs::path> added;
+        const std::vector<fs::path> after = folder.pictures();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        ASSERT_EQ(added.size(), 1u) << name;
+        const fs::path newest = added.front();
+        EXPECT_TRUE(pixelsOf(newest) == expectedScreen) << name << ": the picture holds the notice";
+
+        // What the notice must show, for the picture the window has.
+        SaveNotice notice;
+        notice.outcome = SaveNotice::Outcome::saved;
+        notice.path = newest;
+        const PixelRect picture = pictureRect(1280, 960);
+        const PlacedNotice placed =
+            placeNotice({notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width,
+                        picture.height);
+        ASSERT_FALSE(placed.area.empty());
+        WindowPicture box{placed.area.width, placed.area.height,
+                          std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
+                                                     static_cast<std::size_t>(placed.area.height))};
+        drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
+                   box.width);
+        const auto showsNotice = [&](const WindowPicture& shown) {
+            for (int row = 0; row < placed.area.height; ++row) {
+                for (int column = 0; column < placed.area.width; ++column) {
+                    if (shown.at(picture.x + placed.area.x + column, picture.y + placed.area.y + row) !=
+                        box.at(column, row))
+                        return false;
+                }
+            }
+            return true;
+        };
+        bool shown = false;
+        deadline = std::chrono::steady_clock::now() + 10s;
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            host->pollKey();
+            const auto taken = takePicture(x->display(), window);
+            shown = taken && taken->width == 1280 && taken->height == 960 && showsNotice(*taken);
+        }
+        EXPECT_TRUE(shown) << name << ": no notice saying " << notice.text();
+
+        bool gone = false;
+        deadline = std::chrono::steady_clock::now() + 20s;
+        while (!gone && std::chrono::steady_clock::now() < deadline) {
+            host->pollKey();
+            const auto taken = takePicture(x->display(), window);
+            std::string barsProblem;
+            gone = taken && screenShown(*taken, expectedScreen, barsProblem) == expectedScreen;
+        }
+        EXPECT_TRUE(gone) << name << ": the notice stays";
+        host->restoreTextMode();
+        host.reset();
+    }
+}
+
+TEST_F(WindowHostInProcess, ThePointerHidesWhenItRestsAndStaysHiddenInFullScreen) {
+    startHost();
+    SDL_Event moved{};
+    moved.type = SDL_MOUSEMOTION;
+    pushEvent(moved);
+    host->pollKey();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "a moved pointer shows";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE && std::chrono::steady_clock::now() < deadline)
+        host->pollKey();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "a resting pointer hides";
+
+    pushEvent(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT));
+    host->pollKey();
+    pushEvent(moved);
+    host->pollKey();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the pointer shows in full screen";
+}
+
+// The window manager gets the program's icon, the same picture as the
+// installed icon files.
+TEST_F(WindowHostInProcess, TheWindowCarriesTheProgramsIcon) {
+    startHost();
+    const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+    ASSERT_NE(window, 0u);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x->display(), window, XInternAtom(x->display(), "_NET_WM_ICON", False), 0,
+                                 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "no icon";
+    std::vector<unsigned long> icon(count);
+    std::memcpy(icon.data(), data, count * sizeof(unsigned long));
+    XFree(data);
+    ASSERT_GE(icon.size(), 2u);
+    const IconPixels expected = drawAppIcon(static_cast<int>(icon[0]));
+    ASSERT_EQ(icon[0], icon[1]);
+    ASSERT_EQ(icon.size(), 2 + static_cast<std::size_t>(expected.size * expected.size));
+    for (std::size_t i = 0; i + 2 < icon.size(); ++i) {
+        const std::uint8_t* rgba = &expected.rgba[i * 4];
+        const unsigned long argb = static_cast<unsigned long>(rgba[3]) << 24 |
+                                   static_cast<unsigned long>(rgba[0]) << 16 |
+                                   static_cast<unsigned long>(rgba[1]) << 8 | rgba[2];
+        ASSERT_EQ(icon[i + 2] & 0xffffffffUL, argb) << "icon pixel " << i;
+    }
+}
+
+// The first window size on desktops of several sizes (Xvfb without a window
+// manager: the whole screen is usable).
+TEST_F(WindowHostInProcess, StartsAtTheLargestMultipleOf320By240ThatFits) {
+    struct Case {
+        int width;
+        int height;
+        PixelSize window;
+    };
+    for (const Case& c : {Case{1920, 1080, {1280, 960}}, Case{3840, 2160, {2560, 1920}}}) {
+        std::string whyNot;
+        auto desktop = XvfbServer::start(whyNot, c.width, c.height);
+        ASSERT_TRUE(desktop) << whyNot;
+        setenv("DISPLAY", desktop->name().c_str(), 1);
+        std::string noHost;
+        auto started = makeWindowHost(noHost);
+        ASSERT_TRUE(started) << noHost;
+        started->openDisplay(screen);
+        started->pollKey();
+        const Window window = waitForWindow(desktop->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(desktop->display(), window, &attributes);
+        EXPECT_EQ((PixelSize{attributes.width, attributes.height}), c.window) << c.width << " x " << c.height;
+        started->restoreTextMode();
+    }
+}
+
+// Below twice the screen's size both presentations scale down from a whole
+// multiple as the scaler does; the renderer's smoothing (on the GPU, or
+// Mesa's here) may round differently.
+TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
+    screen.setTextColour(14);
+    screen.printLine("Small but sharp");
+    screen.setTextColour(40);
+    screen.printLine(std::string(40, static_cast<char>(178)));
+    ColourTable colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = rgbOf(static_cast<ColourNumber>(i));
+    const PixelSize size{500, 375};
+    PictureScaler scaler;
+    scaler.resize(size.width, size.height);
+    std::vector<Colour32> expected(static_cast<std::size_t>(size.width * size.height));
+    scaler.draw(screen.pixels(), colours, {0, 0, size.width, size.height}, expected.data(), size.width);
+
+    for (Presentation kind : {Presentation::framebuffer, Presentation::renderer}) {
+        const int tolerance = kind == Presentation::renderer ? 3 : 0;
+        startHost({kind, {}});
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        resizeWindow(x->display(), window, size.width, size.height);
+        std::string problem = "no picture";
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
+            host->pollKey();
+            const auto picture = takePicture(x->display(), window);
+            if (!picture || picture->width != size.width || picture->height != size.height) continue;
+            problem.clear();
+            for (std::size_t i = 0; i < expected.size() && problem.empty(); ++i) {
+                for (int shift : {0, 8, 16}) {
+                    const int want = static_cast<int>((expected[i] >> shift) & 0xff);
+                    const int got = static_cast<int>((picture->pixels[i] >> shift) & 0xff);
+                    if (std::abs(want - got) > tolerance) {
+                        problem = "pixel " + std::to_string(i % static_cast<std::size_t>(size.width)) + ", " +
+                                  std::to_string(i / static_cast<std::size_t>(size.width)) + " differs";
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(problem, "") << (kind == Presentation::renderer ? "renderer" : "framebuffer");
+        host->restoreTextMode();
+        host.reset();
+    }
+}
+
+// On Wayland drawn in software, the window's framebuffer (which SDL makes
+// from one texture) is the cheaper presentation: half the idle CPU of the
+// renderer's two passes. It has the window's size in units, though: where
+// the desktop doubles them, the renderer draws all the pixels, and the
+// window starts at the size in pixels, as on a desktop without HiDPI.
+TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsUnlessScaled) {
+    if (fs::exists("/dev/dri")) GTEST_SKIP() << "graphics hardware may be there";
+    struct Case {
+        int scale;
+        Presentation presentation;
+    };
+    for (const Case& c : {Case{1, Presentation::framebuffer}, Case{2, Presentation::renderer}}) {
+        const fs::path runtime = fs::temp_directory_path() / ("glow-weston-" + std::to_string(getpid()));
+        std::string whyNot;
+        auto weston = WestonServer::start(*x, runtime.string(), whyNot, c.scale);
+        if (!weston) GTEST_SKIP() << whyNot;
+        for (const auto& [name, value] : weston->environment()) {
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
+        setenv("SDL_VIDEODRIVER", "wayland", 1);
+        startHost();
+        EXPECT_EQ(presentation, c.presentation) << "scale " << c.scale;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSizeInPixels(SDL_GetWindowFromID(1), &width, &height);
+        // 1280 x 1024 units less a margin hold 3 x 320 x 240 units, 7 x in pixels at twice the size.
+        EXPECT_EQ((PixelSize{width, height}), c.scale == 1 ? (PixelSize{960, 720}) : (PixelSize{2240, 1680}))
+            << "scale " << c.scale;
+        host->restoreTextMode();
+        host.reset();
+        weston.reset();
+        fs::remove_all(runtime);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/window/x_server.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -71,11 +73,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     // Everything the child needs is made before fork: after it, in a process
     // with threads, only async-signal-safe calls are allowed.
     std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
     for (const std::string& argument : argv)
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
     const std::vector<std::string> entries = changedEnvironment(environment);
     std::vector<char*> environmentPointers;
+    environmentPointers.reserve(entries.size() + 1);
     for (const std::string& entry : entries)
         environmentPointers.push_back(const_cast<char*>(entry.c_str()));
     environmentPointers.push_back(nullptr);
@@ -201,24 +205,92 @@ XvfbServer::~XvfbServer() {
     if (display_ != nullptr) XCloseDisplay(display_);
     if (server_) {
         server_->signal(SIGTERM);
-        server_->waitForExit(5s);
+        try {
+            server_->waitForExit(5s);
+        } catch (const std::runtime_error&) {
+            // Gone already: nothing left to end.
+        }
     }
+}
+
+namespace {
+constexpr const char* kWestonSocket = "glow-test";
+}
+
+std::unique_ptr<WestonServer> WestonServer::start(const XvfbServer& x, const std::string& runtimeFolder,
+                                                  std::string& whyNot, int scale) {
+    if (!onPath("weston")) {
+        whyNot = "weston is not installed (Debian package weston)";
+        return nullptr;
+    }
+    std::unique_ptr<WestonServer> server(new WestonServer);
+    server->runtimeFolder_ = runtimeFolder;
+    std::filesystem::create_directories(runtimeFolder);
+    std::filesystem::permissions(runtimeFolder, std::filesystem::perms::owner_all);
+    try {
+        server->server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman",
+                                     std::string("--socket=") + kWestonSocket, "--width=1280",
+                                     "--height=1024", "--scale=" + std::to_string(scale), "--idle-time=0"},
+            std::map<std::string, std::string>{
+                {"DISPLAY", x.name()}, {"XDG_RUNTIME_DIR", runtimeFolder}, {"WAYLAND_DISPLAY", ""}},
+            runtimeFolder + "/weston-output.txt");
+    } catch (const std::exception& error) {
+        whyNot = error.what();
+        return nullptr;
+    }
+    server->window_ = waitForWindow(x.display(), "Weston", 20s);
+    const std::filesystem::path socket = std::filesystem::path(runtimeFolder) / kWestonSocket;
+    const auto deadline = Clock::now() + 20s;
+    while (!std::filesystem::exists(socket) && Clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (server->window_ == 0 || !std::filesystem::exists(socket)) {
+        whyNot = "weston did not come up within 20 s";
+        return nullptr;
+    }
+    return server;
+}
+
+WestonServer::~WestonServer() {
+    if (!server_) return;
+    server_->signal(SIGTERM);
+    try {
+        server_->waitForExit(10s);
+    } catch (const std::runtime_error&) {
+        // Gone already: nothing left to end.
+    }
+}
+
+std::map<std::string, std::string> WestonServer::environment() const {
+    return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", kWestonSocket}, {"XDG_RUNTIME_DIR", runtimeFolder_}};
 }
 
 void tolerateXErrors() { XSetErrorHandler(noteError); }
 
-Window findWindow(Display* display, const std::string& titleStart) {
+namespace {
+
+// The window under `parent` (a window manager's frames included) whose
+// title starts with `titleStart`.
+Window findWindowUnder(Display* display, Window parent, const std::string& titleStart, int depth) {
     Window root = 0;
-    Window parent = 0;
+    Window itsParent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    if (!XQueryTree(display, parent, &root, &itsParent, &children, &count)) return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         if (windowTitle(display, children[i]).rfind(titleStart, 0) == 0) found = children[i];
     }
+    for (unsigned int i = 0; i < count && found == 0 && depth > 1; ++i)
+        found = findWindowUnder(display, children[i], titleStart, depth - 1);
     if (children != nullptr) XFree(children);
     return found;
+}
+
+}  // namespace
+
+Window findWindow(Display* display, const std::string& titleStart) {
+    return findWindowUnder(display, DefaultRootWindow(display), titleStart, 3);
 }
 
 Window waitForWindow(Display* display, const std::string& titleStart, Milliseconds timeout) {
@@ -260,9 +332,10 @@ std::optional<WindowPicture> takePicture(Display* display, Window window) {
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            picture.pixels[static_cast<std::size_t>(y * picture.width + x)] =
-                channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
-                channel(pixel, image->blue_mask);
+            picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                           static_cast<std::size_t>(x)] = channel(pixel, image->red_mask) << 16 |
+                                                          channel(pixel, image->green_mask) << 8 |
+                                                          channel(pixel, image->blue_mask);
         }
     }
     XDestroyImage(image);
@@ -289,6 +362,13 @@ void resizeWindow(Display* display, Window window, int width, int height) {
 void focusWindow(Display* display, Window window) {
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
+}
+
+bool setKeyRepeat(Display* display, Milliseconds delay, Milliseconds interval) {
+    const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned>(delay.count()),
+                                          static_cast<unsigned>(interval.count()));
+    XSync(display, False);
+    return set;
 }
 
 }  // namespace glow::test

@@ -73,12 +73,36 @@ private:
     Display* display_ = nullptr;
 };
 
+// weston on an X server (its X11 backend, drawing with pixman), with a
+// runtime folder of its own: Wayland clients reach it with `environment()`.
+class WestonServer {
+public:
+    // nullptr, with the reason, when weston is missing or does not come up.
+    // `scale`: window units of that many pixels a side, as on a HiDPI desktop.
+    static std::unique_ptr<WestonServer> start(const XvfbServer& x, const std::string& runtimeFolder,
+                                               std::string& whyNot, int scale = 1);
+    ~WestonServer();
+
+    Window window() const { return window_; }  // its output, on the X server
+    // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients, DISPLAY removed.
+    std::map<std::string, std::string> environment() const;
+
+private:
+    WestonServer() = default;
+    std::unique_ptr<ChildProcess> server_;
+    std::string runtimeFolder_;
+    Window window_ = 0;
+};
+
 // A picture of a window: 0xRRGGBB a pixel, row by row.
 struct WindowPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
 };
 
 // Makes Xlib errors (a window that went away between two requests) count
@@ -95,5 +119,7 @@ std::optional<WindowPicture> takePicture(Display* display, Window window);
 void askToClose(Display* display, Window window);
 void resizeWindow(Display* display, Window window, int width, int height);
 void focusWindow(Display* display, Window window);
+// Makes a held key repeat after `delay`, every `interval`.
+bool setKeyRepeat(Display* display, Milliseconds delay, Milliseconds interval);
 
 }  // namespace glow::test

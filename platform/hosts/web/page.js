@@ -146,7 +146,8 @@ var glowPage = (function () {
   function modifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
            (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0) |
-           (event.metaKey ? 16 : 0) | (event.repeat ? 32 : 0);
+           (event.metaKey ? 16 : 0) | (event.repeat ? 32 : 0) |
+           (event.getModifierState && event.getModifierState('CapsLock') ? 64 : 0);
   }
 
   function onKeyDown(event) {

@@ -82,33 +82,6 @@ std::optional<char32_t> characterOf(std::string_view key) {
     return characters[0];
 }
 
-// What the typing keys type on the US layout, without and with Shift.
-struct UsKey {
-    std::string_view code;
-    char alone;
-    char shifted;
-};
-constexpr std::array<UsKey, 21> kUsTypingKeys = {{
-    {"Digit1", '1', '!'},      {"Digit2", '2', '@'},       {"Digit3", '3', '#'},     {"Digit4", '4', '$'},
-    {"Digit5", '5', '%'},      {"Digit6", '6', '^'},       {"Digit7", '7', '&'},     {"Digit8", '8', '*'},
-    {"Digit9", '9', '('},      {"Digit0", '0', ')'},       {"Minus", '-', '_'},      {"Equal", '=', '+'},
-    {"BracketLeft", '[', '{'}, {"BracketRight", ']', '}'}, {"Backslash", '\\', '|'}, {"Semicolon", ';', ':'},
-    {"Quote", '\'', '"'},      {"Backquote", '`', '~'},    {"Comma", ',', '<'},      {"Period", '.', '>'},
-    {"Slash", '/', '?'},
-}};
-
-// The character a key types on the US layout, or 0 for keys that type none.
-char usCharacterAt(std::string_view code, bool shift) {
-    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-        return shift ? code[3] : static_cast<char>(code[3] - 'A' + 'a');
-    }
-    if (code == "Space") return ' ';
-    for (const UsKey& key : kUsTypingKeys) {
-        if (key.code == code) return shift ? key.shifted : key.alone;
-    }
-    return 0;
-}
-
 // The letter a key stands for on the user's layout, in lower case; the
 // key's place on the US layout where the layout's letters are not Latin
 // ones. 0 for other keys.
@@ -118,7 +91,7 @@ char letterOfKey(const KeyboardEventFields& event) {
         if (*character >= 'A' && *character <= 'Z') return static_cast<char>(*character - 'A' + 'a');
         if (*character < 0x80) return 0;
     }
-    const char us = usCharacterAt(event.code, false);
+    const char us = usLayoutCharacter(event.code, false);
     return us >= 'a' && us <= 'z' ? us : '\0';
 }
 
@@ -178,18 +151,16 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
     if (event.code == "Pause") return true;  // Pause and Ctrl+Break give nothing
 
     if (pc.alt || pc.ctrl) {
-        const char key = letter != 0 ? letter : usCharacterAt(event.code, false);
+        const char key = letter != 0 ? letter : usLayoutCharacter(event.code, false);
         KeyText text = pc.alt ? altKeyText(key) : ctrlKeyText(key);
         if (text.empty()) return false;  // nothing on the PC: the browser's (zoom, say)
         queue.pushKey(std::move(text));
         return true;
     }
     if (!character) return false;  // dead keys, input methods, media keys
-    std::optional<std::uint8_t> code = codeOfTypedCharacter(*character);
-    if (!code) {
-        // A layout whose characters code page 437 lacks: the key's US character.
-        if (const char us = usCharacterAt(event.code, pc.shift)) code = static_cast<std::uint8_t>(us);
-    }
+    // Where the layout types what code page 437 lacks, the key's US character.
+    const std::optional<std::uint8_t> code =
+        codeOfTypedKey(*character, usLayoutCharacter(event.code, pc.shift, event.capsLock));
     if (code) queue.pushKey(characterKey(*code));
     return true;
 }

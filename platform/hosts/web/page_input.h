@@ -5,8 +5,8 @@
 //
 // Supports: KeyboardEvent's key and code as the PC keyboard reports them:
 // characters from `key` in code page 437 on any layout (AltGr and dead keys
-// as the browser composes them), the key's place on the US layout for
-// characters the code page lacks (Cyrillic, say); Escape, Backspace, Tab,
+// as the browser composes them), the key's place on the US layout where the
+// layout types letters the editor's keys would not reach (Cyrillic, Greek); Escape, Backspace, Tab,
 // Enter, the cursor, keypad and function keys from `code` with Shift, Ctrl
 // and Alt; Ctrl and Alt with the typing keys by their place; NumLock as the
 // browser applies it; Alt with keypad digits entering a character code;
@@ -35,6 +35,7 @@ struct KeyboardEventFields {
     bool alt = false;
     bool altGraph = false;
     bool meta = false;
+    bool capsLock = false;
     bool repeat = false;  // held down: the system's key repeat
 };
 

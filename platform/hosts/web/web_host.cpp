@@ -181,6 +181,7 @@ KeyboardEventFields keyboardEvent(const char* key, const char* code, int modifie
             .alt = (modifiers & 4) != 0,
             .altGraph = (modifiers & 8) != 0,
             .meta = (modifiers & 16) != 0,
+            .capsLock = (modifiers & 64) != 0,
             .repeat = (modifiers & 32) != 0};
 }
 

@@ -31,7 +31,11 @@ public:
 
         if (whole && SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) != 0) fail();
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) fail();
-        const bool drawn = draw(surface, screen, area);
+        bool drawn = draw(surface, screen, area);
+        // The notice goes over whatever was drawn, in the window only.
+        const PlacedNotice placed =
+            notice() ? placeNotice(*notice(), picture_.width, picture_.height) : PlacedNotice{};
+        if (drawn && !placed.area.empty()) drawn = drawNoticeOn(surface, placed);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!drawn) fail();
 
@@ -39,8 +43,10 @@ public:
         if (whole) {
             sent = SDL_UpdateWindowSurface(window_);
         } else {
-            const SDL_Rect rect{picture_.x + area.x, picture_.y + area.y, area.width, area.height};
-            sent = SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+            const SDL_Rect rects[] = {{picture_.x + area.x, picture_.y + area.y, area.width, area.height},
+                                      {picture_.x + placed.area.x, picture_.y + placed.area.y,
+                                       placed.area.width, placed.area.height}};
+            sent = SDL_UpdateWindowSurfaceRects(window_, rects, placed.area.empty() ? 1 : 2);
         }
         if (sent != 0) throw HostError(std::string("cannot update the window: ") + SDL_GetError());
         valid_ = true;
@@ -96,6 +102,30 @@ private:
                            static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
         return SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, picture_.width * 4,
                                  surface->format->format, to, surface->pitch) == 0;
+    }
+
+    // False when SDL could not convert the notice into the window's format.
+    bool drawNoticeOn(SDL_Surface* surface, const PlacedNotice& placed) {
+        const PixelRect& area = placed.area;
+        const int bytesPerPixel = surface->format->BytesPerPixel;
+        auto* box = static_cast<std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(picture_.y + area.y) * surface->pitch +
+                    static_cast<std::ptrdiff_t>(picture_.x + area.x) * bytesPerPixel;
+        const auto mapped = [&](Colour32 rgb) {
+            return SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                              static_cast<Uint8>(rgb));
+        };
+        if (writesDirectly(surface)) {
+            drawNotice(placed.glyphs, placed.layout, area, mapped(kNoticeInk), mapped(kNoticePaper),
+                       reinterpret_cast<Colour32*>(box), surface->pitch / 4);
+            return true;
+        }
+        std::vector<Colour32> argb(static_cast<std::size_t>(area.width) *
+                                   static_cast<std::size_t>(area.height));
+        drawNotice(placed.glyphs, placed.layout, area, 0xff000000u | kNoticeInk, 0xff000000u | kNoticePaper,
+                   argb.data(), area.width);
+        return SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                                 area.width * 4, surface->format->format, box, surface->pitch) == 0;
     }
 
     SDL_Window* window_;

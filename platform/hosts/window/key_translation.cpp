@@ -1,5 +1,8 @@
 #include "platform/hosts/window/key_translation.h"
 
+#include <array>
+#include <utility>
+
 #include "platform/codepage437.h"
 #include "platform/utf8.h"
 
@@ -49,42 +52,22 @@ int keypadDigit(SDL_Scancode scancode) {
     return -1;
 }
 
-// The letter a key stands for on the user's layout; the key's place on the
-// US layout where the layout's letters are not Latin ones.
-char letterOfKey(SDL_Scancode scancode, SDL_Keycode keycode) {
+// What a typing key stands for with Ctrl or Alt: the letter it types on
+// the user's layout, else what it types on the US layout, where a layout
+// puts no Latin letter on a letter's place (Cyrillic, Greek) or the key
+// types no letter (digits, - and = on any layout). 0 for others.
+char commandCharacterOfKey(SDL_Scancode scancode, SDL_Keycode keycode) {
     if (keycode >= 'a' && keycode <= 'z') return static_cast<char>(keycode);
-    if (keycode >= 0x80 && scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
-    }
-    return 0;
-}
-
-// What the other keys that type type on the US layout without Shift, or 0.
-char usCharacterOfKey(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
-        return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
-    }
-    switch (scancode) {
-        case SDL_SCANCODE_0: return '0';
-        case SDL_SCANCODE_MINUS: return '-';
-        case SDL_SCANCODE_EQUALS: return '=';
-        case SDL_SCANCODE_LEFTBRACKET: return '[';
-        case SDL_SCANCODE_BACKSLASH: return '\\';
-        case SDL_SCANCODE_RIGHTBRACKET: return ']';
-        case SDL_SCANCODE_SPACE: return ' ';
-        default: return 0;
-    }
+    const char us = usLayoutCharacter(static_cast<std::uint16_t>(scancode), false);
+    const bool letterPlace = us >= 'a' && us <= 'z';
+    if (letterPlace && keycode < 0x80) return 0;
+    return us;
 }
 
 bool isModifierOrLock(SDL_Scancode scancode) {
     return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
            scancode == SDL_SCANCODE_MODE || scancode == SDL_SCANCODE_CAPSLOCK ||
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
-}
-
-void appendKeys(const std::vector<KeyText>& keys, std::vector<HostInput>& out) {
-    for (const KeyText& key : keys)
-        out.push_back(HostInput::keyText(key));
 }
 
 char32_t lowerAscii(char32_t character) {
@@ -108,8 +91,7 @@ std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode
     if (isModifierOrLock(scancode)) return KeyText();
 
     // Typing keys type their text alone and with Shift.
-    char key = letterOfKey(scancode, keycode);
-    if (key == 0) key = usCharacterOfKey(scancode);
+    const char key = commandCharacterOfKey(scancode, keycode);
     if (pc.alt) return altKeyText(key);
     if (pc.ctrl) return ctrlKeyText(key);
     return std::nullopt;
@@ -133,15 +115,19 @@ KeyText keyTextOfControllerButton(std::uint8_t button) {
     }
 }
 
-std::vector<KeyText> keyTextsOfTypedText(std::string_view utf8) {
-    std::vector<KeyText> keys;
-    for (char32_t character : decodeUtf8(utf8)) {
-        if (const auto code = codeOfTypedCharacter(character)) keys.push_back(characterKey(*code));
-    }
-    return keys;
-}
-
 void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
+    // SDL makes up the release of every key held when the window loses the
+    // keyboard, shortly before it says so (window events such as an expose
+    // may come between): a code entered by that release is dropped (the
+    // user Alt+Tabbed away). The next key, or the end of the events at
+    // hand, lets it through.
+    const bool focusLost = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+    if (focusLost) enteredAltCode_.reset();
+    if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_CONTROLLERBUTTONDOWN ||
+        event.type == SDL_CONTROLLERAXISMOTION) {
+        giveEnteredAltCode(out);
+    }
+
     if (event.type == SDL_TEXTINPUT) {
         onText(event.text.text, out);
         return;
@@ -149,9 +135,22 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
     // Text sent with a key press comes right after it; anything else ends it.
     settleRightAltPress(out);
     nextText_ = NextText::typed;
+    typingKey_.reset();
     switch (event.type) {
-        case SDL_KEYDOWN: onKeyDown(event.key.keysym, out); break;
-        case SDL_KEYUP: onKeyUp(event.key.keysym, out); break;
+        case SDL_KEYDOWN: {
+            // A repeat is a press right after a press of the same key. SDL
+            // alone also calls a press a repeat when it missed the key's
+            // release, which it does for keys pressed within the same
+            // millisecond (synthetic typing).
+            const bool held = event.key.repeat != 0 && lastPressed_ == event.key.keysym.scancode;
+            lastPressed_ = event.key.keysym.scancode;
+            onKeyDown(event.key, held, out);
+            break;
+        }
+        case SDL_KEYUP:
+            lastPressed_ = SDL_SCANCODE_UNKNOWN;
+            onKeyUp(event.key.keysym);
+            break;
         case SDL_CONTROLLERBUTTONDOWN: {
             KeyText key = keyTextOfControllerButton(event.cbutton.button);
             if (!key.empty()) out.push_back(HostInput::keyText(std::move(key)));
@@ -159,37 +158,47 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
         }
         case SDL_CONTROLLERAXISMOTION: onControllerAxis(event.caxis, out); break;
         case SDL_CONTROLLERDEVICEREMOVED: axisKeys_.forget(event.cdevice.which); break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) altCodeDigits_ = altCode_ = 0;
-            break;
         default: break;
     }
+    if (focusLost) keyboardLeft();
 }
 
-void KeyTranslator::finishBatch(std::vector<HostInput>& out) { settleRightAltPress(out); }
+void KeyTranslator::keyboardLeft() { altCode_ = altCodeDigits_ = 0; }
 
-void KeyTranslator::onKeyDown(const SDL_Keysym& key, std::vector<HostInput>& out) {
+void KeyTranslator::finishBatch(std::vector<HostInput>& out) {
+    settleRightAltPress(out);
+    giveEnteredAltCode(out);
+}
+
+void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out) {
+    const SDL_Keysym& key = event.keysym;
     const SDL_Scancode scancode = key.scancode;
     const std::uint16_t modifiers = key.mod;
     if (isModifierOrLock(scancode)) return;
     const bool alt = (modifiers & KMOD_ALT) != 0;
+    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
 
     // Alt with keypad digits types a character code, given when Alt goes up.
     if (const int digit = keypadDigit(scancode); alt && digit >= 0) {
-        altCode_ = (altCode_ * 10 + digit) % 256;
-        ++altCodeDigits_;
+        if (!held) {
+            altCode_ = (altCode_ * 10 + digit) % 256;
+            ++altCodeDigits_;
+        }
         nextText_ = NextText::owned;
         return;
     }
     altCode_ = altCodeDigits_ = 0;
 
+    // The host's own keys act once a press: holding one does not repeat it.
+    std::optional<HostInput::Kind> action;
     if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
-        out.push_back({HostInput::Kind::toggleFullscreen, {}});
-        nextText_ = NextText::owned;
-        return;
+        action = HostInput::Kind::toggleFullscreen;
+    } else if ((scancode == SDL_SCANCODE_PRINTSCREEN && !alt && !ctrl) ||
+               (ctrl && !alt && commandCharacterOfKey(scancode, key.sym) == 's')) {
+        action = HostInput::Kind::saveScreen;
     }
-    if (scancode == SDL_SCANCODE_PRINTSCREEN && (modifiers & (KMOD_ALT | KMOD_CTRL)) == 0) {
-        out.push_back({HostInput::Kind::saveScreen, {}});
+    if (action) {
+        if (!held) out.push_back({*action, {}});
         nextText_ = NextText::owned;
         return;
     }
@@ -201,23 +210,35 @@ void KeyTranslator::onKeyDown(const SDL_Keysym& key, std::vector<HostInput>& out
         rightAltPress_ = RightAltPress{meaning.value_or(KeyText()), static_cast<char32_t>(key.sym)};
         return;
     }
-    if (!meaning) return;  // its text comes next
+    if (!meaning) {
+        // Its text comes next; a third-level character (AltGr) is no
+        // character of the key's place.
+        if ((modifiers & (KMOD_RALT | KMOD_MODE)) == 0)
+            typingKey_ = TypingKey{scancode, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CAPS) != 0};
+        return;
+    }
     if (!meaning->empty()) out.push_back(HostInput::keyText(*meaning));
     nextText_ = NextText::owned;
 }
 
-void KeyTranslator::onKeyUp(const SDL_Keysym& key, std::vector<HostInput>& out) {
+void KeyTranslator::onKeyUp(const SDL_Keysym& key) {
     const bool altKey = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
     if (!altKey || (key.mod & KMOD_ALT) != 0 || altCodeDigits_ == 0) return;
     const int code = altCode_;
     altCode_ = altCodeDigits_ = 0;
-    if (code != 0) out.push_back(HostInput::keyText(characterKey(static_cast<std::uint8_t>(code))));
+    if (code != 0) enteredAltCode_ = static_cast<std::uint8_t>(code);
+}
+
+void KeyTranslator::giveEnteredAltCode(std::vector<HostInput>& out) {
+    if (!enteredAltCode_) return;
+    out.push_back(HostInput::keyText(characterKey(*enteredAltCode_)));
+    enteredAltCode_.reset();
 }
 
 void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
+    const std::vector<char32_t> characters = decodeUtf8(utf8);
     if (rightAltPress_) {
         // AltGr where the text is not the key's own character.
-        const std::vector<char32_t> characters = decodeUtf8(utf8);
         const bool altGr = !characters.empty() &&
                            lowerAscii(characters.front()) != lowerAscii(rightAltPress_->plainCharacter);
         if (!altGr && !rightAltPress_->altMeaning.empty()) {
@@ -226,8 +247,20 @@ void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
         nextText_ = altGr ? NextText::typed : NextText::owned;
         rightAltPress_.reset();
     }
+    const std::optional<TypingKey> typingKey = std::exchange(typingKey_, std::nullopt);
     if (nextText_ == NextText::owned) return;
-    appendKeys(keyTextsOfTypedText(utf8), out);
+    // One character typed by one key: the key's place may decide.
+    if (typingKey && characters.size() == 1) {
+        const char us = usLayoutCharacter(static_cast<std::uint16_t>(typingKey->scancode), typingKey->shift,
+                                          typingKey->capsLock);
+        if (const auto code = codeOfTypedKey(characters.front(), us))
+            out.push_back(HostInput::keyText(characterKey(*code)));
+        return;
+    }
+    for (char32_t character : characters) {
+        if (const auto code = codeOfTypedCharacter(character))
+            out.push_back(HostInput::keyText(characterKey(*code)));
+    }
 }
 
 void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out) {

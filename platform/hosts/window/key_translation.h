@@ -5,12 +5,16 @@
 // without a display.
 //
 // Supports: characters from the host's text input in code page 437 (any
-// layout, dead keys, AltGr); the PC's control characters and extended keys
-// with their Shift, Ctrl and Alt forms (the table of platform/keys.h, also
-// for the codes the program is not given: Platform::pollKey drops those);
-// NumLock on the keypad; Alt with keypad digits entering a character code;
-// key repeat as the desktop sends it; a game controller's buttons, D-pad,
-// left stick and triggers.
+// layout, dead keys, AltGr), and where a layout types a character the code
+// page lacks (Cyrillic, Greek...), the key's character on the US layout;
+// the PC's control characters and extended keys with their Shift, Ctrl and
+// Alt forms (the table of platform/keys.h, also for the codes the program is
+// not given: Platform::pollKey drops those); NumLock on the keypad; Alt with
+// keypad digits entering a character code when Alt goes up in the window;
+// the host's own keys (Ctrl+S and PrtSc save a picture, Alt+Enter toggles
+// full screen), once a press; key repeat as the desktop sends it for the
+// program's keys; a game controller's buttons, D-pad, left stick and
+// triggers.
 // Does not support: repeat of held controller buttons.
 
 #include <SDL.h>
@@ -46,10 +50,6 @@ std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode
 // The key text of a game controller button, empty for buttons without one.
 KeyText keyTextOfControllerButton(std::uint8_t button);
 
-// The code page 437 key texts of typed UTF-8 text; characters the code page
-// lacks give nothing.
-std::vector<KeyText> keyTextsOfTypedText(std::string_view utf8);
-
 class KeyTranslator {
 public:
     // Feeds one event in arrival order; what it gives is appended to `out`.
@@ -57,6 +57,9 @@ public:
     // Call when the events at hand are used up: a key press whose meaning
     // waits for the text sent with it is settled as if none came.
     void finishBatch(std::vector<HostInput>& out);
+    // The keyboard went to another window or client, as SDL may tell late
+    // or not at all: a code typed with Alt so far is dropped.
+    void keyboardLeft();
 
 private:
     // What becomes of text input right after a key press: a press that gave
@@ -70,8 +73,18 @@ private:
         char32_t plainCharacter;
     };
 
-    void onKeyDown(const SDL_Keysym& key, std::vector<HostInput>& out);
-    void onKeyUp(const SDL_Keysym& key, std::vector<HostInput>& out);
+    // The key pressed last, when it types: where the layout types a
+    // character code page 437 lacks, the key's place decides.
+    struct TypingKey {
+        SDL_Scancode scancode;
+        bool shift;
+        bool capsLock;
+    };
+
+    // `held`: the press repeats a key held down.
+    void onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out);
+    void onKeyUp(const SDL_Keysym& key);
+    void giveEnteredAltCode(std::vector<HostInput>& out);
     void onText(std::string_view utf8, std::vector<HostInput>& out);
     void onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out);
     void settleRightAltPress(std::vector<HostInput>& out);
@@ -80,6 +93,11 @@ private:
     std::optional<RightAltPress> rightAltPress_;
     int altCode_ = 0;  // the character code typed so far with Alt on the keypad
     int altCodeDigits_ = 0;
+    // A code entered by an Alt release: given before the next key or at the
+    // end of the batch, dropped when the window loses the focus first.
+    std::optional<std::uint8_t> enteredAltCode_;
+    std::optional<TypingKey> typingKey_;
+    SDL_Scancode lastPressed_ = SDL_SCANCODE_UNKNOWN;  // with no key event since
     PadAxisKeys axisKeys_;
 };
 

@@ -7,8 +7,10 @@
 namespace glow {
 namespace {
 
-constexpr int kPreferredWidth = 1280;
-constexpr int kPreferredHeight = 960;
+// The window starts at a whole multiple of this many drawable pixels.
+constexpr int kStartWidth = 320;
+constexpr int kStartHeight = 240;
+constexpr int kLeastMargin = 32;
 
 Colour32 blend(Colour32 first, Colour32 second, std::uint32_t secondWeight) {
     if (secondWeight == 0) return first;
@@ -78,18 +80,27 @@ PixelRect pictureRect(int drawableWidth, int drawableHeight) {
 }
 
 int prescaleFactor(int pictureWidth, int pictureHeight) {
-    return std::max(1, std::min(pictureWidth / kScreenWidth, pictureHeight / kScreenHeight));
+    const int fitting = std::min(pictureWidth / kScreenWidth, pictureHeight / kScreenHeight);
+    if (fitting >= 2) return fitting;
+    // Scaling down by less than 2 still gives every screen pixel a picture
+    // pixel of its own.
+    const auto covering = [](int pictureLength, int screenLength) {
+        return (pictureLength + screenLength - 1) / screenLength;
+    };
+    return std::max({1, covering(pictureWidth, kScreenWidth), covering(pictureHeight, kScreenHeight)});
 }
 
-PixelSize startingWindowSize(int usableWidth, int usableHeight) {
-    if (usableWidth >= kPreferredWidth && usableHeight >= kPreferredHeight) {
-        return {kPreferredWidth, kPreferredHeight};
-    }
-    // Nine tenths of the usable area, in steps of 4 x 3.
-    const int steps = std::min(usableWidth * 9 / 10 / 4, usableHeight * 9 / 10 / 3);
-    const int minimumSteps = kScreenWidth / 4;
-    const int chosen = std::max(steps, minimumSteps);
-    return {chosen * 4, chosen * 3};
+PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPerUnit) {
+    // Room for the window manager's frame and a little desktop around it.
+    const auto withoutMargin = [&](int length) {
+        return static_cast<double>(length - std::max(length / 20, kLeastMargin)) * pixelsPerUnit;
+    };
+    const int factor = std::max(1, static_cast<int>(std::min(withoutMargin(usableWidth) / kStartWidth,
+                                                             withoutMargin(usableHeight) / kStartHeight)));
+    const auto inUnits = [&](int pixels) {
+        return static_cast<int>(std::lround(static_cast<double>(factor * pixels) / pixelsPerUnit));
+    };
+    return {inUnits(kStartWidth), inUnits(kStartHeight)};
 }
 
 std::vector<AxisSample> axisSamples(int screenLength, int prescale, int pictureLength) {

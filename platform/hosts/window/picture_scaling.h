@@ -2,8 +2,8 @@
 
 // How the 320 x 200 screen fills a window: at the 4:3 shape of a VGA monitor
 // (each pixel taller than wide), centred with black bars, first enlarged by
-// the largest whole factor that fits with hard pixel edges, then smoothly
-// scaled once to the exact size, so that only the pixels' edges soften.
+// a whole factor with hard pixel edges, then smoothly scaled once to the
+// exact size, so that only the pixels' edges soften.
 
 #include <array>
 #include <cstdint>
@@ -44,13 +44,18 @@ ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after)
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
 PixelRect pictureRect(int drawableWidth, int drawableHeight);
 
-// The largest whole multiple of the screen that fits in the picture; 1 for
-// pictures smaller than the screen.
+// The whole factor the screen is enlarged by before the smooth scale: the
+// largest that fits in the picture where that is 2 or more, else the
+// smallest that covers the picture, scaled down from there. Along each axis
+// about one picture pixel in `factor` blends two screen pixels, so a factor
+// of 1 would soften nearly the whole picture.
 int prescaleFactor(int pictureWidth, int pictureHeight);
 
-// The window's first size: 1280 x 960 where it fits on the desktop's usable
-// area, else a 4:3 size that leaves a margin around it.
-PixelSize startingWindowSize(int usableWidth, int usableHeight);
+// The window's first size, in the desktop's window units, for a usable
+// desktop area in those units with `pixelsPerUnit` drawable pixels each
+// (above 1 on HiDPI desktops): the largest whole multiple of 320 x 240
+// drawable pixels that leaves a margin around the window, at least 1 x.
+PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPerUnit = 1);
 
 // One picture pixel along an axis: it blends two screen pixels, the second
 // with a weight of 0..256 (of 256).

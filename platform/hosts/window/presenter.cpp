@@ -1,20 +1,72 @@
 #include "platform/hosts/window/presenter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
 #include "platform/hosts/window/x11_display.h"
 
 namespace glow {
+namespace {
+
+bool onWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+// Without a DRM render node the process can open, Mesa draws on the CPU.
+bool renderNodeOpens() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) != 0) continue;
+        const int node = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+        if (node >= 0) {
+            close(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool scaledByTheDesktop(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    return pixelWidth != width || pixelHeight != height;
+}
+
+// Whether OpenGL in this window would draw on graphics hardware. Asking for
+// a renderer to find out would already start Mesa's threads, one a core.
+bool drawsOnGraphicsHardware(SDL_Window* window) {
+    if (onWayland()) return renderNodeOpens();
+    return xServerRendersDirectly(window);
+}
+
+}  // namespace
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted, std::string& whyNot) {
+    // Wayland has no window framebuffer of its own: SDL makes one from a
+    // texture the size of the window, drawn in one pass, while the scaling
+    // and the choice of what changed stay on the CPU. Decided before the
+    // first look at the window's surface, which SDL does only once.
+    if (onWayland()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+
     if (wanted == Presentation::framebuffer) return makeFramebufferPresenter(window, whyNot);
     if (wanted == Presentation::renderer) return makeRendererPresenter(window, false, whyNot);
 
-    // Asking for a renderer where none can be on hardware would already
-    // start Mesa's CPU threads, so the X server is asked first.
-    if (xServerRendersDirectly(window)) {
+    if (drawsOnGraphicsHardware(window)) {
         if (auto hardware = makeRendererPresenter(window, true, whyNot)) return hardware;
     }
-    if (auto framebuffer = makeFramebufferPresenter(window, whyNot)) return framebuffer;
-    // Some video drivers (Wayland) have no framebuffer of their own.
+    // SDL's framebuffer on Wayland has the window's size, not its pixels':
+    // where the desktop scales windows, only a renderer draws every pixel.
+    if (!onWayland() || !scaledByTheDesktop(window)) {
+        if (auto framebuffer = makeFramebufferPresenter(window, whyNot)) return framebuffer;
+    }
     return makeRendererPresenter(window, false, whyNot);
 }
 

@@ -8,8 +8,10 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/hosts/window/notice_overlay.h"
 #include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/window_host.h"
 #include "platform/screen.h"
@@ -26,6 +28,16 @@ public:
     virtual void present(const Screen& screen, const ChangedArea& changed, bool everything) = 0;
     // The drawable changed size, or the graphics device lost its contents.
     virtual void invalidate() = 0;
+
+    // Shows `notice` over the picture from the next present on (drawn in
+    // the window only), or none. The next present must draw everything.
+    void setNotice(std::optional<Notice> notice) { notice_ = std::move(notice); }
+
+protected:
+    const std::optional<Notice>& notice() const { return notice_; }
+
+private:
+    std::optional<Notice> notice_;
 };
 
 // The framebuffer of `window`, or nullptr with the reason.

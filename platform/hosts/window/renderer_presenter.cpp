@@ -64,6 +64,7 @@ public:
         const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
         SDL_Texture* shown = enlarged_ ? enlarged_.get() : screenTexture_.get();
         check(SDL_RenderCopy(renderer, shown, nullptr, &destination), "cannot draw the picture");
+        if (notice()) drawNoticeOver(picture);
         SDL_RenderPresent(renderer);
         valid_ = true;
     }
@@ -79,6 +80,7 @@ private:
     void makeTextures(int prescale) {
         SDL_Renderer* renderer = renderer_.get();
         enlarged_.reset();
+        noticeTexture_.reset();
         screenTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
         if (!screenTexture_) fail("cannot make the screen texture");
@@ -106,7 +108,7 @@ private:
         }
         for (int y = area.top; y < area.bottom; ++y) {
             for (int x = area.left; x < area.right; ++x) {
-                const auto index = static_cast<std::size_t>(y * kScreenWidth + x);
+                const std::size_t index = pixelIndex(x, y);
                 upload_[index] = colours[screen.pixels()[index]];
             }
         }
@@ -116,9 +118,38 @@ private:
               "cannot fill the texture");
     }
 
+    // The notice, from a texture of its own made again when it changes.
+    void drawNoticeOver(const PixelRect& picture) {
+        const PlacedNotice placed = placeNotice(*notice(), picture.width, picture.height);
+        if (placed.area.empty()) return;
+        SDL_Renderer* renderer = renderer_.get();
+        if (!noticeTexture_ || placed.glyphs != noticeGlyphs_ || placed.area.width != noticeSize_.width ||
+            placed.area.height != noticeSize_.height) {
+            noticeTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STATIC, placed.area.width,
+                                                   placed.area.height));
+            if (!noticeTexture_) fail("cannot make the notice's texture");
+            std::vector<Colour32> pixels(static_cast<std::size_t>(placed.area.width) *
+                                         static_cast<std::size_t>(placed.area.height));
+            drawNotice(placed.glyphs, placed.layout, placed.area, 0xff000000u | kNoticeInk,
+                       0xff000000u | kNoticePaper, pixels.data(), placed.area.width);
+            check(SDL_UpdateTexture(noticeTexture_.get(), nullptr, pixels.data(), placed.area.width * 4),
+                  "cannot fill the notice's texture");
+            noticeGlyphs_ = placed.glyphs;
+            noticeSize_ = {placed.area.width, placed.area.height};
+        }
+        const SDL_Rect destination{picture.x + placed.area.x, picture.y + placed.area.y, placed.area.width,
+                                   placed.area.height};
+        check(SDL_RenderCopy(renderer, noticeTexture_.get(), nullptr, &destination),
+              "cannot draw the notice");
+    }
+
     SdlRenderer renderer_;  // declared first: ended after its textures
     SdlTexture screenTexture_;
     SdlTexture enlarged_;
+    SdlTexture noticeTexture_;
+    std::string noticeGlyphs_;
+    PixelSize noticeSize_;
     int prescale_ = 0;
     std::vector<Colour32> upload_;
     bool valid_ = false;

@@ -21,6 +21,7 @@ using SdlWindow = std::unique_ptr<SDL_Window, SdlDeleter<SDL_DestroyWindow>>;
 using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_DestroyRenderer>>;
 using SdlTexture = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_DestroyTexture>>;
 using SdlGameController = std::unique_ptr<SDL_GameController, SdlDeleter<SDL_GameControllerClose>>;
+using SdlSurface = std::unique_ptr<SDL_Surface, SdlDeleter<SDL_FreeSurface>>;
 
 // SDL itself, started with SDL_Init and ended with SDL_Quit.
 class SdlLibrary {

@@ -1,14 +1,21 @@
 // The window host (SDL2).
 //
-// Supports: a resizable, HiDPI-aware window showing the screen at 4:3 with
-// sharp pixels (picture_scaling.h); Alt+Enter for full screen; presents only
-// when pixels changed, sending only the changed part where the presentation
-// allows; sleeps in SDL's event wait until an event or the next half-second
-// boundary of the local clock; keys as the PC keyboard gives them
-// (key_translation.h); game controllers plugged in and out at any time;
-// PrtSc saving the screen as a PNG picture; window close and SIGINT, SIGTERM
-// and SIGHUP ending the run at once.
-// Does not support: mouse input; joysticks SDL has no controller mapping for.
+// Supports: a resizable, HiDPI-aware window on X11 or Wayland, starting at
+// the largest whole multiple of 320 x 240 that fits the desktop, showing the
+// screen at 4:3 with sharp pixels (picture_scaling.h); Alt+Enter for full
+// screen; presents only when pixels changed, sending only the changed part
+// where the presentation allows; sleeps in SDL's event wait until an event,
+// the next half-second boundary of the local clock or the end of a notice;
+// keys as the PC keyboard gives them (key_translation.h), queued in typing
+// order with the host's own actions; Ctrl+S and PrtSc saving the screen as a
+// PNG picture, with a notice over the picture; a mouse pointer that hides
+// after two seconds without moving (always in full screen); the program's
+// icon; game controllers plugged in and out at any time; window close and
+// SIGINT, SIGTERM and SIGHUP (unless ignored, as by nohup) ending the run at
+// once; X errors (a window destroyed from outside) ending it with one line.
+// Does not support: mouse input; joysticks SDL has no controller mapping
+// for; video drivers that show no window on a display (offscreen, dummy,
+// KMS): the terminal host runs instead.
 
 #include "platform/hosts/window/window_host.h"
 
@@ -18,10 +25,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "platform/app_icon.h"
 #include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/local_clock.h"
 #include "platform/hosts/desktop/screen_pictures.h"
@@ -30,13 +38,16 @@
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
+#include "platform/input_queue.h"
 #include "platform/picture_tracker.h"
 
 namespace glow {
 namespace {
 
 constexpr const char* kTitle = "Velmaronque Glowmarquint 2.0";
-constexpr auto kTitleMessageTime = std::chrono::seconds(4);
+constexpr auto kNoticeTime = std::chrono::seconds(3);
+constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
+constexpr int kIconSize = 128;
 constexpr int kMinimumWindowWidth = 320;
 constexpr int kMinimumWindowHeight = 240;
 // While a joystick is connected SDL's event wait polls every millisecond
@@ -51,12 +62,14 @@ using Clock = std::chrono::steady_clock;
 constexpr SignalHandling kStopSignals[] = {
     {SIGINT, SignalRole::stop}, {SIGTERM, SignalRole::stop}, {SIGHUP, SignalRole::stop}};
 
+bool environmentSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 bool displayNamed() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
+    return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY") ||
+           environmentSet("SDL_VIDEODRIVER");
 }
 
 // A wait of this many milliseconds ends at or just after the next moment at which
@@ -94,23 +107,22 @@ public:
         SDL_ShowWindow(window_.get());
         SDL_RaiseWindow(window_.get());
         SDL_StartTextInput();
+        pointerHides_ = Clock::now() + kPointerHidesAfter;
     }
 
     KeyText pollKey() override {
         if (restored_) throw HostError("the window is closed");
-        throwIfStopped();
-        if (!keys_.empty()) return takeKey();
+        throwIfEnded();
+        if (KeyText key = takeQueued(); !key.empty()) return key;
         takeWaitingEvents();
-        if (!keys_.empty()) return takeKey();
+        throwIfEnded();
+        if (KeyText key = takeQueued(); !key.empty()) return key;
+        endDueTimers();
         presentIfChanged();
         startControllersOnce();
-        if (titleMessageEnds_ && Clock::now() >= *titleMessageEnds_) {
-            SDL_SetWindowTitle(window_.get(), kTitle);
-            titleMessageEnds_.reset();
-        }
         waitForEvents();
-        throwIfStopped();
-        return keys_.empty() ? KeyText() : takeKey();
+        throwIfEnded();
+        return takeQueued();
     }
 
     float clockSeconds() override { return localClockSeconds(); }
@@ -124,18 +136,21 @@ public:
         presenter_.reset();
         window_.reset();
         sdl_.reset();
+        stopNotingXErrors();
     }
 
 private:
-    KeyText takeKey() {
-        KeyText key = std::move(keys_.front());
-        keys_.pop_front();
-        ++keysTaken_;
+    // The key text behind the host actions at the front of the queue, which
+    // are performed first: the screen shows every key typed before them.
+    KeyText takeQueued() {
+        KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+        if (!key.empty()) ++keysTaken_;
         return key;
     }
 
-    void throwIfStopped() const {
+    void throwIfEnded() {
         if (const int signal = signals_->stopSignal(); signal != 0) throw RunStopped(128 + signal);
+        if (std::string error = takeXError(); !error.empty()) throw HostError(error);
     }
 
     void presentIfChanged() {
@@ -159,10 +174,27 @@ private:
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
+    // The notice and the pointer's time end at their moments.
+    void endDueTimers() {
+        const auto now = Clock::now();
+        if (noticeEnds_ && now >= *noticeEnds_) {
+            noticeEnds_.reset();
+            SDL_SetWindowTitle(window_.get(), kTitle);
+            presenter_->setNotice(std::nullopt);
+            noticeText_.clear();
+            tracker_.forceRepaint();
+        }
+        if (pointerHides_ && now >= *pointerHides_) {
+            pointerHides_.reset();
+            SDL_ShowCursor(SDL_DISABLE);
+        }
+    }
+
     void waitForEvents() {
         int timeout = millisecondsPastNextHalfSecond();
-        if (titleMessageEnds_) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*titleMessageEnds_ - Clock::now());
+        for (const auto& moment : {noticeEnds_, pointerHides_}) {
+            if (!moment) continue;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*moment - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
         }
         SDL_Event event;
@@ -207,6 +239,10 @@ private:
                 presenter_->invalidate();
                 tracker_.forceRepaint();
                 break;
+            case SDL_MOUSEMOTION: pointerMoved(); break;
+            case SDL_SYSWMEVENT:
+                if (keyboardLeftWindow(event.syswm.msg)) translator_.keyboardLeft();
+                break;
             case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
             default: break;
@@ -216,34 +252,63 @@ private:
 
     void apply(HostInput& input) {
         switch (input.kind) {
-            case HostInput::Kind::key: keys_.push_back(std::move(input.key)); break;
-            case HostInput::Kind::toggleFullscreen: toggleFullscreen(); break;
-            case HostInput::Kind::saveScreen: saveScreen(); break;
+            case HostInput::Kind::key: queue_.pushKey(std::move(input.key)); break;
+            case HostInput::Kind::toggleFullscreen: queue_.pushAction(HostAction::toggleFullscreen); break;
+            case HostInput::Kind::saveScreen: queue_.pushAction(HostAction::saveScreen); break;
         }
     }
 
+    void perform(HostAction action) {
+        switch (action) {
+            case HostAction::toggleFullscreen: toggleFullscreen(); break;
+            case HostAction::saveScreen: saveScreen(); break;
+        }
+    }
+
+    bool fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
+
     void toggleFullscreen() {
-        const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-        if (SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        const bool wasFullscreen = fullscreen();
+        if (SDL_SetWindowFullscreen(window_.get(), wasFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             // The window stays as it was; the run goes on.
-            showTitleMessage(std::string(" - no full screen: ") + SDL_GetError());
+            const std::string why = std::string("No full screen: ") + SDL_GetError();
+            showNotice({why, [why](std::size_t room) { return why.substr(0, room); }});
             return;
         }
-        // Only the look of the pointer: a failure changes nothing else.
-        SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+        // In full screen the pointer stays hidden; in a window it shows
+        // until it rests.
+        if (wasFullscreen) {
+            pointerMoved();
+        } else {
+            pointerHides_.reset();
+            SDL_ShowCursor(SDL_DISABLE);
+        }
         presenter_->invalidate();
         tracker_.forceRepaint();
     }
 
-    // Shows `message` after the title for a few seconds.
-    void showTitleMessage(const std::string& message) {
-        SDL_SetWindowTitle(window_.get(), (kTitle + message).c_str());
-        titleMessageEnds_ = Clock::now() + kTitleMessageTime;
+    void pointerMoved() {
+        if (fullscreen()) return;
+        if (!pointerHides_) SDL_ShowCursor(SDL_ENABLE);
+        pointerHides_ = Clock::now() + kPointerHidesAfter;
+    }
+
+    // Shows `notice` over the picture and after the title, for a few
+    // seconds.
+    void showNotice(Notice notice) {
+        SDL_SetWindowTitle(window_.get(), (std::string(kTitle) + " - " + notice.text).c_str());
+        if (notice.text != noticeText_) {
+            noticeText_ = notice.text;
+            presenter_->setNotice(std::move(notice));
+            tracker_.forceRepaint();
+        }
+        noticeEnds_ = Clock::now() + kNoticeTime;
     }
 
     void saveScreen() {
         if (screen_ == nullptr) return;
-        showTitleMessage(" - " + pictureSaver_.save(*screen_).text());
+        const SaveNotice saved = pictureSaver_.save(*screen_);
+        showNotice({saved.text(), [saved](std::size_t room) { return saved.text(room); }});
     }
 
     void openController(int deviceIndex) {
@@ -270,12 +335,14 @@ private:
 
     KeyTranslator translator_;
     std::vector<HostInput> inputs_;
-    std::deque<KeyText> keys_;
+    InputQueue queue_;
     std::uint64_t keysTaken_ = 0;
 
     bool controllersStarted_ = false;
     std::map<SDL_JoystickID, SdlGameController> controllers_;
-    std::optional<Clock::time_point> titleMessageEnds_;
+    std::optional<Clock::time_point> noticeEnds_;
+    std::string noticeText_;  // the notice shown, empty for none
+    std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
@@ -290,33 +357,84 @@ void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Only the video drivers of the displays named (SDL_VIDEODRIVER, if
+    // set, still decides): SDL would go on to others, ending with a dead
+    // DISPLAY in its offscreen driver, where nobody sees the window.
+    const bool x11 = environmentSet("DISPLAY");
+    const bool wayland = environmentSet("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
 }
 
-PixelSize firstWindowSize() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return startingWindowSize(1280, 960);
-    return startingWindowSize(usable.w, usable.h);
+// Only these show a window on a display; SDL's others (offscreen, dummy,
+// KMS) would run the editor where nobody sees it.
+bool showsWindows(const char* videoDriver) {
+    return videoDriver != nullptr &&
+           (std::strcmp(videoDriver, "x11") == 0 || std::strcmp(videoDriver, "wayland") == 0);
 }
 
-}  // namespace
-
-std::unique_ptr<Host> makeWindowHost(std::string& whyNot) {
-    return makeWindowHost(WindowHostOptions{}, whyNot);
+// Why no window can open: `what`, and the likely cause where the user's
+// environment names an X display and leaves the choice of driver to SDL.
+std::string noWindowReason(const std::string& what) {
+    std::string reason = "no window can open: " + what;
+    if (environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY") && !environmentSet("SDL_VIDEODRIVER"))
+        reason += std::string(" (no X server answers on DISPLAY=") + std::getenv("DISPLAY") + ")";
+    return reason;
 }
 
-std::unique_ptr<Host> makeWindowHost(const WindowHostOptions& options, std::string& whyNot) {
-    if (!displayNamed()) {
-        whyNot = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
-        return nullptr;
-    }
+// Drawable pixels per window unit: above 1 where the desktop scales windows
+// (HiDPI on Wayland and elsewhere); 1 on X11.
+double pixelsPerUnit(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    if (width <= 0 || pixelWidth <= 0) return 1;
+    return static_cast<double>(pixelWidth) / width;
+}
+
+// The window's first size for a window unit of `pixelsPerUnit` pixels; an
+// unknown desktop counts as 1920 x 1080.
+PixelSize firstWindowSize(int displayIndex, double pixelsPerUnit) {
+    SDL_Rect usable{0, 0, 1920, 1080};
+    SDL_GetDisplayUsableBounds(displayIndex, &usable);
+    return startingWindowSize(usable.w, usable.h, pixelsPerUnit);
+}
+
+// Where a window unit turns out to have more than one pixel (known once
+// the window exists), the window gets the size for that.
+void sizeForPixelsPerUnit(SDL_Window* window) {
+    const double scale = pixelsPerUnit(window);
+    if (scale == 1) return;
+    const PixelSize size = firstWindowSize(SDL_GetWindowDisplayIndex(window), scale);
+    SDL_SetWindowSize(window, size.width, size.height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// The program's icon for the window manager; a window without it still works.
+void setIcon(SDL_Window* window) {
+    IconPixels icon = drawAppIcon(kIconSize);
+    SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.size, icon.size, 32,
+                                                          icon.size * 4, SDL_PIXELFORMAT_RGBA32));
+    if (surface) SDL_SetWindowIcon(window, surface.get());
+}
+
+// The host on SDL's display, or nullptr with the reason.
+std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::string& whyNot) {
     setHints();
     auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO);
     if (!sdl->started()) {
-        whyNot = std::string("cannot open the display: ") + SDL_GetError();
+        whyNot = noWindowReason(std::string("SDL says ") + SDL_GetError());
+        return nullptr;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !showsWindows(driver)) {
+        whyNot = noWindowReason(std::string("SDL's video driver '") + (driver ? driver : "") +
+                                "' shows no window on a display");
         return nullptr;
     }
     reportLostXConnection();
-    const PixelSize size = firstWindowSize();
+    const PixelSize size = firstWindowSize(0, 1);
     SdlWindow window(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                       size.height,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -324,9 +442,15 @@ std::unique_ptr<Host> makeWindowHost(const WindowHostOptions& options, std::stri
         whyNot = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    noteXErrorsOf(window.get());
     SDL_SetWindowMinimumSize(window.get(), kMinimumWindowWidth, kMinimumWindowHeight);
-    for (Uint32 ignored : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    sizeForPixelsPerUnit(window.get());
+    setIcon(window.get());
+    // The pointer's moves show it; the mouse gives no keys.
+    for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
+    // The X server's own word that the keyboard went elsewhere.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 
     std::string noPresenter;
     std::unique_ptr<Presenter> presenter = makePresenter(window.get(), options.presentation, noPresenter);
@@ -340,6 +464,24 @@ std::unique_ptr<Host> makeWindowHost(const WindowHostOptions& options, std::stri
         whyNot = std::string("cannot start the window host: ") + error.what();
         return nullptr;
     }
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeWindowHost(std::string& whyNot) {
+    return makeWindowHost(WindowHostOptions{}, whyNot);
+}
+
+std::unique_ptr<Host> makeWindowHost(const WindowHostOptions& options, std::string& whyNot) {
+    if (!displayNamed()) {
+        whyNot = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return nullptr;
+    }
+    noteXErrors();
+    // SDL has ended when this returns without a host.
+    std::unique_ptr<Host> host = openWindowHost(options, whyNot);
+    if (!host) stopNotingXErrors();
+    return host;
 }
 
 }  // namespace glow

@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 
 namespace glow {
@@ -24,6 +26,36 @@ int endRun(Display*) {
     _exit(1);
 }
 
+// Written by the error handler, which Xlib calls on the thread that reads
+// the connection, and read by the host between events.
+// The first error claims the text (Xlib may call the handler on two threads).
+enum ErrorState { kNoError, kWriting, kNoted };
+std::atomic<int> errorState{kNoError};
+std::array<char, 160> errorText{};
+std::atomic<Display*> watchedDisplay{nullptr};
+std::atomic<XID> watchedWindow{0};
+XErrorHandler previousHandler = nullptr;
+
+int noteError(Display* display, XErrorEvent* error) {
+    // SDL also talks to the server on a second connection of its own: its
+    // requests on a window that is gone end the run as well.
+    const Display* watched = watchedDisplay.load();
+    const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    const bool ours =
+        watched == nullptr || display == watched || (windowGone && error->resourceid == watchedWindow.load());
+    if (!ours) return previousHandler != nullptr ? previousHandler(display, error) : 0;
+    int none = kNoError;
+    if (!errorState.compare_exchange_strong(none, kWriting)) return 0;
+    std::array<char, 96> name{};
+    XGetErrorText(display, error->error_code, name.data(), static_cast<int>(name.size()));
+    std::snprintf(errorText.data(), errorText.size(), "%s: X error %s",
+                  windowGone ? "the window was destroyed from outside" : "the X server refused a request",
+                  name.data());
+    errorState.store(kNoted);
+    // Xlib goes on; the host ends the run at its next look.
+    return 0;
+}
+
 }  // namespace
 
 bool xServerRendersDirectly(SDL_Window* window) {
@@ -36,12 +68,62 @@ bool xServerRendersDirectly(SDL_Window* window) {
            XQueryExtension(display, "DRI2", &opcode, &event, &error);
 }
 
+void noteXErrors() {
+    errorState.store(kNoError);
+    watchedDisplay.store(nullptr);
+    watchedWindow.store(0);
+    const XErrorHandler previous = XSetErrorHandler(noteError);
+    if (previous != noteError) previousHandler = previous;
+}
+
+void noteXErrorsOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    watchedWindow.store(info.info.x11.window);
+    watchedDisplay.store(info.info.x11.display);
+}
+
+void stopNotingXErrors() {
+    const XErrorHandler current = XSetErrorHandler(previousHandler);
+    // A handler set after this one stays.
+    if (current != noteError) XSetErrorHandler(current);
+    watchedDisplay.store(nullptr);
+    watchedWindow.store(0);
+}
+
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
+
+bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& event = message->msg.x11.event;
+    return event.type == FocusOut && event.xfocus.detail != NotifyInferior &&
+           event.xfocus.detail != NotifyPointer;
+}
+
+std::string takeXError() {
+    if (errorState.load() != kNoted) return {};
+    std::string text = errorText.data();
+    errorState.store(kNoError);
+    return text;
+}
 
 #else
 
 bool xServerRendersDirectly(SDL_Window*) { return true; }
+void noteXErrors() {}
+void noteXErrorsOf(SDL_Window*) {}
+void stopNotingXErrors() {}
 void reportLostXConnection() {}
+bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& event = message->msg.x11.event;
+    return event.type == FocusOut && event.xfocus.detail != NotifyInferior &&
+           event.xfocus.detail != NotifyPointer;
+}
+
+std::string takeXError() { return {}; }
+bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }
 
 #endif
 

@@ -4,6 +4,9 @@
 // at build time these do nothing.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <string>
 
 namespace glow {
 
@@ -12,8 +15,30 @@ namespace glow {
 // means Mesa on the CPU. True for windows on other video drivers.
 bool xServerRendersDirectly(SDL_Window* window);
 
-// A lost connection to the X server ends the process with one error line
-// in the program's own words instead of Xlib's.
+// Call before SDL opens the display: an X error on SDL's connection that
+// nobody handles (a request on a window destroyed from outside, say) is kept
+// for `takeXError` instead of ending the process with Xlib's report. Other
+// connections' errors go to the handler that was there, but for requests on
+// the window when it is gone.
+void noteXErrors();
+// The connection and window are those of `window` (until then, every
+// connection counts).
+void noteXErrorsOf(SDL_Window* window);
+// Puts back the handler that was there before noteXErrors.
+void stopNotingXErrors();
+
+// Call once the display is open: a lost connection to the X server ends the
+// process with one error line in the program's own words instead of Xlib's.
 void reportLostXConnection();
+
+// The first X error noted since the last call, in plain words; empty when
+// there was none.
+std::string takeXError();
+
+// Whether an X event that SDL passes on (SDL_SYSWMEVENT) takes the keyboard
+// away from the window: to another window, or to another client's grab
+// (a window manager's Alt+Tab). SDL itself reports a focus loss only a
+// while later, or not at all when the focus comes back soon.
+bool keyboardLeftWindow(const SDL_SysWMmsg* message);
 
 }  // namespace glow

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Which host runs where no window can show: a DISPLAY with no X server
+# behind it (a dropped ssh -X, tmux reattached elsewhere) or SDL video
+# drivers that show no window (dummy, offscreen) must not run the editor
+# invisibly. Without a terminal: one error line and status 1; in a terminal
+# (tmux): the editor runs there.
+# Usage: display_choice_test.sh PATH/TO/glowmarquint
+set -uo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+t() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() {
+    command -v tmux >/dev/null 2>&1 && t kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display number with no X server.
+dead=299
+while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
+
+check_refused() {
+    local what=$1
+    shift
+    local output status
+    output=$(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" timeout 30 "$program" </dev/null 2>"$work/errors")
+    status=$?
+    [ "$status" -eq 1 ] || fail "$what: exit status $status, not 1 (stderr: $(cat "$work/errors"))"
+    [ -z "$output" ] || fail "$what: wrote to standard output"
+    [ "$(wc -l <"$work/errors")" -eq 1 ] || fail "$what: not one line on standard error: $(cat "$work/errors")"
+    grep -q '^glowmarquint: error: cannot start: no window can open: .*, and standard input is not a terminal$' \
+        "$work/errors" || fail "$what: unexpected message: $(cat "$work/errors")"
+    echo "ok: $what: $(cat "$work/errors")"
+}
+check_refused "a dead DISPLAY" DISPLAY=":$dead"
+check_refused "SDL's dummy driver" DISPLAY=":$dead" SDL_VIDEODRIVER=dummy
+check_refused "SDL's offscreen driver" DISPLAY=":$dead" SDL_VIDEODRIVER=offscreen
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed, so the terminal was not tried"
+    exit 77
+fi
+t new-session -d -s glow -x 80 -y 30 "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:$dead $program"
+deadline=$((SECONDS + 20))
+until t capture-pane -p -t glow 2>/dev/null | grep -q "CONTROLS"; do
+    ((SECONDS < deadline)) || fail "the editor did not come up in the terminal: $(t capture-pane -p -t glow)"
+    sleep 0.05
+done
+echo "ok: with a dead DISPLAY the editor runs in the terminal"
+echo "PASS"
