@@ -2,6 +2,7 @@
 # missing first (Debian packages, through apt-get).
 
 BUILD_DIR := build
+WEB_DIR := build-web
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS := 60
@@ -10,7 +11,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
 PREFIX := /usr/local
 
-.PHONY: all build run test sanitize-test tidy install deb bench fuzz fuzz-merge fuzz-coverage format clean
+.PHONY: all build run web test sanitize-test tidy install deb bench fuzz fuzz-merge fuzz-coverage format clean
 
 all: build
 
@@ -23,9 +24,18 @@ build:
 run: build
 	@./$(BUILD_DIR)/glowmarquint
 
+# The page that runs the editor in a web browser: one self-contained file,
+# $(WEB_DIR)/glowmarquint.html. Emscripten's JavaScript parts need Debian's
+# node modules, also where the node on PATH is not Debian's.
+web:
+	@scripts/install-deps web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DGLOW_WEB_HOST=ON \
+	    -DGLOW_WARNINGS_AS_ERRORS=ON
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
+
 test:
 	@scripts/install-deps build window test deb
-	$(MAKE) --no-print-directory build
+	$(MAKE) --no-print-directory build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory sanitize-test
@@ -41,8 +51,8 @@ sanitize-test:
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
 TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop platform/hosts/terminal \
-    platform/hosts/window tests/window \
-    tests tests/desktop tests/fuzz tests/bench tests/terminal
+    platform/hosts/window platform/hosts/web tests tests/desktop tests/fuzz tests/bench tests/terminal tests/window \
+    tests/web
 tidy:
 	@scripts/install-deps build window test
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -68,12 +78,11 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' | grep -v reference_data.cpp)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
+	rm -rf $(BUILD_DIR) $(WEB_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
-bench:
-	@scripts/install-deps build bench
-	$(MAKE) --no-print-directory build
+	@scripts/install-deps build window test deb
+	$(MAKE) --no-print-directory build web
 	@tests/bench/run $(BUILD_DIR)
 
 # The libFuzzer targets, built with clang in their own folder, each run for

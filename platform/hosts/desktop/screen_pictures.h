@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/picture_name.h"
 #include "platform/screen.h"
 
 namespace glow {
@@ -39,10 +40,6 @@ std::optional<std::filesystem::path> picturesFolderInUserDirs(std::string_view u
 // ~/Pictures; else the current folder. Always an absolute path.
 std::filesystem::path picturesFolder(const PicturesFolderEnvironment& environment);
 std::filesystem::path picturesFolder();
-
-// glowmarquint-YYYYMMDD-HHMMSS.png, with "-2", "-3"... before the extension
-// for the second and later picture of the same second.
-std::string pictureFileName(const std::tm& localTime, std::uint64_t attempt = 1);
 
 std::tm localTimeNow();
 

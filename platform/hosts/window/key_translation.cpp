@@ -74,11 +74,6 @@ char32_t lowerAscii(char32_t character) {
     return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
 }
 
-// A stick or trigger counts as pressed beyond half its travel and as let go
-// below a quarter, so that a resting stick that wobbles gives no keys.
-constexpr int kAxisPressedAt = 16384;
-constexpr int kAxisReleasedBelow = 8192;
-
 }  // namespace
 
 std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
@@ -104,18 +99,18 @@ std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode
 
 KeyText keyTextOfControllerButton(std::uint8_t button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return extendedKey(scan::kUp);
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return extendedKey(scan::kDown);
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return extendedKey(scan::kLeft);
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return extendedKey(scan::kRight);
-        case SDL_CONTROLLER_BUTTON_A: return "A";
-        case SDL_CONTROLLER_BUTTON_B: return "B";
-        case SDL_CONTROLLER_BUTTON_X: return "X";
-        case SDL_CONTROLLER_BUTTON_Y: return extendedKey(scan::kF1);  // matches no command
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "L";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "R";
-        case SDL_CONTROLLER_BUTTON_START: return pcKeyText(PcKey::escape, {});
-        case SDL_CONTROLLER_BUTTON_BACK: return characterKey(' ');
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return keyTextOfPadButton(PadButton::dpadUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return keyTextOfPadButton(PadButton::dpadDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return keyTextOfPadButton(PadButton::dpadLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return keyTextOfPadButton(PadButton::dpadRight);
+        case SDL_CONTROLLER_BUTTON_A: return keyTextOfPadButton(PadButton::a);
+        case SDL_CONTROLLER_BUTTON_B: return keyTextOfPadButton(PadButton::b);
+        case SDL_CONTROLLER_BUTTON_X: return keyTextOfPadButton(PadButton::x);
+        case SDL_CONTROLLER_BUTTON_Y: return keyTextOfPadButton(PadButton::y);
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return keyTextOfPadButton(PadButton::leftShoulder);
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return keyTextOfPadButton(PadButton::rightShoulder);
+        case SDL_CONTROLLER_BUTTON_START: return keyTextOfPadButton(PadButton::start);
+        case SDL_CONTROLLER_BUTTON_BACK: return keyTextOfPadButton(PadButton::back);
         default: return KeyText();
     }
 }
@@ -162,10 +157,7 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
             break;
         }
         case SDL_CONTROLLERAXISMOTION: onControllerAxis(event.caxis, out); break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            std::erase_if(axisHeld_,
-                          [&](const auto& entry) { return entry.first.first == event.cdevice.which; });
-            break;
+        case SDL_CONTROLLERDEVICEREMOVED: axisKeys_.forget(event.cdevice.which); break;
         default: break;
     }
     if (focusLost) keyboardLeft();
@@ -272,28 +264,16 @@ void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
 }
 
 void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out) {
-    // Each axis has a key at either end; triggers only rise.
-    static constexpr std::array<std::array<std::uint8_t, 2>, SDL_CONTROLLER_AXIS_MAX> kAxisKeys = {{
-        {scan::kLeft, scan::kRight},
-        {scan::kUp, scan::kDown},
-        {0, 0},
-        {0, 0},
-        {0, '-'},
-        {0, '+'},
-    }};
-    if (motion.axis >= SDL_CONTROLLER_AXIS_MAX) return;
-    const bool stick = motion.axis == SDL_CONTROLLER_AXIS_LEFTX || motion.axis == SDL_CONTROLLER_AXIS_LEFTY;
-    for (int end = 0; end < 2; ++end) {
-        const std::uint8_t code = kAxisKeys[motion.axis][static_cast<std::size_t>(end)];
-        if (code == 0) continue;
-        const int travel = end == 0 ? -int{motion.value} : int{motion.value};
-        bool& held = axisHeld_[{motion.which, motion.axis * 2 + end}];
-        if (!held && travel >= kAxisPressedAt) {
-            held = true;
-            out.push_back(HostInput::keyText(stick ? extendedKey(code) : characterKey(code)));
-        } else if (held && travel < kAxisReleasedBelow) {
-            held = false;
-        }
+    PadAxis axis{};
+    switch (motion.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: axis = PadAxis::leftStickX; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: axis = PadAxis::leftStickY; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = PadAxis::leftTrigger; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = PadAxis::rightTrigger; break;
+        default: return;
+    }
+    if (auto key = axisKeys_.move(motion.which, axis, static_cast<float>(motion.value) / 32767.0f)) {
+        out.push_back(HostInput::keyText(std::move(*key)));
     }
 }
 

@@ -20,12 +20,12 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/game_pad.h"
 #include "platform/keys.h"
 
 namespace glow {
@@ -98,8 +98,7 @@ private:
     std::optional<std::uint8_t> enteredAltCode_;
     std::optional<TypingKey> typingKey_;
     SDL_Scancode lastPressed_ = SDL_SCANCODE_UNKNOWN;  // with no key event since
-    // Directions of sticks and triggers now held, by controller and direction.
-    std::map<std::pair<SDL_JoystickID, int>, bool> axisHeld_;
+    PadAxisKeys axisKeys_;
 };
 
 }  // namespace glow

@@ -1,0 +1,213 @@
+#include "platform/hosts/web/page_input.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/codepage437.h"
+#include "platform/utf8.h"
+
+namespace glow {
+namespace {
+
+// The key of the PC keyboard's table at a key's place.
+std::optional<PcKey> pcKeyAt(std::string_view code) {
+    static constexpr std::array<std::pair<std::string_view, PcKey>, 30> kKeys = {{
+        {"Escape", PcKey::escape},
+        {"Backspace", PcKey::backspace},
+        {"Tab", PcKey::tab},
+        {"Enter", PcKey::enter},
+        {"ArrowUp", PcKey::up},
+        {"ArrowDown", PcKey::down},
+        {"ArrowLeft", PcKey::left},
+        {"ArrowRight", PcKey::right},
+        {"Home", PcKey::home},
+        {"End", PcKey::end},
+        {"PageUp", PcKey::pageUp},
+        {"PageDown", PcKey::pageDown},
+        {"Insert", PcKey::insert},
+        {"Delete", PcKey::del},
+        {"Numpad0", PcKey::keypad0},
+        {"Numpad1", PcKey::keypad1},
+        {"Numpad2", PcKey::keypad2},
+        {"Numpad3", PcKey::keypad3},
+        {"Numpad4", PcKey::keypad4},
+        {"Numpad5", PcKey::keypad5},
+        {"Numpad6", PcKey::keypad6},
+        {"Numpad7", PcKey::keypad7},
+        {"Numpad8", PcKey::keypad8},
+        {"Numpad9", PcKey::keypad9},
+        {"NumpadDecimal", PcKey::keypadPoint},
+        {"NumpadDivide", PcKey::keypadSlash},
+        {"NumpadMultiply", PcKey::keypadStar},
+        {"NumpadSubtract", PcKey::keypadMinus},
+        {"NumpadAdd", PcKey::keypadPlus},
+        {"NumpadEnter", PcKey::keypadEnter},
+    }};
+    for (const auto& [name, key] : kKeys) {
+        if (name == code) return key;
+    }
+    if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
+        int number = 0;
+        for (char digit : code.substr(1)) {
+            if (digit < '0' || digit > '9') return std::nullopt;
+            number = number * 10 + (digit - '0');
+        }
+        if (number >= 1 && number <= 12) return functionKey(number);
+    }
+    return std::nullopt;
+}
+
+// The digit of a keypad key, or -1.
+int keypadDigit(std::string_view code) {
+    if (code.size() == 7 && code.starts_with("Numpad") && code[6] >= '0' && code[6] <= '9')
+        return code[6] - '0';
+    return -1;
+}
+
+bool isModifierOrLock(std::string_view code) {
+    for (std::string_view name : {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft",
+                                  "AltRight", "CapsLock", "NumLock", "ScrollLock"}) {
+        if (name == code) return true;
+    }
+    return false;
+}
+
+bool isAltKey(std::string_view code) { return code == "AltLeft" || code == "AltRight"; }
+
+// The one character that `key` holds, or nothing for a key's name ("Enter",
+// "Dead", "Unidentified").
+std::optional<char32_t> characterOf(std::string_view key) {
+    const std::vector<char32_t> characters = decodeUtf8(key);
+    if (characters.size() != 1 || characters[0] < 0x20 || characters[0] == 0x7f) return std::nullopt;
+    return characters[0];
+}
+
+// The letter a key stands for on the user's layout, in lower case; the
+// key's place on the US layout where the layout's letters are not Latin
+// ones. 0 for other keys.
+char letterOfKey(const KeyboardEventFields& event) {
+    if (const auto character = characterOf(event.key)) {
+        if (*character >= 'a' && *character <= 'z') return static_cast<char>(*character);
+        if (*character >= 'A' && *character <= 'Z') return static_cast<char>(*character - 'A' + 'a');
+        if (*character < 0x80) return 0;
+    }
+    const char us = usLayoutCharacter(event.code, false);
+    return us >= 'a' && us <= 'z' ? us : '\0';
+}
+
+}  // namespace
+
+bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& queue) {
+    if (event.meta) return false;
+    if (isModifierOrLock(event.code)) return true;
+    const PcModifiers pc{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt, .numLock = false};
+
+    // Alt with keypad digits types a character code, given when Alt goes up.
+    if (const int digit = keypadDigit(event.code); pc.alt && !pc.ctrl && digit >= 0) {
+        altCode_ = (altCode_ * 10 + digit) % 256;
+        ++altCodeDigits_;
+        return true;
+    }
+    altCode_ = altCodeDigits_ = 0;
+
+    const char letter = letterOfKey(event);
+    const bool enter = event.code == "Enter" || event.code == "NumpadEnter";
+    if ((pc.alt && enter) || (pc.ctrl && !pc.alt && letter == 's') ||
+        (event.code == "PrintScreen" && !pc.ctrl && !pc.alt)) {
+        // Once a press: the system's repeat of a held key does not do it again.
+        if (!event.repeat) {
+            queue.pushAction(enter ? HostAction::toggleFullscreen : HostAction::saveScreen);
+        }
+        return true;
+    }
+
+    const std::optional<char32_t> character = characterOf(event.key);
+    if (event.altGraph && character) {
+        // AltGr types a character of its own, whatever Ctrl and Alt say.
+        if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
+        return true;
+    }
+    if (const auto key = pcKeyAt(event.code)) {
+        // The browser applies NumLock: a keypad key with a digit or point
+        // types what the layout puts there (a comma on some), or it moves.
+        const bool keypadTypes = character && pcKeyCodes(*key).numLockCharacter != 0;
+        if (keypadTypes && !pc.ctrl && !pc.alt) {
+            if (const auto code = codeOfTypedCharacter(*character)) {
+                queue.pushKey(characterKey(*code));
+            }
+            return true;
+        }
+        PcModifiers moving = pc;
+        moving.numLock = pc.shift;  // so that the table gives the moving key's code
+        if (KeyText text = pcKeyText(*key, moving); !text.empty()) {
+            queue.pushKey(std::move(text));
+        }
+        return true;
+    }
+    if (event.code == "PrintScreen") {
+        if (pc.ctrl && !pc.alt) queue.pushKey(extendedKey(scan::kCtrlPrtSc));
+        return true;
+    }
+    if (event.code == "Pause") return true;  // Pause and Ctrl+Break give nothing
+
+    if (pc.alt || pc.ctrl) {
+        const char key = letter != 0 ? letter : usLayoutCharacter(event.code, false);
+        KeyText text = pc.alt ? altKeyText(key) : ctrlKeyText(key);
+        if (text.empty()) return false;  // nothing on the PC: the browser's (zoom, say)
+        queue.pushKey(std::move(text));
+        return true;
+    }
+    if (!character) return false;  // dead keys, input methods, media keys
+    // Where the layout types what code page 437 lacks, the key's US character.
+    const std::optional<std::uint8_t> code =
+        codeOfTypedKey(*character, usLayoutCharacter(event.code, pc.shift, event.capsLock));
+    if (code) queue.pushKey(characterKey(*code));
+    return true;
+}
+
+bool KeyboardTranslator::keyUp(const KeyboardEventFields& event, InputQueue& queue) {
+    if (!isAltKey(event.code)) return false;
+    if (altCodeDigits_ > 0 && !event.alt) {
+        const int code = altCode_;
+        altCode_ = altCodeDigits_ = 0;
+        if (code != 0) queue.pushKey(characterKey(static_cast<std::uint8_t>(code)));
+    }
+    // Alt going up alone would open the browser's menu on some systems.
+    return true;
+}
+
+void KeyboardTranslator::focusLost() { altCode_ = altCodeDigits_ = 0; }
+
+PadButton padButtonOfStandardIndex(int index) {
+    switch (index) {
+        case 0: return PadButton::a;
+        case 1: return PadButton::b;
+        case 2: return PadButton::x;
+        case 3: return PadButton::y;
+        case 4: return PadButton::leftShoulder;
+        case 5: return PadButton::rightShoulder;
+        case 8: return PadButton::back;
+        case 9: return PadButton::start;
+        case 12: return PadButton::dpadUp;
+        case 13: return PadButton::dpadDown;
+        case 14: return PadButton::dpadLeft;
+        case 15: return PadButton::dpadRight;
+        default: return PadButton::other;
+    }
+}
+
+std::optional<PadAxis> triggerOfStandardIndex(int index) {
+    if (index == 6) return PadAxis::leftTrigger;
+    if (index == 7) return PadAxis::rightTrigger;
+    return std::nullopt;
+}
+
+KeyText keyTextOfStandardButton(int index) {
+    if (const auto trigger = triggerOfStandardIndex(index)) {
+        PadAxisKeys fullPress;
+        return fullPress.move(0, *trigger, 1.0f).value_or(KeyText());
+    }
+    return keyTextOfPadButton(padButtonOfStandardIndex(index));
+}
+
+}  // namespace glow

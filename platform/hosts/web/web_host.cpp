@@ -1,0 +1,252 @@
+// The web host: the editor in a browser page, compiled to WebAssembly.
+//
+// Supports: the page's canvas showing the screen (page.html draws it at 4:3
+// with sharp pixels, honouring the device's pixel ratio), presented only when
+// the pixels changed; pollKey giving control back to the browser (Asyncify)
+// until the next input or the next half-second boundary of the local clock;
+// keys from KeyboardEvent (page_input.h), game pads through the Gamepad
+// API, the on-screen pad of touch screens; Ctrl+S and the page's button
+// saving the screen as an indexed PNG download; Alt+Enter and the page's
+// button toggling full screen.
+// Does not support: mouse input on the picture; composed text from input
+// methods (IME) and virtual keyboards that send no key values.
+
+#include "platform/hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <utility>
+
+#include "platform/hosts/web/page_input.h"
+#include "platform/hosts/window/picture_scaling.h"
+#include "platform/input_queue.h"
+#include "platform/numbers.h"
+#include "platform/picture_name.h"
+#include "platform/picture_tracker.h"
+#include "platform/reference_data.h"
+
+// The page's side (page_bridge.js).
+extern "C" {
+void glow_page_open();
+void glow_page_present(const std::uint8_t* rgba, int left, int top, int right, int bottom);
+void glow_page_wait();
+double glow_page_local_milliseconds();
+void glow_page_save_picture(const std::uint8_t* pixels, const std::uint8_t* palette, const char* name);
+void glow_page_toggle_full_screen();
+void glow_page_close();
+void glow_page_run_ended(int exitStatus);
+}
+
+namespace glow {
+namespace {
+
+class WebHost;
+WebHost* activeHost = nullptr;
+
+class WebHost final : public Host {
+public:
+    WebHost() { activeHost = this; }
+    ~WebHost() override {
+        restoreTextMode();
+        if (activeHost == this) activeHost = nullptr;
+    }
+
+    void openDisplay(const Screen& screen) override {
+        screen_ = &screen;
+        tracker_.forceRepaint();
+        glow_page_open();
+    }
+
+    KeyText pollKey() override {
+        if (closed_) throw HostError("the page was closed");
+        if (KeyText key = takeKey(); !key.empty()) return key;
+        present();
+        glow_page_wait();
+        return takeKey();
+    }
+
+    float clockSeconds() override {
+        const auto hundredths = static_cast<int>(glow_page_local_milliseconds() / 10.0);
+        return clockSecondsFromHundredths(hundredths % kHundredthsPerDay);
+    }
+
+    void restoreTextMode() override {
+        if (closed_) return;
+        closed_ = true;
+        queue_.clear();
+        glow_page_close();
+    }
+
+    // What the page's input goes into, in arrival order; nothing once the
+    // run has ended.
+    InputQueue* queue() { return closed_ ? nullptr : &queue_; }
+    KeyboardTranslator& keyboard() { return keyboard_; }
+    PadAxisKeys& padAxes() { return padAxes_; }
+
+private:
+    // Host actions queued before the key are carried out on the way, so that
+    // they see the screen as the keys typed before them left it.
+    KeyText takeKey() {
+        return queue_.takeKey([this](HostAction action) {
+            switch (action) {
+                case HostAction::saveScreen: savePicture(); break;
+                case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
+            }
+        });
+    }
+
+    // Sends the pixels that changed since the last present; the page keeps
+    // the others.
+    void present() {
+        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
+        const ScreenPixels& pixels = screen_->pixels();
+        const ChangedArea changed = tracker_.repaintForced() ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
+                                                             : differingArea(presented_, pixels);
+        if (!changed.empty()) {
+            const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
+            for (int y = changed.top; y < changed.bottom; ++y) {
+                for (int x = changed.left; x < changed.right; ++x) {
+                    const std::size_t i = pixelIndex(x, y);
+                    const std::size_t entry = std::size_t{pixels[i]} * 3;
+                    rgba_[i * 4] = palette[entry];
+                    rgba_[i * 4 + 1] = palette[entry + 1];
+                    rgba_[i * 4 + 2] = palette[entry + 2];
+                    rgba_[i * 4 + 3] = 255;
+                }
+            }
+            glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
+        }
+        presented_ = pixels;
+        tracker_.presented(*screen_);
+    }
+
+    // A download named as the desktop hosts name their pictures; a second
+    // picture in the same second is numbered, as the browser might else
+    // replace the first or ask.
+    void savePicture() {
+        if (screen_ == nullptr) return;
+        const std::time_t now = std::time(nullptr);
+        pictureAttempt_ = now == lastPictureTime_ ? pictureAttempt_ + 1 : 1;
+        lastPictureTime_ = now;
+        std::tm local{};
+        localtime_r(&now, &local);
+        const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
+        glow_page_save_picture(screen_->pixels().data(), palette.data(),
+                               pictureFileName(local, pictureAttempt_).c_str());
+    }
+
+    std::array<std::uint8_t, 256 * 3> widenedPalette() const {
+        std::array<std::uint8_t, 256 * 3> widened{};
+        for (std::size_t i = 0; i < 256; ++i) {
+            const Rgb6& level = screen_->palette()[i];
+            widened[i * 3] = widenLevel(level.r);
+            widened[i * 3 + 1] = widenLevel(level.g);
+            widened[i * 3 + 2] = widenLevel(level.b);
+        }
+        return widened;
+    }
+
+    const Screen* screen_ = nullptr;
+    PictureTracker tracker_;
+    ScreenPixels presented_{};
+    std::array<std::uint8_t, kScreenWidth * kScreenHeight * 4> rgba_{};
+    InputQueue queue_;
+    KeyboardTranslator keyboard_;
+    PadAxisKeys padAxes_;
+    std::time_t lastPictureTime_ = 0;
+    std::uint64_t pictureAttempt_ = 0;
+    bool closed_ = false;
+};
+
+// The running host's queue, or nullptr before the run and after it.
+InputQueue* activeQueue() { return activeHost != nullptr ? activeHost->queue() : nullptr; }
+
+// Queues a key of the page's pads; whether it gave one.
+int queueKey(KeyText key) {
+    InputQueue* queue = activeQueue();
+    if (queue == nullptr || key.empty()) return 0;
+    queue->pushKey(std::move(key));
+    return 1;
+}
+
+KeyboardEventFields keyboardEvent(const char* key, const char* code, int modifiers) {
+    // The page's modifier bits.
+    return {.key = key,
+            .code = code,
+            .shift = (modifiers & 1) != 0,
+            .ctrl = (modifiers & 2) != 0,
+            .alt = (modifiers & 4) != 0,
+            .altGraph = (modifiers & 8) != 0,
+            .meta = (modifiers & 16) != 0,
+            .capsLock = (modifiers & 64) != 0,
+            .repeat = (modifiers & 32) != 0};
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeWebHost() { return std::make_unique<WebHost>(); }
+
+void showRunEnded(int exitStatus) { glow_page_run_ended(exitStatus); }
+
+}  // namespace glow
+
+// What the page calls when input arrives. Each says whether the page should
+// take the event (keys) or wake the waiting program (1), which the page does
+// afterwards.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int glow_page_key_down(const char* key, const char* code, int modifiers) {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    return glow::activeHost->keyboard().keyDown(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_key_up(const char* key, const char* code, int modifiers) {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    return glow::activeHost->keyboard().keyUp(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void glow_page_focus_lost() {
+    if (glow::activeHost != nullptr) glow::activeHost->keyboard().focusLost();
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_pad_button(int index) {
+    return glow::queueKey(glow::keyTextOfStandardButton(index));
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_pad_trigger(int pad, int index, float travel) {
+    if (glow::activeHost == nullptr) return 0;
+    const auto trigger = glow::triggerOfStandardIndex(index);
+    if (!trigger) return 0;
+    return glow::queueKey(glow::activeHost->padAxes().move(pad, *trigger, travel).value_or(glow::KeyText()));
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_pad_stick(int pad, float x, float y) {
+    if (glow::activeHost == nullptr) return 0;
+    glow::PadAxisKeys& axes = glow::activeHost->padAxes();
+    const int horizontal =
+        glow::queueKey(axes.move(pad, glow::PadAxis::leftStickX, x).value_or(glow::KeyText()));
+    const int vertical =
+        glow::queueKey(axes.move(pad, glow::PadAxis::leftStickY, y).value_or(glow::KeyText()));
+    return horizontal | vertical;
+}
+
+EMSCRIPTEN_KEEPALIVE void glow_page_pad_gone(int pad) {
+    if (glow::activeHost != nullptr) glow::activeHost->padAxes().forget(pad);
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_save() {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    queue->pushAction(glow::HostAction::saveScreen);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int glow_page_prescale_factor(int width, int height) {
+    return glow::prescaleFactor(width, height);
+}
+}
