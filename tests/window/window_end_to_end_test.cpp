@@ -340,6 +340,18 @@ std::unique_ptr<ChildProcess> startWindowManager(const XvfbServer& x, const fs::
     while (!managing() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     if (!managing()) return nullptr;
+    // openbox announces itself before it can frame a window: the first frame
+    // loads its fonts, which on a machine whose font cache is still cold takes
+    // many seconds. A window of the test's own is framed and shown first.
+    Display* display = x.display();
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XStoreName(display, probe, "window manager probe");
+    XMapWindow(display, probe);
+    XSync(display, False);
+    const bool framed = waitForWindow(display, "window manager probe", 120s) != 0;
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    if (!framed) return nullptr;
     return windowManager;
 }
 

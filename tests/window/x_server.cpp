@@ -239,7 +239,7 @@ std::unique_ptr<WestonServer> WestonServer::start(const XvfbServer& x, const std
         whyNot = error.what();
         return nullptr;
     }
-    server->window_ = waitForWindow(x.display(), "Weston", 20s);
+    server->window_ = waitForWindow(x.display(), "Weston", 120s);
     const std::filesystem::path socket = std::filesystem::path(runtimeFolder) / kWestonSocket;
     const auto deadline = Clock::now() + 20s;
     while (!std::filesystem::exists(socket) && Clock::now() < deadline)
