@@ -81,7 +81,8 @@ clean:
 	rm -rf $(BUILD_DIR) $(WEB_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
-	@scripts/install-deps build window test deb
+bench:
+	@scripts/install-deps build window bench
 	$(MAKE) --no-print-directory build web
 	@tests/bench/run $(BUILD_DIR)
 
