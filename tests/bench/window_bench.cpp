@@ -209,12 +209,8 @@ public:
             return nullptr;
         }
         desktop->reader_ = std::make_unique<ScreenReader>(desktop->display());
-        if (test::onPath("openbox")) {
-            desktop->windowManager_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"openbox"},
-                std::map<std::string, std::string>{{"DISPLAY", desktop->name()}});
-            desktop->managed_ = desktop->waitForWindowManager(10s);
-        }
+        desktop->windowManager_ = test::startOpenbox(*desktop->server_, "", 10s);
+        desktop->managed_ = desktop->windowManager_ != nullptr;
         return desktop;
     }
 
@@ -284,22 +280,6 @@ private:
     void send(KeySym key, bool down) {
         XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), down ? True : False, CurrentTime);
         XFlush(display());
-    }
-
-    bool waitForWindowManager(Milliseconds timeout) const {
-        const Atom check = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", False);
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            int count = 0;
-            Atom* properties = XListProperties(display(), XDefaultRootWindow(display()), &count);
-            bool found = false;
-            for (int i = 0; i < count; ++i)
-                found = found || properties[i] == check;
-            if (properties != nullptr) XFree(properties);
-            if (found) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
     }
 
     std::optional<long> processOf(Window window) const {

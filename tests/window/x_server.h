@@ -94,6 +94,11 @@ private:
     Window window_ = 0;
 };
 
+// openbox on `x`, once it manages windows; nullptr when it is not installed
+// or does not come up within `timeout`.
+std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& outputFile,
+                                           Milliseconds timeout = 20s);
+
 // A picture of a window: 0xRRGGBB a pixel, row by row.
 struct WindowPicture {
     int width = 0;
