@@ -119,8 +119,9 @@ class Page:
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
         self.service = Service(CHROMEDRIVER)
-        self.driver = webdriver.Chrome(service=self.service, options=options)
+        self.driver = None
         try:
+            self.driver = webdriver.Chrome(service=self.service, options=options)
             self.cdp('Browser.setDownloadBehavior', behavior='allow', downloadPath=self.downloads)
             self.set_viewport(width, height, device_scale, touch)
             if before_load:
@@ -132,7 +133,8 @@ class Page:
 
     def close(self):
         try:
-            self.driver.quit()
+            if self.driver is not None:
+                self.driver.quit()
         finally:
             shutil.rmtree(self.downloads, ignore_errors=True)
             shutil.rmtree(self.profile, ignore_errors=True)
