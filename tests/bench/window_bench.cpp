@@ -195,7 +195,8 @@ private:
 // Xvfb with a window manager (openbox, where it is installed).
 class Desktop {
 public:
-    static std::unique_ptr<Desktop> start(int width, int height, std::string& whyNot) {
+    static std::unique_ptr<Desktop> start(int width, int height, const std::string& work,
+                                          std::string& whyNot) {
         std::unique_ptr<Desktop> desktop(new Desktop(width, height));
         desktop->server_ = test::XvfbServer::start(whyNot, width, height);
         if (!desktop->server_) return nullptr;
@@ -209,7 +210,7 @@ public:
             return nullptr;
         }
         desktop->reader_ = std::make_unique<ScreenReader>(desktop->display());
-        desktop->windowManager_ = test::startOpenbox(*desktop->server_, "", 10s);
+        desktop->windowManager_ = test::startOpenbox(*desktop->server_, work + "/openbox", 10s);
         desktop->managed_ = desktop->windowManager_ != nullptr;
         return desktop;
     }
@@ -839,7 +840,7 @@ int main(int argc, char** argv) {
     dosDefault.notMeasured = dosMax.notMeasured = options.noDos;
 
     std::string whyNot;
-    if (auto desktop = Desktop::start(1920, 1080, whyNot)) {
+    if (auto desktop = Desktop::start(1920, 1080, options.work, whyNot)) {
         for (int run = 0; run < options.runs; ++run) {
             measureEditor(*desktop, options, false, windowed);
             if (options.noDos.empty()) {
@@ -853,7 +854,7 @@ int main(int argc, char** argv) {
         if (options.noDos.empty()) dosDefault.notMeasured = dosMax.notMeasured = whyNot;
     }
 
-    if (auto desktop = Desktop::start(3840, 2160, whyNot)) {
+    if (auto desktop = Desktop::start(3840, 2160, options.work, whyNot)) {
         if (desktop->managed()) {
             for (int run = 0; run < options.runs; ++run)
                 measureEditor(*desktop, options, true, full);

@@ -122,8 +122,9 @@ line_has_colour() {
 
 pictures="$work/pictures"
 mkdir "$pictures"
+# HISTFILE empty: the pane's shell keeps no history file in the home folder.
 session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor LANG=C.UTF-8
-    "XDG_PICTURES_DIR=$pictures")
+    "XDG_PICTURES_DIR=$pictures" HISTFILE=)
 start_server "$socket"
 t new-session -d -x 80 -y 30 -s "$pane" "${session_environment[@]}" PS1='$ ' bash --norc --noprofile -i
 t set-option -g window-size manual

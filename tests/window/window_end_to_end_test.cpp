@@ -321,7 +321,7 @@ TEST_F(WindowEndToEnd, AHeldSaveKeySavesOnce) {
 // (82, "R", which steps the cell's glyph up) must not reach the editor.
 TEST_F(WindowEndToEnd, AnAltCodeTypedWhileTabbingAwayIsDropped) {
     if (!onPath("openbox")) GTEST_SKIP() << "no openbox (Debian package openbox)";
-    const auto windowManager = startOpenbox(*x, (folder / "openbox-output.txt").string());
+    const auto windowManager = startOpenbox(*x, (folder / "openbox").string());
     ASSERT_TRUE(windowManager) << "openbox did not come up";
     const auto screens = replayScreens(folder, "0.50 key Enter\n1.00 key Right\n", {{"1.50", "moved"}});
     // The other window, for Alt+Tab to go to.
@@ -345,7 +345,7 @@ TEST_F(WindowEndToEnd, AnAltCodeTypedWhileTabbingAwayIsDropped) {
 // In full screen (openbox) the notice is seen over the picture.
 TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
     if (!onPath("openbox")) GTEST_SKIP() << "no openbox (Debian package openbox)";
-    const auto windowManager = startOpenbox(*x, (folder / "openbox-output.txt").string());
+    const auto windowManager = startOpenbox(*x, (folder / "openbox").string());
     ASSERT_TRUE(windowManager) << "openbox did not come up";
 
     const Window window = startProgram();

@@ -275,12 +275,16 @@ std::map<std::string, std::string> WestonServer::environment() const {
     return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", kWestonSocket}, {"XDG_RUNTIME_DIR", runtimeFolder_}};
 }
 
-std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& outputFile,
+std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& folder,
                                            Milliseconds timeout) {
     if (!onPath("openbox")) return nullptr;
-    auto windowManager =
-        std::make_unique<ChildProcess>(std::vector<std::string>{"openbox"},
-                                       std::map<std::string, std::string>{{"DISPLAY", x.name()}}, outputFile);
+    std::filesystem::create_directories(folder);
+    // Its logs and session files stay in the folder.
+    auto windowManager = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox"},
+        std::map<std::string, std::string>{
+            {"DISPLAY", x.name()}, {"HOME", folder}, {"XDG_CACHE_HOME", ""}, {"XDG_CONFIG_HOME", ""}},
+        folder + "/openbox-output.txt");
     // openbox takes the screen (and says so in _NET_SUPPORTING_WM_CHECK)
     // before it is done starting, and a window mapped in between is never
     // shown. It is ready once it manages a window of the test's own: one

@@ -94,9 +94,10 @@ private:
     Window window_ = 0;
 };
 
-// openbox on `x`, once it manages windows; nullptr when it is not installed
-// or does not come up within `timeout`.
-std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& outputFile,
+// openbox on `x`, once it manages windows, with `folder` (made if missing)
+// as its home, where its output goes to openbox-output.txt; nullptr when it
+// is not installed or does not come up within `timeout`.
+std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& folder,
                                            Milliseconds timeout = 20s);
 
 // A picture of a window: 0xRRGGBB a pixel, row by row.
