@@ -195,7 +195,8 @@ private:
 // Xvfb with a window manager (openbox, where it is installed).
 class Desktop {
 public:
-    static std::unique_ptr<Desktop> start(int width, int height, std::string& whyNot) {
+    static std::unique_ptr<Desktop> start(int width, int height, const std::string& work,
+                                          std::string& whyNot) {
         std::unique_ptr<Desktop> desktop(new Desktop(width, height));
         desktop->server_ = test::XvfbServer::start(whyNot, width, height);
         if (!desktop->server_) return nullptr;
@@ -209,12 +210,8 @@ public:
             return nullptr;
         }
         desktop->reader_ = std::make_unique<ScreenReader>(desktop->display());
-        if (test::onPath("openbox")) {
-            desktop->windowManager_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"openbox"},
-                std::map<std::string, std::string>{{"DISPLAY", desktop->name()}});
-            desktop->managed_ = desktop->waitForWindowManager(10s);
-        }
+        desktop->windowManager_ = test::startOpenbox(*desktop->server_, work + "/openbox");
+        desktop->managed_ = desktop->windowManager_ != nullptr;
         return desktop;
     }
 
@@ -284,22 +281,6 @@ private:
     void send(KeySym key, bool down) {
         XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), down ? True : False, CurrentTime);
         XFlush(display());
-    }
-
-    bool waitForWindowManager(Milliseconds timeout) const {
-        const Atom check = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", False);
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            int count = 0;
-            Atom* properties = XListProperties(display(), XDefaultRootWindow(display()), &count);
-            bool found = false;
-            for (int i = 0; i < count; ++i)
-                found = found || properties[i] == check;
-            if (properties != nullptr) XFree(properties);
-            if (found) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
     }
 
     std::optional<long> processOf(Window window) const {
@@ -859,7 +840,7 @@ int main(int argc, char** argv) {
     dosDefault.notMeasured = dosMax.notMeasured = options.noDos;
 
     std::string whyNot;
-    if (auto desktop = Desktop::start(1920, 1080, whyNot)) {
+    if (auto desktop = Desktop::start(1920, 1080, options.work, whyNot)) {
         for (int run = 0; run < options.runs; ++run) {
             measureEditor(*desktop, options, false, windowed);
             if (options.noDos.empty()) {
@@ -873,7 +854,7 @@ int main(int argc, char** argv) {
         if (options.noDos.empty()) dosDefault.notMeasured = dosMax.notMeasured = whyNot;
     }
 
-    if (auto desktop = Desktop::start(3840, 2160, whyNot)) {
+    if (auto desktop = Desktop::start(3840, 2160, options.work, whyNot)) {
         if (desktop->managed()) {
             for (int run = 0; run < options.runs; ++run)
                 measureEditor(*desktop, options, true, full);

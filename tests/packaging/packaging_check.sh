@@ -89,7 +89,8 @@ check_deb() {
         grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
     done
     local status=0 report
-    lintian --fail-on error --display-info "$package" >"$work/lintian.log" 2>&1 || status=$?
+    # Its own temporary files (it leaves some) go with the folder.
+    TMPDIR=$work lintian --fail-on error --display-info "$package" >"$work/lintian.log" 2>&1 || status=$?
     report=$(grep -v 'running with root privileges' "$work/lintian.log" || true)
     echo "lintian $(basename "$package"): ${report:-no tags}"
     [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"

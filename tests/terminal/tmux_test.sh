@@ -19,10 +19,16 @@ fi
 work=$(mktemp -d)
 socket="$work/tmux.socket"
 pane=glow
-t() { tmux -S "$socket" -f /dev/null "$@"; }
+# The tmux servers run in the foreground as this script's children (-D), so
+# that a kill of the script at a timeout ends them, and what runs in their
+# panes, too: a server that tmux starts itself lives on as a daemon. Hence
+# -N on every command: none starts a server.
+t() { tmux -N -S "$socket" -f /dev/null "$@"; }
 cleanup() {
-    t kill-server >/dev/null 2>&1 || true
-    tmux -S "$work/closing.socket" kill-server >/dev/null 2>&1 || true
+    local server
+    for server in "$work"/*.socket; do
+        tmux -N -S "$server" kill-server >/dev/null 2>&1 || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,6 +49,12 @@ wait_for() {
         ((SECONDS < deadline)) || fail "timed out waiting for $what"
         sleep 0.02
     done
+}
+
+serves() { tmux -N -S "$1" -f /dev/null list-sessions >/dev/null 2>&1; }
+start_server() {
+    tmux -D -S "$1" -f /dev/null </dev/null >/dev/null 2>&1 &
+    wait_for "a tmux server on $1" serves "$1"
 }
 
 pane_text() { t capture-pane -p -t "$pane"; }
@@ -110,8 +122,10 @@ line_has_colour() {
 
 pictures="$work/pictures"
 mkdir "$pictures"
+# HISTFILE empty: the pane's shell keeps no history file in the home folder.
 session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor LANG=C.UTF-8
-    "XDG_PICTURES_DIR=$pictures")
+    "XDG_PICTURES_DIR=$pictures" HISTFILE=)
+start_server "$socket"
 t new-session -d -x 80 -y 30 -s "$pane" "${session_environment[@]}" PS1='$ ' bash --norc --noprofile -i
 t set-option -g window-size manual
 wait_for "the shell's prompt" shows '$'
@@ -244,11 +258,12 @@ done
 # under nohup, only the end of input comes).
 # Each in a tmux server of its own: tmux 3.3 fails on a new window once
 # window-size is manual, as the main one has it.
-closing_socket="$work/closing.socket"
-closing() { tmux -S "$closing_socket" -f /dev/null "$@"; }
+closing() { tmux -N -S "$closing_socket" -f /dev/null "$@"; }
 for attempt in 1 2 3; do
     for hup in default ignored; do
         name="closed-$hup-$attempt"
+        closing_socket="$work/$name.socket"
+        start_server "$closing_socket"
         # bash takes its own hangup only after the program ended; what it
         # ignores, the program inherits.
         trap_hup="trap 'echo' HUP"
@@ -257,7 +272,7 @@ for attempt in 1 2 3; do
             "$trap_hup; $program; echo \$? >$work/$name")
         closing new-session -d -x 80 -y 30 -s "$name" "$command"
         wait_for "the title screen in $name" \
-            sh -c "tmux -S '$closing_socket' capture-pane -p -t '$name' | grep -qF 'V E L M A R O N Q U E'"
+            sh -c "tmux -N -S '$closing_socket' capture-pane -p -t '$name' | grep -qF 'V E L M A R O N Q U E'"
         closing kill-server
         wait_for "the status of run $name" test -s "$work/$name"
         [ "$(cat "$work/$name")" = 129 ] || fail "closing the terminal ($name) gave status $(cat "$work/$name")"

@@ -108,8 +108,16 @@ class Page:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
-        self.downloads = tempfile.mkdtemp(prefix='glow-web-downloads-')
-        self.profile = tempfile.mkdtemp(prefix='glow-web-profile-')
+        # The browser's profile, downloads and home (where it would keep crash
+        # reports and settings of its own): one folder, gone with the page.
+        self.folder = tempfile.mkdtemp(prefix='glow-web-')
+        self.downloads, self.profile, home = (os.path.join(self.folder, name)
+                                              for name in ('downloads', 'profile', 'home'))
+        for folder in (self.downloads, self.profile, home):
+            os.mkdir(folder)
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME')}
+        environment['HOME'] = home
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ('--headless=new', f'--user-data-dir={self.profile}', '--disable-dev-shm-usage',
@@ -118,9 +126,10 @@ class Page:
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
-        self.service = Service(CHROMEDRIVER)
-        self.driver = webdriver.Chrome(service=self.service, options=options)
+        self.service = Service(CHROMEDRIVER, env=environment)
+        self.driver = None
         try:
+            self.driver = webdriver.Chrome(service=self.service, options=options)
             self.cdp('Browser.setDownloadBehavior', behavior='allow', downloadPath=self.downloads)
             self.set_viewport(width, height, device_scale, touch)
             if before_load:
@@ -132,10 +141,10 @@ class Page:
 
     def close(self):
         try:
-            self.driver.quit()
+            if self.driver is not None:
+                self.driver.quit()
         finally:
-            shutil.rmtree(self.downloads, ignore_errors=True)
-            shutil.rmtree(self.profile, ignore_errors=True)
+            shutil.rmtree(self.folder, ignore_errors=True)
 
     def __enter__(self):
         return self

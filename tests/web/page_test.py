@@ -51,14 +51,14 @@ def expected_screens(name):
     """The replay tool's screen `name` in both blink phases: two lists of
     (r, g, b) a pixel, and the pictures' indexed forms."""
     if not _screens:
-        folder = tempfile.mkdtemp(prefix='glow-web-expected-')
-        page_driver.replay(ARGUMENTS.replay, REPLAY_SCRIPT, folder)
-        for screen in ('title', 'edit', 'farewell'):
-            phases = []
-            for phase in 'ab':
-                pixels, palette = page_driver.read_png(os.path.join(folder, f'{screen}-{phase}.png'))
-                phases.append({'colours': [palette[p] for p in pixels], 'pixels': pixels, 'palette': palette})
-            _screens[screen] = phases
+        with tempfile.TemporaryDirectory(prefix='glow-web-expected-') as folder:
+            page_driver.replay(ARGUMENTS.replay, REPLAY_SCRIPT, folder)
+            for screen in ('title', 'edit', 'farewell'):
+                phases = []
+                for phase in 'ab':
+                    pixels, palette = page_driver.read_png(os.path.join(folder, f'{screen}-{phase}.png'))
+                    phases.append({'colours': [palette[p] for p in pixels], 'pixels': pixels, 'palette': palette})
+                _screens[screen] = phases
     return _screens[name]
 
 

@@ -9,7 +9,10 @@ set -uo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d)
 socket="$work/tmux.socket"
-t() { tmux -S "$socket" -f /dev/null "$@"; }
+# The tmux server runs in the foreground as this script's child (-D), so that
+# a kill of the script at a timeout ends it too; -N: no command starts a
+# server of its own, which would live on as a daemon.
+t() { tmux -N -S "$socket" -f /dev/null "$@"; }
 cleanup() {
     command -v tmux >/dev/null 2>&1 && t kill-server >/dev/null 2>&1
     rm -rf "$work"
@@ -42,8 +45,13 @@ if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed, so the terminal was not tried"
     exit 77
 fi
-t new-session -d -s glow -x 80 -y 30 "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:$dead $program"
+tmux -D -S "$socket" -f /dev/null </dev/null >/dev/null 2>&1 &
 deadline=$((SECONDS + 20))
+until t list-sessions >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "the tmux server did not start"
+    sleep 0.05
+done
+t new-session -d -s glow -x 80 -y 30 "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:$dead $program"
 until t capture-pane -p -t glow 2>/dev/null | grep -q "CONTROLS"; do
     ((SECONDS < deadline)) || fail "the editor did not come up in the terminal: $(t capture-pane -p -t glow)"
     sleep 0.05

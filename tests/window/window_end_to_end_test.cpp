@@ -2,7 +2,6 @@
 // shrunk to 320 x 200, against the replay tool's screens for the same keys;
 // PrtSc; the ways a run ends.
 
-#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -317,50 +316,13 @@ TEST_F(WindowEndToEnd, AHeldSaveKeySavesOnce) {
     EXPECT_FALSE(said("Already saved")) << "the held key saved again";
 }
 
-// openbox on the test's X server, once it manages windows; nullptr when
-// it is not installed or does not come up.
-std::unique_ptr<ChildProcess> startWindowManager(const XvfbServer& x, const fs::path& output) {
-    if (!onPath("openbox")) return nullptr;
-    auto windowManager = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox"}, std::map<std::string, std::string>{{"DISPLAY", x.name()}},
-        output.string());
-    const Atom supporting = XInternAtom(x.display(), "_NET_SUPPORTING_WM_CHECK", False);
-    const auto managing = [&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(x.display(), DefaultRootWindow(x.display()), supporting, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data);
-        if (data != nullptr) XFree(data);
-        return count == 1;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!managing() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    if (!managing()) return nullptr;
-    // openbox announces itself before it can frame a window: the first frame
-    // loads its fonts, which on a machine whose font cache is still cold takes
-    // many seconds. A window of the test's own is framed and shown first.
-    Display* display = x.display();
-    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
-    XStoreName(display, probe, "window manager probe");
-    XMapWindow(display, probe);
-    XSync(display, False);
-    const bool framed = waitForWindow(display, "window manager probe", 120s) != 0;
-    XDestroyWindow(display, probe);
-    XSync(display, False);
-    if (!framed) return nullptr;
-    return windowManager;
-}
-
 // Alt held, keypad digits, then Tab to another window and Alt let go: SDL
 // makes up the Alt release before the window loses the focus, and the code
 // (82, "R", which steps the cell's glyph up) must not reach the editor.
 TEST_F(WindowEndToEnd, AnAltCodeTypedWhileTabbingAwayIsDropped) {
-    const auto windowManager = startWindowManager(*x, folder / "openbox-output.txt");
-    if (!windowManager) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    if (!onPath("openbox")) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    const auto windowManager = startOpenbox(*x, (folder / "openbox").string());
+    ASSERT_TRUE(windowManager) << "openbox did not come up";
     const auto screens = replayScreens(folder, "0.50 key Enter\n1.00 key Right\n", {{"1.50", "moved"}});
     // The other window, for Alt+Tab to go to.
     Display* display = x->display();
@@ -382,8 +344,9 @@ TEST_F(WindowEndToEnd, AnAltCodeTypedWhileTabbingAwayIsDropped) {
 
 // In full screen (openbox) the notice is seen over the picture.
 TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
-    const auto windowManager = startWindowManager(*x, folder / "openbox-output.txt");
-    if (!windowManager) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    if (!onPath("openbox")) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    const auto windowManager = startOpenbox(*x, (folder / "openbox").string());
+    ASSERT_TRUE(windowManager) << "openbox did not come up";
 
     const Window window = startProgram();
     if (window == 0) {

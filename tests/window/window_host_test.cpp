@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "platform/app_icon.h"
 #include "platform/hosts/desktop/indexed_png.h"
@@ -428,20 +431,69 @@ TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsUnlessScale
     }
 }
 
+// The longest time the process went without running, as a thread of its
+// own sees it that wakes every 10 ms: on a busy machine that can be half a
+// second, and then the clock skips a half second whatever the host does.
+class StallWatch {
+public:
+    StallWatch()
+        : thread_([this](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  std::this_thread::sleep_for(10ms);
+                  tick();
+              }
+          }) {}
+    void restart() {
+        const std::scoped_lock lock(mutex_);
+        longest_ = {};
+        last_ = Clock::now();
+    }
+    // Up to now: also the time since the thread's last wake.
+    Milliseconds longest() {
+        tick();
+        const std::scoped_lock lock(mutex_);
+        return std::chrono::duration_cast<Milliseconds>(longest_);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void tick() {
+        const std::scoped_lock lock(mutex_);
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    std::mutex mutex_;
+    Clock::time_point last_ = Clock::now();
+    Clock::duration longest_{};
+    std::jthread thread_;  // last: it ends before the rest
+};
+
 // Each pollKey that finds nothing sleeps until an event or just past the
 // next half-second boundary: the clock read after it never skips a half
-// second, and an idle program does not spin.
+// second (but where the whole process stalled), and an idle program does
+// not spin.
 TEST_F(WindowHostInProcess, IdlePollsSeeEveryHalfSecondWithoutSpinning) {
     startHost();
+    StallWatch stalls;
     float previous = halfSecondCount(host->clockSeconds());
     int polls = 0;
     int halfSeconds = 0;
     while (halfSeconds < 4) {
+        stalls.restart();
         ASSERT_EQ(host->pollKey(), "");
         ++polls;
         const float now = halfSecondCount(host->clockSeconds());
         if (now == previous) continue;
-        EXPECT_TRUE(now == previous + 1 || now == 0) << "skipped from " << previous << " to " << now;
+        const bool nextHalfSecond = now == previous + 1 || now == 0;
+        if (!nextHalfSecond && stalls.longest() >= 250ms) {
+            previous = now;
+            continue;
+        }
+        EXPECT_TRUE(nextHalfSecond) << "skipped from " << previous << " to " << now
+                                    << ", while the process never went more than " << stalls.longest().count()
+                                    << " ms without running";
         previous = now;
         ++halfSeconds;
     }

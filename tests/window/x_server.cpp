@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -58,6 +59,15 @@ std::string utf8Property(Display* display, Window window, const char* name) {
     std::string value(reinterpret_cast<char*>(data), format == 8 ? count : 0);
     XFree(data);
     return value;
+}
+
+bool hasProperty(Display* display, Window window, const char* name) {
+    const Atom property = XInternAtom(display, name, False);
+    int count = 0;
+    Atom* properties = XListProperties(display, window, &count);
+    const bool found = std::find(properties, properties + count, property) != properties + count;
+    if (properties != nullptr) XFree(properties);
+    return found;
 }
 
 bool isShown(Display* display, Window window) {
@@ -263,6 +273,40 @@ WestonServer::~WestonServer() {
 
 std::map<std::string, std::string> WestonServer::environment() const {
     return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", kWestonSocket}, {"XDG_RUNTIME_DIR", runtimeFolder_}};
+}
+
+std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& folder,
+                                           Milliseconds timeout) {
+    if (!onPath("openbox")) return nullptr;
+    std::filesystem::create_directories(folder);
+    // Its logs and session files stay in the folder.
+    auto windowManager = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox"},
+        std::map<std::string, std::string>{
+            {"DISPLAY", x.name()}, {"HOME", folder}, {"XDG_CACHE_HOME", ""}, {"XDG_CONFIG_HOME", ""}},
+        folder + "/openbox-output.txt");
+    // openbox takes the screen (and says so in _NET_SUPPORTING_WM_CHECK)
+    // before it is done starting, and a window mapped in between is never
+    // shown. It is ready once it manages a window of the test's own: one
+    // that asks again while it is not managed.
+    Display* display = x.display();
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    const auto deadline = Clock::now() + timeout;
+    auto askedAt = Clock::time_point{};
+    bool managed = false;
+    while (!managed && Clock::now() < deadline && !windowManager->waitForExit(0ms)) {
+        if (hasProperty(display, root, "_NET_SUPPORTING_WM_CHECK") && Clock::now() - askedAt >= 100ms) {
+            XMapWindow(display, probe);
+            askedAt = Clock::now();
+        }
+        managed = hasProperty(display, probe, "WM_STATE") && isShown(display, probe);
+        if (!managed) std::this_thread::sleep_for(10ms);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    if (!managed) return nullptr;
+    return windowManager;
 }
 
 void tolerateXErrors() { XSetErrorHandler(noteError); }

@@ -94,6 +94,13 @@ private:
     Window window_ = 0;
 };
 
+// openbox on `x`, once it manages windows, with `folder` (made if missing)
+// as its home, where its output goes to openbox-output.txt; nullptr when it
+// is not installed or does not come up within `timeout` (long: the first
+// window it frames loads its fonts, many seconds on a cold font cache).
+std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& folder,
+                                           Milliseconds timeout = 120s);
+
 // A picture of a window: 0xRRGGBB a pixel, row by row.
 struct WindowPicture {
     int width = 0;
