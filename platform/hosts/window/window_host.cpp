@@ -359,10 +359,16 @@ void setHints() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     // Only the video drivers of the displays named (SDL_VIDEODRIVER, if
     // set, still decides): SDL would go on to others, ending with a dead
-    // DISPLAY in its offscreen driver, where nobody sees the window.
+    // DISPLAY in its offscreen driver, where nobody sees the window. An
+    // empty SDL_VIDEODRIVER counts as unset; SDL would take it over the
+    // hint and try every driver.
     const bool x11 = environmentSet("DISPLAY");
     const bool wayland = environmentSet("WAYLAND_DISPLAY");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            x11 && wayland ? "x11,wayland"
+                            : x11          ? "x11"
+                                           : "wayland",
+                            environmentSet("SDL_VIDEODRIVER") ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE);
 }
 
 // Only these show a window on a display; SDL's others (offscreen, dummy,
