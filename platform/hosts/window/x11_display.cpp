@@ -115,13 +115,6 @@ void noteXErrors() {}
 void noteXErrorsOf(SDL_Window*) {}
 void stopNotingXErrors() {}
 void reportLostXConnection() {}
-bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
-    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
-    const XEvent& event = message->msg.x11.event;
-    return event.type == FocusOut && event.xfocus.detail != NotifyInferior &&
-           event.xfocus.detail != NotifyPointer;
-}
-
 std::string takeXError() { return {}; }
 bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }
 
