@@ -134,6 +134,7 @@ public:
         signals_.reset();
         controllers_.clear();
         presenter_.reset();
+        if (window_) beforeDestroyingWindow(window_.get());
         window_.reset();
         sdl_.reset();
         stopNotingXErrors();
@@ -242,6 +243,8 @@ private:
             case SDL_MOUSEMOTION: pointerMoved(); break;
             case SDL_SYSWMEVENT:
                 if (keyboardLeftWindow(event.syswm.msg)) translator_.keyboardLeft();
+                if (windowDestroyed(event.syswm.msg))
+                    throw HostError("the window was destroyed from outside");
                 break;
             case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;

@@ -41,4 +41,14 @@ std::string takeXError();
 // while later, or not at all when the focus comes back soon.
 bool keyboardLeftWindow(const SDL_SysWMmsg* message);
 
+// Whether an X event that SDL passes on says that the window of
+// noteXErrorsOf was destroyed (from outside: the host destroys it only at
+// the end). Noted for beforeDestroyingWindow, as is an X error on it.
+bool windowDestroyed(const SDL_SysWMmsg* message);
+
+// Call just before SDL_DestroyWindow. SDL hides the window first and, for a
+// window that was destroyed from outside, would wait for ever for the X
+// server to report it unmapped: that report is put in SDL's queue.
+void beforeDestroyingWindow(SDL_Window* window);
+
 }  // namespace glow
