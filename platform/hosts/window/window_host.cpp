@@ -12,7 +12,8 @@
 // after two seconds without moving (always in full screen); the program's
 // icon; game controllers plugged in and out at any time; window close and
 // SIGINT, SIGTERM and SIGHUP (unless ignored, as by nohup) ending the run at
-// once; X errors (a window destroyed from outside) ending it with one line.
+// once; a window destroyed from outside, or another X error, ending it with
+// one line.
 // Does not support: mouse input; joysticks SDL has no controller mapping
 // for; video drivers that show no window on a display (offscreen, dummy,
 // KMS): the terminal host runs instead.
