@@ -244,7 +244,7 @@ private:
             case SDL_MOUSEMOTION: pointerMoved(); break;
             case SDL_SYSWMEVENT:
                 if (keyboardLeftWindow(event.syswm.msg)) translator_.keyboardLeft();
-                if (windowDestroyed(event.syswm.msg))
+                if (windowDestroyed(event.syswm.msg, window_.get()))
                     throw HostError("the window was destroyed from outside");
                 break;
             case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
@@ -468,6 +468,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
         whyNot = "cannot draw in a window: " + noPresenter;
         return nullptr;
     }
+    // Making a renderer may have given the window another X window.
+    noteXErrorsOf(window.get());
     try {
         return std::make_unique<WindowHost>(std::move(sdl), std::move(window), std::move(presenter), options);
     } catch (const std::exception& error) {

@@ -104,10 +104,15 @@ bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
            event.xfocus.detail != NotifyPointer;
 }
 
-bool windowDestroyed(const SDL_SysWMmsg* message) {
+bool windowDestroyed(const SDL_SysWMmsg* message, SDL_Window* window) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& event = message->msg.x11.event;
-    if (event.type != DestroyNotify || event.xdestroywindow.window != watchedWindow.load()) return false;
+    if (event.type != DestroyNotify) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        event.xdestroywindow.window != info.info.x11.window)
+        return false;
     watchedWindowGone.store(true);
     return true;
 }
@@ -142,7 +147,7 @@ void stopNotingXErrors() {}
 void reportLostXConnection() {}
 std::string takeXError() { return {}; }
 bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }
-bool windowDestroyed(const SDL_SysWMmsg*) { return false; }
+bool windowDestroyed(const SDL_SysWMmsg*, SDL_Window*) { return false; }
 void beforeDestroyingWindow(SDL_Window*) {}
 
 #endif
