@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -199,6 +200,10 @@ TEST_F(PictureSaving, APictureThatCannotBeSavedSaysWhyAndLaterPressesTryAgain) {
     EXPECT_EQ(notice.outcome, SaveNotice::Outcome::notSaved);
     EXPECT_EQ(notice.text(), "Picture not saved: no such folder");
     EXPECT_EQ(saver.save(screen).outcome, SaveNotice::Outcome::notSaved);
+    // A folder that is there but makes no files (root is told "no such file").
+    EXPECT_EQ(saverInto("/proc").save(screen).text(),
+              std::string("Picture not saved: ") +
+                  (geteuid() == 0 ? "cannot create files in this folder" : "permission denied"));
     fs::create_directory(missing);
     const SaveNotice later = saver.save(screen);
     EXPECT_EQ(later.outcome, SaveNotice::Outcome::saved) << later.text();

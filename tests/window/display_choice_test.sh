@@ -38,6 +38,12 @@ check_refused() {
     echo "ok: $what: $(cat "$work/errors")"
 }
 check_refused "a dead DISPLAY" DISPLAY=":$dead"
+cp "$work/errors" "$work/unset-driver-errors"
+# Set but empty is unset: SDL must not go on to try every driver of its own
+# (whose Wayland driver, say, prints a line of its own).
+check_refused "an empty SDL_VIDEODRIVER" DISPLAY=":$dead" SDL_VIDEODRIVER= XDG_RUNTIME_DIR=
+cmp -s "$work/errors" "$work/unset-driver-errors" ||
+    fail "an empty SDL_VIDEODRIVER: not the message of an unset one: $(cat "$work/errors")"
 check_refused "SDL's dummy driver" DISPLAY=":$dead" SDL_VIDEODRIVER=dummy
 check_refused "SDL's offscreen driver" DISPLAY=":$dead" SDL_VIDEODRIVER=offscreen
 

@@ -134,6 +134,37 @@ protected:
         return same;
     }
 
+    // Presses Alt+Enter and waits for the window to cover the screen.
+    ::testing::AssertionResult goesFullScreen(Window window) {
+        const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
+        const int screenHeight = DisplayHeight(x->display(), DefaultScreen(x->display()));
+        const auto fullScreen = [&] {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(x->display(), window, &attributes);
+            return attributes.width == screenWidth && attributes.height == screenHeight;
+        };
+        type({"alt+Return"});
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!fullScreen() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        if (fullScreen()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Alt+Enter did not go to full screen";
+    }
+
+    // Destroys the window as `xdotool windowclose` does and expects the run
+    // to end with status 1 and one line that says so.
+    void expectDestroyingEndsTheRun(Window window) {
+        ASSERT_EQ(runToEnd({"xdotool", "windowclose", std::to_string(window)}, 30s, {{"DISPLAY", x->name()}}),
+                  0);
+        EXPECT_EQ(program->waitForExit(20s), 1);
+        std::ifstream output(folder / "program-output.txt");
+        std::stringstream text;
+        text << output.rdbuf();
+        const std::string said = text.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind("glowmarquint: error: the window was destroyed from outside", 0), 0u) << said;
+    }
+
     std::unique_ptr<XvfbServer> x;
     std::unique_ptr<ChildProcess> program;
     fs::path folder;
@@ -356,21 +387,13 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
         FAIL() << "no window came up; found " << unshown << ", map state " << attributes.map_state
                << ", openbox " << (windowManager->waitForExit(0ms) ? "ended" : "runs");
     }
-    type({"Return", "alt+Return"});
+    type({"Return"});
+    ASSERT_TRUE(goesFullScreen(window));
     const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
     const int screenHeight = DisplayHeight(x->display(), DefaultScreen(x->display()));
-    const auto fullScreen = [&] {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(x->display(), window, &attributes);
-        return attributes.width == screenWidth && attributes.height == screenHeight;
-    };
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fullScreen() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fullScreen()) << "Alt+Enter did not go to full screen";
 
     type({"ctrl+s"});
-    deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
     while (savedPictures(pictures).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(savedPictures(pictures).size(), 1u) << "Ctrl+S saved no picture";
@@ -408,14 +431,25 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
 TEST_F(WindowEndToEnd, AWindowDestroyedFromOutsideEndsTheRunWithOneLine) {
     const Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
-    ASSERT_EQ(runToEnd({"xdotool", "windowclose", std::to_string(window)}, 30s, {{"DISPLAY", x->name()}}), 0);
-    EXPECT_EQ(program->waitForExit(20s), 1);
-    std::ifstream output(folder / "program-output.txt");
-    std::stringstream text;
-    text << output.rdbuf();
-    const std::string said = text.str();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(said.rfind("glowmarquint: error: the window was destroyed from outside", 0), 0u) << said;
+    expectDestroyingEndsTheRun(window);
+}
+
+// Under a window manager too, in a window and in full screen (where SDL's
+// own teardown would wait for ever on the window that is gone).
+TEST_F(WindowEndToEnd, AWindowDestroyedUnderAWindowManagerEndsTheRunWithOneLine) {
+    if (!onPath("openbox")) GTEST_SKIP() << "no openbox (Debian package openbox)";
+    const auto windowManager = startOpenbox(*x, (folder / "openbox").string());
+    ASSERT_TRUE(windowManager) << "openbox did not come up";
+    for (const bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "in full screen" : "in a window");
+        const Window window = startProgram();
+        ASSERT_NE(window, 0u) << "no window came up";
+        type({"Return"});
+        if (fullScreen) {
+            ASSERT_TRUE(goesFullScreen(window));
+        }
+        expectDestroyingEndsTheRun(window);
+    }
 }
 
 // Started with SIGHUP ignored (nohup), the editor keeps ignoring it.

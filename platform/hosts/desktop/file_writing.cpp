@@ -24,6 +24,16 @@ FileWriteError failure(const fs::path& path, int errorNumber) {
     return FileWriteError(path.string(), errorNumber, plainCause(errorNumber));
 }
 
+// Creating a file in `folder` failed. A folder that is there but answers
+// "no such file" (as /proc does, even to root) makes no new files: saying
+// that it is missing would send the user looking for the wrong fault.
+FileWriteError creationFailure(const fs::path& shownPath, const fs::path& folder, int errorNumber) {
+    std::error_code error;
+    if (errorNumber == ENOENT && fs::is_directory(folder.empty() ? fs::path(".") : folder, error))
+        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in this folder");
+    return failure(shownPath, errorNumber);
+}
+
 // 0, or the errno of the failure.
 int writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -64,7 +74,7 @@ fs::path writeTemporaryBeside(const fs::path& path, std::span<const std::uint8_t
                               const fs::path& shownPath) {
     fs::path temporary;
     const int descriptor = createTemporaryBeside(path, temporary);
-    if (descriptor < 0) throw failure(shownPath, errno);
+    if (descriptor < 0) throw creationFailure(shownPath, path.parent_path(), errno);
     if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
         unlink(temporary.c_str());
         throw failure(shownPath, error);
@@ -200,7 +210,7 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
         }
         const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (descriptor < 0 && errno == EEXIST) continue;
-        if (descriptor < 0) throw failure(path, errno);
+        if (descriptor < 0) throw creationFailure(path, path.parent_path(), errno);
         if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
             unlink(path.c_str());
             throw failure(path, error);

@@ -12,7 +12,8 @@
 // after two seconds without moving (always in full screen); the program's
 // icon; game controllers plugged in and out at any time; window close and
 // SIGINT, SIGTERM and SIGHUP (unless ignored, as by nohup) ending the run at
-// once; X errors (a window destroyed from outside) ending it with one line.
+// once; a window destroyed from outside, or another X error, ending it with
+// one line.
 // Does not support: mouse input; joysticks SDL has no controller mapping
 // for; video drivers that show no window on a display (offscreen, dummy,
 // KMS): the terminal host runs instead.
@@ -134,6 +135,7 @@ public:
         signals_.reset();
         controllers_.clear();
         presenter_.reset();
+        if (window_) beforeDestroyingWindow(window_.get());
         window_.reset();
         sdl_.reset();
         stopNotingXErrors();
@@ -242,6 +244,8 @@ private:
             case SDL_MOUSEMOTION: pointerMoved(); break;
             case SDL_SYSWMEVENT:
                 if (keyboardLeftWindow(event.syswm.msg)) translator_.keyboardLeft();
+                if (windowDestroyed(event.syswm.msg, window_.get()))
+                    throw HostError("the window was destroyed from outside");
                 break;
             case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
@@ -359,10 +363,16 @@ void setHints() {
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     // Only the video drivers of the displays named (SDL_VIDEODRIVER, if
     // set, still decides): SDL would go on to others, ending with a dead
-    // DISPLAY in its offscreen driver, where nobody sees the window.
+    // DISPLAY in its offscreen driver, where nobody sees the window. An
+    // empty SDL_VIDEODRIVER counts as unset; SDL would take it over the
+    // hint and try every driver.
     const bool x11 = environmentSet("DISPLAY");
     const bool wayland = environmentSet("WAYLAND_DISPLAY");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            x11 && wayland ? "x11,wayland"
+                            : x11          ? "x11"
+                                           : "wayland",
+                            environmentSet("SDL_VIDEODRIVER") ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE);
 }
 
 // Only these show a window on a display; SDL's others (offscreen, dummy,
@@ -458,6 +468,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
         whyNot = "cannot draw in a window: " + noPresenter;
         return nullptr;
     }
+    // Making a renderer may have given the window another X window.
+    noteXErrorsOf(window.get());
     try {
         return std::make_unique<WindowHost>(std::move(sdl), std::move(window), std::move(presenter), options);
     } catch (const std::exception& error) {

@@ -34,6 +34,7 @@ std::atomic<int> errorState{kNoError};
 std::array<char, 160> errorText{};
 std::atomic<Display*> watchedDisplay{nullptr};
 std::atomic<XID> watchedWindow{0};
+std::atomic<bool> watchedWindowGone{false};
 XErrorHandler previousHandler = nullptr;
 
 int noteError(Display* display, XErrorEvent* error) {
@@ -44,6 +45,7 @@ int noteError(Display* display, XErrorEvent* error) {
     const bool ours =
         watched == nullptr || display == watched || (windowGone && error->resourceid == watchedWindow.load());
     if (!ours) return previousHandler != nullptr ? previousHandler(display, error) : 0;
+    if (windowGone && error->resourceid == watchedWindow.load()) watchedWindowGone.store(true);
     int none = kNoError;
     if (!errorState.compare_exchange_strong(none, kWriting)) return 0;
     std::array<char, 96> name{};
@@ -72,6 +74,7 @@ void noteXErrors() {
     errorState.store(kNoError);
     watchedDisplay.store(nullptr);
     watchedWindow.store(0);
+    watchedWindowGone.store(false);
     const XErrorHandler previous = XSetErrorHandler(noteError);
     if (previous != noteError) previousHandler = previous;
 }
@@ -101,6 +104,33 @@ bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
            event.xfocus.detail != NotifyPointer;
 }
 
+bool windowDestroyed(const SDL_SysWMmsg* message, SDL_Window* window) {
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type != DestroyNotify) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        event.xdestroywindow.window != info.info.x11.window)
+        return false;
+    watchedWindowGone.store(true);
+    return true;
+}
+
+void beforeDestroyingWindow(SDL_Window* window) {
+    if (!watchedWindowGone.load()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.send_event = True;
+    unmapped.xunmap.display = info.info.x11.display;
+    unmapped.xunmap.event = info.info.x11.window;
+    unmapped.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &unmapped);
+}
+
 std::string takeXError() {
     if (errorState.load() != kNoted) return {};
     std::string text = errorText.data();
@@ -115,15 +145,10 @@ void noteXErrors() {}
 void noteXErrorsOf(SDL_Window*) {}
 void stopNotingXErrors() {}
 void reportLostXConnection() {}
-bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
-    if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
-    const XEvent& event = message->msg.x11.event;
-    return event.type == FocusOut && event.xfocus.detail != NotifyInferior &&
-           event.xfocus.detail != NotifyPointer;
-}
-
 std::string takeXError() { return {}; }
 bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }
+bool windowDestroyed(const SDL_SysWMmsg*, SDL_Window*) { return false; }
+void beforeDestroyingWindow(SDL_Window*) {}
 
 #endif
 

@@ -22,7 +22,7 @@ bool xServerRendersDirectly(SDL_Window* window);
 // the window when it is gone.
 void noteXErrors();
 // The connection and window are those of `window` (until then, every
-// connection counts).
+// connection counts); again after SDL may have replaced its X window.
 void noteXErrorsOf(SDL_Window* window);
 // Puts back the handler that was there before noteXErrors.
 void stopNotingXErrors();
@@ -40,5 +40,17 @@ std::string takeXError();
 // (a window manager's Alt+Tab). SDL itself reports a focus loss only a
 // while later, or not at all when the focus comes back soon.
 bool keyboardLeftWindow(const SDL_SysWMmsg* message);
+
+// Whether an X event that SDL passes on says that the X window that
+// `window` has now was destroyed (from outside: the host destroys it only at
+// the end; one that SDL replaced, making a renderer, does not count). Noted
+// for beforeDestroyingWindow, as is an X error on the window of
+// noteXErrorsOf.
+bool windowDestroyed(const SDL_SysWMmsg* message, SDL_Window* window);
+
+// Call just before SDL_DestroyWindow. SDL hides the window first and, for a
+// window that was destroyed from outside, would wait for ever for the X
+// server to report it unmapped: that report is put in SDL's queue.
+void beforeDestroyingWindow(SDL_Window* window);
 
 }  // namespace glow
