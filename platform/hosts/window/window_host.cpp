@@ -298,10 +298,12 @@ private:
     }
 
     // Shows `notice` over the picture and after the title, for a few
-    // seconds.
+    // seconds. The same notice again only lasts longer: setting the title
+    // anew makes the window manager draw its title bar again, which a burst
+    // of presses turns into a busy X server.
     void showNotice(Notice notice) {
-        SDL_SetWindowTitle(window_.get(), (std::string(kTitle) + " - " + notice.text).c_str());
         if (notice.text != noticeText_) {
+            SDL_SetWindowTitle(window_.get(), (std::string(kTitle) + " - " + notice.text).c_str());
             noticeText_ = notice.text;
             presenter_->setNotice(std::move(notice));
             tracker_.forceRepaint();
