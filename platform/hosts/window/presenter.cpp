@@ -30,16 +30,6 @@ bool renderNodeOpens() {
     return false;
 }
 
-bool scaledByTheDesktop(SDL_Window* window) {
-    int width = 0;
-    int height = 0;
-    int pixelWidth = 0;
-    int pixelHeight = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-    return pixelWidth != width || pixelHeight != height;
-}
-
 // Whether OpenGL in this window would draw on graphics hardware. Asking for
 // a renderer to find out would already start Mesa's threads, one a core.
 bool drawsOnGraphicsHardware(SDL_Window* window) {
@@ -48,6 +38,17 @@ bool drawsOnGraphicsHardware(SDL_Window* window) {
 }
 
 }  // namespace
+
+double pixelsPerUnit(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+    if (width <= 0 || pixelWidth <= 0) return 1;
+    return static_cast<double>(pixelWidth) / width;
+}
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted, std::string& whyNot) {
     // Wayland has no window framebuffer of its own: SDL makes one from a
@@ -64,7 +65,7 @@ std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted
     }
     // SDL's framebuffer on Wayland has the window's size, not its pixels':
     // where the desktop scales windows, only a renderer draws every pixel.
-    if (!onWayland() || !scaledByTheDesktop(window)) {
+    if (!onWayland() || pixelsPerUnit(window) == 1) {
         if (auto framebuffer = makeFramebufferPresenter(window, whyNot)) return framebuffer;
     }
     return makeRendererPresenter(window, false, whyNot);

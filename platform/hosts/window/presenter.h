@@ -40,6 +40,10 @@ private:
     std::optional<Notice> notice_;
 };
 
+// Drawable pixels per window unit of `window`: above 1 where the desktop
+// scales windows (HiDPI on Wayland and elsewhere); 1 on X11.
+double pixelsPerUnit(SDL_Window* window);
+
 // The framebuffer of `window`, or nullptr with the reason.
 std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot);
 

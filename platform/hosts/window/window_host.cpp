@@ -393,19 +393,6 @@ std::string noWindowReason(const std::string& what) {
     return reason;
 }
 
-// Drawable pixels per window unit: above 1 where the desktop scales windows
-// (HiDPI on Wayland and elsewhere); 1 on X11.
-double pixelsPerUnit(SDL_Window* window) {
-    int width = 0;
-    int height = 0;
-    int pixelWidth = 0;
-    int pixelHeight = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-    if (width <= 0 || pixelWidth <= 0) return 1;
-    return static_cast<double>(pixelWidth) / width;
-}
-
 // The window's first size for a window unit of `pixelsPerUnit` pixels; an
 // unknown desktop counts as 1920 x 1080.
 PixelSize firstWindowSize(int displayIndex, double pixelsPerUnit) {
