@@ -144,9 +144,7 @@ protected:
         std::string whyNot;
         x = XvfbServer::start(whyNot);
         if (!x) GTEST_SKIP() << "no X server: " << whyNot;
-        setenv("DISPLAY", x->name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
+        openWindowsOn(*x);
         // Dead keys compose through the X input method, as on a desktop
         // with a UTF-8 locale.
         setenv("LC_ALL", "C.UTF-8", 1);

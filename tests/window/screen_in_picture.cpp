@@ -1,5 +1,9 @@
 #include "tests/window/screen_in_picture.h"
 
+#include <algorithm>
+
+#include "platform/hosts/desktop/indexed_png.h"
+
 namespace glow::test {
 namespace {
 
@@ -25,6 +29,14 @@ ColourNumber colourShowing(std::uint32_t rgb, ColourNumber expected) {
 }
 
 }  // namespace
+
+std::optional<ScreenPixels> screenOfPng(const std::string& path) {
+    const IndexedImage image = readIndexedPng(path);
+    ScreenPixels screen{};
+    if (image.pixels.size() != screen.size()) return std::nullopt;
+    std::copy(image.pixels.begin(), image.pixels.end(), screen.begin());
+    return screen;
+}
 
 std::uint32_t rgbOf(ColourNumber colour) {
     const Rgb6 level = kDefaultPalette[colour];

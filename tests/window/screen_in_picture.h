@@ -3,6 +3,7 @@
 // Reading the screen back out of a picture of the window.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/screen.h"
@@ -25,6 +26,10 @@ std::uint32_t rgbOf(ColourNumber colour);
 // picture is not black, empty when all of it is.
 ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,
                          std::string& barsProblem);
+
+// The screen an indexed PNG picture of it holds (a saved picture, a replay
+// snapshot); nullopt unless the picture has the screen's size.
+std::optional<ScreenPixels> screenOfPng(const std::string& path);
 
 // The cursor's cell shows its glyph with or without the block (colour 15
 // exclusive-or over it): whether it does, and either way it is set to the

@@ -54,8 +54,7 @@ std::map<std::string, ScreenPixels> replayScreens(
     EXPECT_EQ(status, 0) << "the replay tool failed on\n" << text;
     std::map<std::string, ScreenPixels> screens;
     for (const auto& [time, name] : snapshots) {
-        const IndexedImage image = readIndexedPng((folder / (name + ".png")).string());
-        std::copy(image.pixels.begin(), image.pixels.end(), screens[name].begin());
+        screens[name] = screenOfPng((folder / (name + ".png")).string()).value_or(ScreenPixels{});
     }
     return screens;
 }
@@ -265,14 +264,6 @@ std::vector<fs::path> savedPictures(const fs::path& folder) {
     return paths;
 }
 
-ScreenPixels screenOfPicture(const fs::path& picture) {
-    const IndexedImage image = readIndexedPng(picture.string());
-    ScreenPixels screen{};
-    if (image.pixels.size() == screen.size())
-        std::copy(image.pixels.begin(), image.pixels.end(), screen.begin());
-    return screen;
-}
-
 // Typed as fast as xdotool can (PrtSc), and at a key a millisecond (Ctrl+S:
 // typed faster, SDL 2.26 loses key releases and takes Ctrl as still held):
 // each save shows every key typed before it, and none after.
@@ -304,7 +295,8 @@ TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
         ASSERT_EQ(saved.size(), static_cast<std::size_t>(kSaves)) << saveKey;
         for (int i = 1; i <= kSaves; ++i) {
             const std::string name = "after-" + std::to_string(i);
-            ScreenPixels picture = screenOfPicture(saved[static_cast<std::size_t>(i - 1)]);
+            ScreenPixels picture =
+                screenOfPng(saved[static_cast<std::size_t>(i - 1)].string()).value_or(ScreenPixels{});
             EXPECT_TRUE(maskCursorCell(picture, screens.at(name), {1, 1})) << saveKey << ", " << name;
             EXPECT_TRUE(screensEqual(picture, screens.at(name), name))
                 << saveKey << ", " << saved[static_cast<std::size_t>(i - 1)];

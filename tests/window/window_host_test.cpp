@@ -15,13 +15,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <stop_token>
 #include <thread>
 
 #include "platform/app_icon.h"
-#include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/hosts/window/picture_scaling.h"
@@ -41,9 +41,7 @@ protected:
         std::string whyNot;
         x = XvfbServer::start(whyNot);
         if (!x) GTEST_SKIP() << "no X server: " << whyNot;
-        setenv("DISPLAY", x->name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
+        openWindowsOn(*x);
         screen.enterGraphicsMode();
     }
 
@@ -61,6 +59,19 @@ protected:
         if (host) host->restoreTextMode();
         host.reset();
         x.reset();
+    }
+
+    // Polls the host and takes pictures of `window` until `shows` accepts
+    // one, for at most `timeout`: whether it did.
+    bool untilShown(Window window, const std::function<bool(const WindowPicture&)>& shows,
+                    Milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            host->pollKey();
+            const auto picture = takePicture(x->display(), window);
+            if (picture && shows(*picture)) return true;
+        }
+        return false;
     }
 
     // Polls until a key comes, for at most `timeout`.
@@ -122,14 +133,6 @@ private:
     fs::path path_;
 };
 
-ScreenPixels pixelsOf(const fs::path& picture) {
-    const IndexedImage image = readIndexedPng(picture.string());
-    ScreenPixels pixels{};
-    if (image.pixels.size() == pixels.size())
-        std::copy(image.pixels.begin(), image.pixels.end(), pixels.begin());
-    return pixels;
-}
-
 TEST_F(WindowHostInProcess, KeysTypedAheadComeInOrderThenNone) {
     startHost();
     pushEvent(typed("ab"));
@@ -161,15 +164,13 @@ TEST_F(WindowHostInProcess, BothPresentationsShowTheScreenAt4To3) {
         for (PixelSize size : {PixelSize{1280, 960}, PixelSize{1000, 900}, PixelSize{1200, 700}}) {
             resizeWindow(x->display(), window, size.width, size.height);
             std::string problem = "no picture";
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
-                host->pollKey();
-                const auto picture = takePicture(x->display(), window);
-                if (!picture || picture->width != size.width || picture->height != size.height) continue;
+            untilShown(window, [&](const WindowPicture& picture) {
+                if (picture.width != size.width || picture.height != size.height) return false;
                 std::string barsProblem;
-                const ScreenPixels shown = screenShown(*picture, expected, barsProblem);
+                const ScreenPixels shown = screenShown(picture, expected, barsProblem);
                 problem = !barsProblem.empty() ? barsProblem : shown != expected ? "the screen differs" : "";
-            }
+                return problem.empty();
+            });
             EXPECT_EQ(problem, "") << (kind == Presentation::renderer ? "renderer" : "framebuffer") << " at "
                                    << size.width << " x " << size.height;
         }
@@ -194,7 +195,8 @@ TEST_F(WindowHostInProcess, ASaveShowsTheScreenAsDrawnForEveryKeyBeforeIt) {
     screen.printLine("drawn for x");
     const std::vector<fs::path> pictures = folder.pictures();
     ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_TRUE(pixelsOf(pictures.front()) == afterR) << "the picture does not show the screen after r";
+    EXPECT_TRUE(screenOfPng(pictures.front().string()) == afterR)
+        << "the picture does not show the screen after r";
 }
 
 // The notice over the picture, white on blue, in both presentations; it
@@ -211,7 +213,7 @@ TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
         ASSERT_NE(window, 0u);
         const std::vector<fs::path> before = folder.pictures();
         pushEvent(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE));
-        auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (folder.pictures().size() == before.size() && std::chrono::steady_clock::now() < deadline)
             host->pollKey();
         std::vector<fs::path> added;
@@ -220,7 +222,8 @@ TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
                             std::back_inserter(added));
         ASSERT_EQ(added.size(), 1u) << name;
         const fs::path newest = added.front();
-        EXPECT_TRUE(pixelsOf(newest) == expectedScreen) << name << ": the picture holds the notice";
+        EXPECT_TRUE(screenOfPng(newest.string()) == expectedScreen)
+            << name << ": the picture holds the notice";
 
         // What the notice must show, for the picture the window has.
         SaveNotice notice;
@@ -246,23 +249,18 @@ TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
             }
             return true;
         };
-        bool shown = false;
-        deadline = std::chrono::steady_clock::now() + 10s;
-        while (!shown && std::chrono::steady_clock::now() < deadline) {
-            host->pollKey();
-            const auto taken = takePicture(x->display(), window);
-            shown = taken && taken->width == 1280 && taken->height == 960 && showsNotice(*taken);
-        }
+        const bool shown = untilShown(window, [&](const WindowPicture& taken) {
+            return taken.width == 1280 && taken.height == 960 && showsNotice(taken);
+        });
         EXPECT_TRUE(shown) << name << ": no notice saying " << notice.text();
 
-        bool gone = false;
-        deadline = std::chrono::steady_clock::now() + 20s;
-        while (!gone && std::chrono::steady_clock::now() < deadline) {
-            host->pollKey();
-            const auto taken = takePicture(x->display(), window);
-            std::string barsProblem;
-            gone = taken && screenShown(*taken, expectedScreen, barsProblem) == expectedScreen;
-        }
+        const bool gone = untilShown(
+            window,
+            [&](const WindowPicture& taken) {
+                std::string barsProblem;
+                return screenShown(taken, expectedScreen, barsProblem) == expectedScreen;
+            },
+            20s);
         EXPECT_TRUE(gone) << name << ": the notice stays";
         host->restoreTextMode();
         host.reset();
@@ -370,23 +368,21 @@ TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
         ASSERT_NE(window, 0u);
         resizeWindow(x->display(), window, size.width, size.height);
         std::string problem = "no picture";
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
-            host->pollKey();
-            const auto picture = takePicture(x->display(), window);
-            if (!picture || picture->width != size.width || picture->height != size.height) continue;
+        untilShown(window, [&](const WindowPicture& picture) {
+            if (picture.width != size.width || picture.height != size.height) return false;
             problem.clear();
             for (std::size_t i = 0; i < expected.size() && problem.empty(); ++i) {
                 for (int shift : {0, 8, 16}) {
                     const int want = static_cast<int>((expected[i] >> shift) & 0xff);
-                    const int got = static_cast<int>((picture->pixels[i] >> shift) & 0xff);
+                    const int got = static_cast<int>((picture.pixels[i] >> shift) & 0xff);
                     if (std::abs(want - got) > tolerance) {
                         problem = "pixel " + std::to_string(i % static_cast<std::size_t>(size.width)) + ", " +
                                   std::to_string(i / static_cast<std::size_t>(size.width)) + " differs";
                     }
                 }
             }
-        }
+            return problem.empty();
+        });
         EXPECT_EQ(problem, "") << (kind == Presentation::renderer ? "renderer" : "framebuffer");
         host->restoreTextMode();
         host.reset();
@@ -512,15 +508,10 @@ TEST_F(WindowHostInProcess, AnExposedWindowIsDrawnAgain) {
     ASSERT_NE(window, 0u);
     // Polls until the window shows the screen (or, with `spoiled`, not).
     const auto waitUntilShown = [&](bool shown) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            host->pollKey();
-            const auto picture = takePicture(x->display(), window);
-            if (!picture) continue;
+        return untilShown(window, [&](const WindowPicture& picture) {
             std::string barsProblem;
-            if ((screenShown(*picture, expected, barsProblem) == expected) == shown) return true;
-        }
-        return false;
+            return (screenShown(picture, expected, barsProblem) == expected) == shown;
+        });
     };
     ASSERT_TRUE(waitUntilShown(true)) << "the first picture";
 

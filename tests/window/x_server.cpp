@@ -275,6 +275,12 @@ std::map<std::string, std::string> WestonServer::environment() const {
     return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", kWestonSocket}, {"XDG_RUNTIME_DIR", runtimeFolder_}};
 }
 
+void openWindowsOn(const XvfbServer& x) {
+    setenv("DISPLAY", x.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
 std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::string& folder,
                                            Milliseconds timeout) {
     if (!onPath("openbox")) return nullptr;

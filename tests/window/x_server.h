@@ -94,6 +94,10 @@ private:
     Window window_ = 0;
 };
 
+// SDL in this process opens its windows on `x`, whatever display the
+// environment named.
+void openWindowsOn(const XvfbServer& x);
+
 // openbox on `x`, once it manages windows, with `folder` (made if missing)
 // as its home, where its output goes to openbox-output.txt; nullptr when it
 // is not installed or does not come up within `timeout` (long: the first
