@@ -21,10 +21,10 @@
 #include <utility>
 
 #include "platform/hosts/web/page_input.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/input_queue.h"
 #include "platform/numbers.h"
 #include "platform/picture_name.h"
+#include "platform/picture_scaling.h"
 #include "platform/picture_tracker.h"
 #include "platform/reference_data.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/picture_scaling.h"
 
 namespace glow {
 namespace {

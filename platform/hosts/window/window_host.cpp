@@ -2,7 +2,7 @@
 //
 // Supports: a resizable, HiDPI-aware window on X11 or Wayland, starting at
 // the largest whole multiple of 320 x 240 that fits the desktop, showing the
-// screen at 4:3 with sharp pixels (picture_scaling.h); Alt+Enter for full
+// screen at 4:3 with sharp pixels (platform/picture_scaling.h); Alt+Enter for full
 // screen; presents only when pixels changed, sending only the changed part
 // where the presentation allows; sleeps in SDL's event wait until an event,
 // the next half-second boundary of the local clock or the end of a notice;
@@ -35,11 +35,11 @@
 #include "platform/hosts/desktop/local_clock.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/key_translation.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/input_queue.h"
+#include "platform/picture_scaling.h"
 #include "platform/picture_tracker.h"
 
 namespace glow {

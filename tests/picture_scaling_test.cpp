@@ -1,4 +1,4 @@
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 
 #include <gtest/gtest.h>
 
