@@ -101,26 +101,22 @@ private:
     // Sends the pixels that changed since the last present; the page keeps
     // the others.
     void present() {
-        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
+        if (screen_ == nullptr) return;
+        const ChangedArea changed = tracker_.takeChange(*screen_).area;
+        if (changed.empty()) return;
         const ScreenPixels& pixels = screen_->pixels();
-        const ChangedArea changed = tracker_.repaintForced() ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
-                                                             : differingArea(presented_, pixels);
-        if (!changed.empty()) {
-            const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
-            for (int y = changed.top; y < changed.bottom; ++y) {
-                for (int x = changed.left; x < changed.right; ++x) {
-                    const std::size_t i = pixelIndex(x, y);
-                    const std::size_t entry = std::size_t{pixels[i]} * 3;
-                    rgba_[i * 4] = palette[entry];
-                    rgba_[i * 4 + 1] = palette[entry + 1];
-                    rgba_[i * 4 + 2] = palette[entry + 2];
-                    rgba_[i * 4 + 3] = 255;
-                }
+        const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
+        for (int y = changed.top; y < changed.bottom; ++y) {
+            for (int x = changed.left; x < changed.right; ++x) {
+                const std::size_t i = pixelIndex(x, y);
+                const std::size_t entry = std::size_t{pixels[i]} * 3;
+                rgba_[i * 4] = palette[entry];
+                rgba_[i * 4 + 1] = palette[entry + 1];
+                rgba_[i * 4 + 2] = palette[entry + 2];
+                rgba_[i * 4 + 3] = 255;
             }
-            glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
         }
-        presented_ = pixels;
-        tracker_.presented(*screen_);
+        glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
     }
 
     // A download named as the desktop hosts name their pictures; a second
@@ -150,8 +146,7 @@ private:
     }
 
     const Screen* screen_ = nullptr;
-    PictureTracker tracker_;
-    ScreenPixels presented_{};
+    ChangedAreaTracker tracker_;
     std::array<std::uint8_t, kScreenWidth * kScreenHeight * 4> rgba_{};
     InputQueue queue_;
     KeyboardTranslator keyboard_;

@@ -156,15 +156,11 @@ private:
     }
 
     void presentIfChanged() {
-        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
-        const bool everything = tracker_.repaintForced();
-        const ChangedArea changed = differingArea(presented_, screen_->pixels());
-        if (everything || !changed.empty()) {
-            presenter_->present(*screen_, changed, everything);
-            if (options_.onPresent) options_.onPresent({keysTaken_, Clock::now(), presenter_->kind()});
-        }
-        presented_ = screen_->pixels();
-        tracker_.presented(*screen_);
+        if (screen_ == nullptr) return;
+        const PictureChange change = tracker_.takeChange(*screen_);
+        if (change.area.empty()) return;
+        presenter_->present(*screen_, change.area, change.everything);
+        if (options_.onPresent) options_.onPresent({keysTaken_, Clock::now(), presenter_->kind()});
     }
 
     // Game controllers are looked for once the first picture is up, which
@@ -336,8 +332,7 @@ private:
     WindowHostOptions options_;
 
     const Screen* screen_ = nullptr;
-    ScreenPixels presented_{};
-    PictureTracker tracker_;
+    ChangedAreaTracker tracker_;
 
     KeyTranslator translator_;
     std::vector<HostInput> inputs_;
