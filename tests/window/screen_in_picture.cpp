@@ -39,9 +39,8 @@ std::optional<ScreenPixels> screenOfPng(const std::string& path) {
 }
 
 std::uint32_t rgbOf(ColourNumber colour) {
-    const Rgb6 level = kDefaultPalette[colour];
-    return std::uint32_t{widenLevel(level.r)} << 16 | std::uint32_t{widenLevel(level.g)} << 8 |
-           widenLevel(level.b);
+    const Rgb8 widened = widenColour(kDefaultPalette[colour]);
+    return std::uint32_t{widened.r} << 16 | std::uint32_t{widened.g} << 8 | widened.b;
 }
 
 ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,

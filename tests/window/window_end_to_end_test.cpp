@@ -16,7 +16,7 @@
 #include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
 #include "tests/window/screen_in_picture.h"

@@ -24,8 +24,8 @@
 #include "platform/app_icon.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/numbers.h"
+#include "platform/picture_scaling.h"
 #include "tests/window/screen_in_picture.h"
 #include "tests/window/x_server.h"
 
