@@ -203,10 +203,7 @@ std::optional<PadAxis> triggerOfStandardIndex(int index) {
 }
 
 KeyText keyTextOfStandardButton(int index) {
-    if (const auto trigger = triggerOfStandardIndex(index)) {
-        PadAxisKeys fullPress;
-        return fullPress.move(0, *trigger, 1.0f).value_or(KeyText());
-    }
+    if (const auto trigger = triggerOfStandardIndex(index)) return keyTextOfFullTravel(*trigger);
     return keyTextOfPadButton(padButtonOfStandardIndex(index));
 }
 
