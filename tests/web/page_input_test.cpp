@@ -4,8 +4,9 @@
 
 #include <initializer_list>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "tests/queued_entries.h"
 
 namespace glow {
 namespace {
@@ -24,21 +25,11 @@ KeyboardEventFields press(std::string_view key, std::string_view code, std::stri
     return event;
 }
 
-using Entry = std::variant<KeyText, HostAction>;
+using Entry = QueuedEntry;
 Entry ext(std::uint8_t scanCode) { return extendedKey(scanCode); }
 Entry chr(std::uint8_t code) { return characterKey(code); }
 const Entry kSave = HostAction::saveScreen;
 const Entry kFullScreen = HostAction::toggleFullscreen;
-
-// Everything queued, in order.
-std::vector<Entry> drain(InputQueue& queue) {
-    std::vector<Entry> entries;
-    for (;;) {
-        KeyText key = queue.takeKey([&](HostAction action) { entries.emplace_back(action); });
-        if (key.empty()) return entries;
-        entries.emplace_back(std::move(key));
-    }
-}
 
 struct KeyCase {
     const char* what;

@@ -115,7 +115,7 @@ KeyText keyTextOfControllerButton(std::uint8_t button) {
     }
 }
 
-void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
+void KeyTranslator::feed(const SDL_Event& event, InputQueue& queue) {
     // SDL makes up the release of every key held when the window loses the
     // keyboard, shortly before it says so (window events such as an expose
     // may come between): a code entered by that release is dropped (the
@@ -125,15 +125,15 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
     if (focusLost) enteredAltCode_.reset();
     if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_CONTROLLERBUTTONDOWN ||
         event.type == SDL_CONTROLLERAXISMOTION) {
-        giveEnteredAltCode(out);
+        giveEnteredAltCode(queue);
     }
 
     if (event.type == SDL_TEXTINPUT) {
-        onText(event.text.text, out);
+        onText(event.text.text, queue);
         return;
     }
     // Text sent with a key press comes right after it; anything else ends it.
-    settleRightAltPress(out);
+    settleRightAltPress(queue);
     nextText_ = NextText::typed;
     typingKey_.reset();
     switch (event.type) {
@@ -144,7 +144,7 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
             // millisecond (synthetic typing).
             const bool held = event.key.repeat != 0 && lastPressed_ == event.key.keysym.scancode;
             lastPressed_ = event.key.keysym.scancode;
-            onKeyDown(event.key, held, out);
+            onKeyDown(event.key, held, queue);
             break;
         }
         case SDL_KEYUP:
@@ -152,11 +152,10 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
             onKeyUp(event.key.keysym);
             break;
         case SDL_CONTROLLERBUTTONDOWN: {
-            KeyText key = keyTextOfControllerButton(event.cbutton.button);
-            if (!key.empty()) out.push_back(HostInput::keyText(std::move(key)));
+            queue.pushKey(keyTextOfControllerButton(event.cbutton.button));
             break;
         }
-        case SDL_CONTROLLERAXISMOTION: onControllerAxis(event.caxis, out); break;
+        case SDL_CONTROLLERAXISMOTION: onControllerAxis(event.caxis, queue); break;
         case SDL_CONTROLLERDEVICEREMOVED: axisKeys_.forget(event.cdevice.which); break;
         default: break;
     }
@@ -165,12 +164,12 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
 
 void KeyTranslator::keyboardLeft() { altCode_ = altCodeDigits_ = 0; }
 
-void KeyTranslator::finishBatch(std::vector<HostInput>& out) {
-    settleRightAltPress(out);
-    giveEnteredAltCode(out);
+void KeyTranslator::finishBatch(InputQueue& queue) {
+    settleRightAltPress(queue);
+    giveEnteredAltCode(queue);
 }
 
-void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out) {
+void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQueue& queue) {
     const SDL_Keysym& key = event.keysym;
     const SDL_Scancode scancode = key.scancode;
     const std::uint16_t modifiers = key.mod;
@@ -190,15 +189,15 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::ve
     altCode_ = altCodeDigits_ = 0;
 
     // The host's own keys act once a press: holding one does not repeat it.
-    std::optional<HostInput::Kind> action;
+    std::optional<HostAction> action;
     if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
-        action = HostInput::Kind::toggleFullscreen;
+        action = HostAction::toggleFullscreen;
     } else if ((scancode == SDL_SCANCODE_PRINTSCREEN && !alt && !ctrl) ||
                (ctrl && !alt && commandCharacterOfKey(scancode, key.sym) == 's')) {
-        action = HostInput::Kind::saveScreen;
+        action = HostAction::saveScreen;
     }
     if (action) {
-        if (!held) out.push_back({*action, {}});
+        if (!held) queue.pushAction(*action);
         nextText_ = NextText::owned;
         return;
     }
@@ -217,7 +216,7 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::ve
             typingKey_ = TypingKey{scancode, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CAPS) != 0};
         return;
     }
-    if (!meaning->empty()) out.push_back(HostInput::keyText(*meaning));
+    queue.pushKey(*meaning);
     nextText_ = NextText::owned;
 }
 
@@ -229,21 +228,19 @@ void KeyTranslator::onKeyUp(const SDL_Keysym& key) {
     if (code != 0) enteredAltCode_ = static_cast<std::uint8_t>(code);
 }
 
-void KeyTranslator::giveEnteredAltCode(std::vector<HostInput>& out) {
+void KeyTranslator::giveEnteredAltCode(InputQueue& queue) {
     if (!enteredAltCode_) return;
-    out.push_back(HostInput::keyText(characterKey(*enteredAltCode_)));
+    queue.pushKey(characterKey(*enteredAltCode_));
     enteredAltCode_.reset();
 }
 
-void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
+void KeyTranslator::onText(std::string_view utf8, InputQueue& queue) {
     const std::vector<char32_t> characters = decodeUtf8(utf8);
     if (rightAltPress_) {
         // AltGr where the text is not the key's own character.
         const bool altGr = !characters.empty() &&
                            lowerAscii(characters.front()) != lowerAscii(rightAltPress_->plainCharacter);
-        if (!altGr && !rightAltPress_->altMeaning.empty()) {
-            out.push_back(HostInput::keyText(rightAltPress_->altMeaning));
-        }
+        if (!altGr) queue.pushKey(rightAltPress_->altMeaning);
         nextText_ = altGr ? NextText::typed : NextText::owned;
         rightAltPress_.reset();
     }
@@ -253,17 +250,15 @@ void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
     if (typingKey && characters.size() == 1) {
         const char us = usLayoutCharacter(static_cast<std::uint16_t>(typingKey->scancode), typingKey->shift,
                                           typingKey->capsLock);
-        if (const auto code = codeOfTypedKey(characters.front(), us))
-            out.push_back(HostInput::keyText(characterKey(*code)));
+        if (const auto code = codeOfTypedKey(characters.front(), us)) queue.pushKey(characterKey(*code));
         return;
     }
     for (char32_t character : characters) {
-        if (const auto code = codeOfTypedCharacter(character))
-            out.push_back(HostInput::keyText(characterKey(*code)));
+        if (const auto code = codeOfTypedCharacter(character)) queue.pushKey(characterKey(*code));
     }
 }
 
-void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out) {
+void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, InputQueue& queue) {
     PadAxis axis{};
     switch (motion.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: axis = PadAxis::leftStickX; break;
@@ -273,13 +268,13 @@ void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, std:
         default: return;
     }
     if (auto key = axisKeys_.move(motion.which, axis, static_cast<float>(motion.value) / 32767.0f)) {
-        out.push_back(HostInput::keyText(std::move(*key)));
+        queue.pushKey(std::move(*key));
     }
 }
 
-void KeyTranslator::settleRightAltPress(std::vector<HostInput>& out) {
+void KeyTranslator::settleRightAltPress(InputQueue& queue) {
     if (!rightAltPress_) return;
-    if (!rightAltPress_->altMeaning.empty()) out.push_back(HostInput::keyText(rightAltPress_->altMeaning));
+    queue.pushKey(rightAltPress_->altMeaning);
     rightAltPress_.reset();
     nextText_ = NextText::owned;
 }
