@@ -233,6 +233,14 @@ std::optional<std::uint8_t> codeOfTypedKey(char32_t character, char usCharacter)
     return static_cast<std::uint8_t>(usCharacter);
 }
 
+char commandCharacterOfKey(std::optional<char32_t> typed, char usCharacter) {
+    if (typed && *typed >= 'a' && *typed <= 'z') return static_cast<char>(*typed);
+    if (typed && *typed >= 'A' && *typed <= 'Z') return static_cast<char>(*typed - 'A' + 'a');
+    const bool letterPlace = usCharacter >= 'a' && usCharacter <= 'z';
+    if (letterPlace && (!typed || *typed < 0x80)) return 0;
+    return usCharacter;
+}
+
 KeyText PcKeyCode::text() const {
     switch (kind) {
         case Kind::character: return characterKey(code);

@@ -142,4 +142,14 @@ char usLayoutCharacter(std::string_view keyboardEventCode, bool shift, bool caps
 // Greek, Cyrillic or Armenian letter typed.
 std::optional<std::uint8_t> codeOfTypedKey(char32_t character, char usCharacter);
 
+// The character a typing key stands for with Ctrl or Alt, for ctrlKeyText
+// and altKeyText. `typed`: what the key types on the user's layout, if
+// anything; `usCharacter`: what it types on the US layout without Shift
+// (usLayoutCharacter). The Latin letter it types, in lower case; else the US
+// character where the layout puts no Latin letter at a letter's place
+// (Cyrillic, Greek) or the place holds no letter (the digits, - and = on any
+// layout). 0 where a letter's place types another ASCII character (AZERTY's
+// comma on the US M): that key stands for no letter.
+char commandCharacterOfKey(std::optional<char32_t> typed, char usCharacter);
+
 }  // namespace glow

@@ -132,6 +132,9 @@ TEST(KeyboardEvents, CtrlAndAltWithTypingKeysGoByTheKeysPlace) {
         {"Alt+x", press("x", "KeyX", "A"), {ext(0x2d)}},
         {"Alt+1", press("1", "Digit1", "A"), {ext(scan::kAlt1)}},
         {"Option+a on a Mac types a ring", press("\xc3\xa5", "KeyA", "A"), {ext(0x1e)}},
+        {"Ctrl+comma on AZERTY's M key gives nothing", press(",", "KeyM", "C"), {}, false},
+        {"Alt+comma on AZERTY's M key gives nothing", press(",", "KeyM", "A"), {}, false},
+        {"Alt+& on AZERTY's 1 key: Alt+1", press("&", "Digit1", "A"), {ext(scan::kAlt1)}},
     });
 }
 

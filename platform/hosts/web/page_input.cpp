@@ -82,19 +82,6 @@ std::optional<char32_t> characterOf(std::string_view key) {
     return characters[0];
 }
 
-// The letter a key stands for on the user's layout, in lower case; the
-// key's place on the US layout where the layout's letters are not Latin
-// ones. 0 for other keys.
-char letterOfKey(const KeyboardEventFields& event) {
-    if (const auto character = characterOf(event.key)) {
-        if (*character >= 'a' && *character <= 'z') return static_cast<char>(*character);
-        if (*character >= 'A' && *character <= 'Z') return static_cast<char>(*character - 'A' + 'a');
-        if (*character < 0x80) return 0;
-    }
-    const char us = usLayoutCharacter(event.code, false);
-    return us >= 'a' && us <= 'z' ? us : '\0';
-}
-
 }  // namespace
 
 bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& queue) {
@@ -110,9 +97,10 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
     }
     altCode_ = altCodeDigits_ = 0;
 
-    const char letter = letterOfKey(event);
+    const std::optional<char32_t> character = characterOf(event.key);
+    const char command = commandCharacterOfKey(character, usLayoutCharacter(event.code, false));
     const bool enter = event.code == "Enter" || event.code == "NumpadEnter";
-    if ((pc.alt && enter) || (pc.ctrl && !pc.alt && letter == 's') ||
+    if ((pc.alt && enter) || (pc.ctrl && !pc.alt && command == 's') ||
         (event.code == "PrintScreen" && !pc.ctrl && !pc.alt)) {
         // Once a press: the system's repeat of a held key does not do it again.
         if (!event.repeat) {
@@ -121,7 +109,6 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
         return true;
     }
 
-    const std::optional<char32_t> character = characterOf(event.key);
     if (event.altGraph && character) {
         // AltGr types a character of its own, whatever Ctrl and Alt say.
         if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
@@ -151,8 +138,7 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
     if (event.code == "Pause") return true;  // Pause and Ctrl+Break give nothing
 
     if (pc.alt || pc.ctrl) {
-        const char key = letter != 0 ? letter : usLayoutCharacter(event.code, false);
-        KeyText text = pc.alt ? altKeyText(key) : ctrlKeyText(key);
+        KeyText text = pc.alt ? altKeyText(command) : ctrlKeyText(command);
         if (text.empty()) return false;  // nothing on the PC: the browser's (zoom, say)
         queue.pushKey(std::move(text));
         return true;

@@ -52,16 +52,13 @@ int keypadDigit(SDL_Scancode scancode) {
     return -1;
 }
 
-// What a typing key stands for with Ctrl or Alt: the letter it types on
-// the user's layout, else what it types on the US layout, where a layout
-// puts no Latin letter on a letter's place (Cyrillic, Greek) or the key
-// types no letter (digits, - and = on any layout). 0 for others.
-char commandCharacterOfKey(SDL_Scancode scancode, SDL_Keycode keycode) {
-    if (keycode >= 'a' && keycode <= 'z') return static_cast<char>(keycode);
-    const char us = usLayoutCharacter(static_cast<std::uint16_t>(scancode), false);
-    const bool letterPlace = us >= 'a' && us <= 'z';
-    if (letterPlace && keycode < 0x80) return 0;
-    return us;
+// What a typing key stands for with Ctrl or Alt. SDL's key code is the
+// character the key types without Shift, for keys that type one.
+char commandCharacter(SDL_Scancode scancode, SDL_Keycode keycode) {
+    const bool typesCharacter = keycode > 0 && (keycode & SDLK_SCANCODE_MASK) == 0;
+    return commandCharacterOfKey(
+        typesCharacter ? std::optional(static_cast<char32_t>(keycode)) : std::nullopt,
+        usLayoutCharacter(static_cast<std::uint16_t>(scancode), false));
 }
 
 bool isModifierOrLock(SDL_Scancode scancode) {
@@ -91,7 +88,7 @@ std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode
     if (isModifierOrLock(scancode)) return KeyText();
 
     // Typing keys type their text alone and with Shift.
-    const char key = commandCharacterOfKey(scancode, keycode);
+    const char key = commandCharacter(scancode, keycode);
     if (pc.alt) return altKeyText(key);
     if (pc.ctrl) return ctrlKeyText(key);
     return std::nullopt;
@@ -193,7 +190,7 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQu
     if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
         action = HostAction::toggleFullscreen;
     } else if ((scancode == SDL_SCANCODE_PRINTSCREEN && !alt && !ctrl) ||
-               (ctrl && !alt && commandCharacterOfKey(scancode, key.sym) == 's')) {
+               (ctrl && !alt && commandCharacter(scancode, key.sym) == 's')) {
         action = HostAction::saveScreen;
     }
     if (action) {
