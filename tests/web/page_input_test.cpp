@@ -182,6 +182,18 @@ TEST(KeyboardEvents, AltWithKeypadDigitsTypesACharacterCodeWhenAltGoesUp) {
     translator.keyDown(press("x", "KeyX", "A"), out);
     translator.keyUp(press("Alt", "AltLeft"), out);
     EXPECT_EQ(drain(out), std::vector<Entry>{ext(0x2d)}) << "another key ends the code";
+
+    typeCode({'6'});
+    EXPECT_TRUE(translator.keyDown(press("ArrowRight", "Numpad6", "AR"), out));
+    EXPECT_TRUE(translator.keyDown(press("ArrowRight", "Numpad6", "AR"), out));
+    typeCode({'5'});
+    translator.keyUp(press("Alt", "AltLeft"), out);
+    EXPECT_EQ(drain(out), std::vector<Entry>{chr('A')}) << "a held digit counts once";
+
+    EXPECT_TRUE(translator.keyDown(press("ArrowRight", "Numpad6", "CA"), out));
+    EXPECT_TRUE(translator.keyDown(press("Clear", "Numpad5", "CA"), out));
+    translator.keyUp(press("Alt", "AltLeft", "C"), out);
+    EXPECT_EQ(drain(out), std::vector<Entry>{chr('A')}) << "Ctrl+Alt with digits enters a code too";
 }
 
 TEST(StandardPadButtons, PressTheLegendsKeys) {

@@ -57,13 +57,6 @@ std::optional<PcKey> pcKeyAt(std::string_view code) {
     return std::nullopt;
 }
 
-// The digit of a keypad key, or -1.
-int keypadDigit(std::string_view code) {
-    if (code.size() == 7 && code.starts_with("Numpad") && code[6] >= '0' && code[6] <= '9')
-        return code[6] - '0';
-    return -1;
-}
-
 bool isModifierOrLock(std::string_view code) {
     for (std::string_view name : {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft",
                                   "AltRight", "CapsLock", "NumLock", "ScrollLock"}) {
@@ -90,12 +83,8 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
     const PcModifiers pc{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt, .numLock = false};
 
     // Alt with keypad digits types a character code, given when Alt goes up.
-    if (const int digit = keypadDigit(event.code); pc.alt && !pc.ctrl && digit >= 0) {
-        altCode_ = (altCode_ * 10 + digit) % 256;
-        ++altCodeDigits_;
-        return true;
-    }
-    altCode_ = altCodeDigits_ = 0;
+    const std::optional<PcKey> pcKey = pcKeyAt(event.code);
+    if (altCode_.press(pcKey, pc.alt, event.repeat)) return true;
 
     const std::optional<char32_t> character = characterOf(event.key);
     const char command = commandCharacterOfKey(character, usLayoutCharacter(event.code, false));
@@ -114,7 +103,7 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
         if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
         return true;
     }
-    if (const auto key = pcKeyAt(event.code)) {
+    if (const auto key = pcKey) {
         // The browser applies NumLock: a keypad key with a digit or point
         // types what the layout puts there (a comma on some), or it moves.
         const bool keypadTypes = character && pcKeyCodes(*key).numLockCharacter != 0;
@@ -153,16 +142,14 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
 
 bool KeyboardTranslator::keyUp(const KeyboardEventFields& event, InputQueue& queue) {
     if (!isAltKey(event.code)) return false;
-    if (altCodeDigits_ > 0 && !event.alt) {
-        const int code = altCode_;
-        altCode_ = altCodeDigits_ = 0;
-        if (code != 0) queue.pushKey(characterKey(static_cast<std::uint8_t>(code)));
+    if (!event.alt) {
+        if (const auto code = altCode_.altReleased()) queue.pushKey(characterKey(*code));
     }
     // Alt going up alone would open the browser's menu on some systems.
     return true;
 }
 
-void KeyboardTranslator::focusLost() { altCode_ = altCodeDigits_ = 0; }
+void KeyboardTranslator::focusLost() { altCode_.drop(); }
 
 PadButton padButtonOfStandardIndex(int index) {
     switch (index) {

@@ -44,14 +44,6 @@ std::optional<PcKey> pcKeyAt(SDL_Scancode scancode) {
     return std::nullopt;
 }
 
-// The digit of a keypad key, or -1.
-int keypadDigit(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
-        return scancode - SDL_SCANCODE_KP_1 + 1;
-    if (scancode == SDL_SCANCODE_KP_0) return 0;
-    return -1;
-}
-
 // What a typing key stands for with Ctrl or Alt. SDL's key code is the
 // character the key types without Shift, for keys that type one.
 char commandCharacter(SDL_Scancode scancode, SDL_Keycode keycode) {
@@ -159,7 +151,7 @@ void KeyTranslator::feed(const SDL_Event& event, InputQueue& queue) {
     if (focusLost) keyboardLeft();
 }
 
-void KeyTranslator::keyboardLeft() { altCode_ = altCodeDigits_ = 0; }
+void KeyTranslator::keyboardLeft() { altCode_.drop(); }
 
 void KeyTranslator::finishBatch(InputQueue& queue) {
     settleRightAltPress(queue);
@@ -175,15 +167,10 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQu
     const bool ctrl = (modifiers & KMOD_CTRL) != 0;
 
     // Alt with keypad digits types a character code, given when Alt goes up.
-    if (const int digit = keypadDigit(scancode); alt && digit >= 0) {
-        if (!held) {
-            altCode_ = (altCode_ * 10 + digit) % 256;
-            ++altCodeDigits_;
-        }
+    if (altCode_.press(pcKeyAt(scancode), alt, held)) {
         nextText_ = NextText::owned;
         return;
     }
-    altCode_ = altCodeDigits_ = 0;
 
     // The host's own keys act once a press: holding one does not repeat it.
     std::optional<HostAction> action;
@@ -219,10 +206,8 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQu
 
 void KeyTranslator::onKeyUp(const SDL_Keysym& key) {
     const bool altKey = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
-    if (!altKey || (key.mod & KMOD_ALT) != 0 || altCodeDigits_ == 0) return;
-    const int code = altCode_;
-    altCode_ = altCodeDigits_ = 0;
-    if (code != 0) enteredAltCode_ = static_cast<std::uint8_t>(code);
+    if (!altKey || (key.mod & KMOD_ALT) != 0) return;
+    if (const auto code = altCode_.altReleased()) enteredAltCode_ = code;
 }
 
 void KeyTranslator::giveEnteredAltCode(InputQueue& queue) {

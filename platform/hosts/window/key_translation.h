@@ -80,8 +80,7 @@ private:
 
     NextText nextText_ = NextText::typed;
     std::optional<RightAltPress> rightAltPress_;
-    int altCode_ = 0;  // the character code typed so far with Alt on the keypad
-    int altCodeDigits_ = 0;
+    KeypadCharacterCode altCode_;
     // A code entered by an Alt release: given before the next key or at the
     // end of the batch, dropped when the window loses the focus first.
     std::optional<std::uint8_t> enteredAltCode_;
