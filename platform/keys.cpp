@@ -70,6 +70,8 @@ constexpr std::array<PcKeyCodes, kPcKeyCount> kPcKeyTable = {{
     functionKeyCodes(PcKey::f10, 9),
     {PcKey::f11,            extended(0x85),    extended(0x87),    extended(0x89),    extended(0x8b), 0},
     {PcKey::f12,            extended(0x86),    extended(0x88),    extended(0x8a),    extended(0x8c), 0},
+    {PcKey::printScreen,    kNothing,          kNothing,          extended(0x72),    kNothing,       0},
+    {PcKey::pause,          kNothing,          kNothing,          kNothing,          kNothing,       0},
 }};
 // clang-format on
 

@@ -79,7 +79,8 @@ KeyText altKeyText(char key);
 // The PC keyboard's keys that give control characters or extended codes,
 // with what Shift, Ctrl and Alt make of them. The grey cursor keys give the
 // same texts as the keypad's; with NumLock on (Shift turning it round) the
-// keypad's digits and point type their characters.
+// keypad's digits and point type their characters. PrtSc gives a code only
+// with Ctrl; Pause (Ctrl+Break too) gives none.
 // clang-format off
 enum class PcKey : std::uint8_t {
     escape, backspace, tab, enter,
@@ -87,9 +88,10 @@ enum class PcKey : std::uint8_t {
     keypad0, keypad1, keypad2, keypad3, keypad4, keypad5, keypad6, keypad7, keypad8, keypad9,
     keypadPoint, keypadSlash, keypadStar, keypadMinus, keypadPlus, keypadEnter,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    printScreen, pause,
 };
 // clang-format on
-inline constexpr std::size_t kPcKeyCount = static_cast<std::size_t>(PcKey::f12) + 1;
+inline constexpr std::size_t kPcKeyCount = static_cast<std::size_t>(PcKey::pause) + 1;
 
 // What a key gives: a character code, an extended key's scan code, or
 // nothing (Alt with the keypad's 5).

@@ -11,7 +11,7 @@ namespace {
 
 // The key of the PC keyboard's table at a key's place.
 std::optional<PcKey> pcKeyAt(std::string_view code) {
-    static constexpr std::array<std::pair<std::string_view, PcKey>, 30> kKeys = {{
+    static constexpr std::array<std::pair<std::string_view, PcKey>, 32> kKeys = {{
         {"Escape", PcKey::escape},
         {"Backspace", PcKey::backspace},
         {"Tab", PcKey::tab},
@@ -42,6 +42,8 @@ std::optional<PcKey> pcKeyAt(std::string_view code) {
         {"NumpadSubtract", PcKey::keypadMinus},
         {"NumpadAdd", PcKey::keypadPlus},
         {"NumpadEnter", PcKey::keypadEnter},
+        {"PrintScreen", PcKey::printScreen},
+        {"Pause", PcKey::pause},
     }};
     for (const auto& [name, key] : kKeys) {
         if (name == code) return key;
@@ -82,19 +84,15 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
     if (isModifierOrLock(event.code)) return true;
     const PcModifiers pc{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt, .numLock = false};
 
-    // Alt with keypad digits types a character code, given when Alt goes up.
     const std::optional<PcKey> pcKey = pcKeyAt(event.code);
+
+    // Alt with keypad digits types a character code, given when Alt goes up.
     if (altCode_.press(pcKey, pc.alt, event.repeat)) return true;
 
     const std::optional<char32_t> character = characterOf(event.key);
     const char command = commandCharacterOfKey(character, usLayoutCharacter(event.code, false));
-    const bool enter = event.code == "Enter" || event.code == "NumpadEnter";
-    if ((pc.alt && enter) || (pc.ctrl && !pc.alt && command == 's') ||
-        (event.code == "PrintScreen" && !pc.ctrl && !pc.alt)) {
-        // Once a press: the system's repeat of a held key does not do it again.
-        if (!event.repeat) {
-            queue.pushAction(enter ? HostAction::toggleFullscreen : HostAction::saveScreen);
-        }
+    if (const auto action = hostActionOfPress(pcKey, command, pc)) {
+        if (!event.repeat) queue.pushAction(*action);
         return true;
     }
 
@@ -103,29 +101,19 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
         if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
         return true;
     }
-    if (const auto key = pcKey) {
+    if (pcKey) {
         // The browser applies NumLock: a keypad key with a digit or point
         // types what the layout puts there (a comma on some), or it moves.
-        const bool keypadTypes = character && pcKeyCodes(*key).numLockCharacter != 0;
+        const bool keypadTypes = character && pcKeyCodes(*pcKey).numLockCharacter != 0;
         if (keypadTypes && !pc.ctrl && !pc.alt) {
-            if (const auto code = codeOfTypedCharacter(*character)) {
-                queue.pushKey(characterKey(*code));
-            }
+            if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
             return true;
         }
         PcModifiers moving = pc;
         moving.numLock = pc.shift;  // so that the table gives the moving key's code
-        if (KeyText text = pcKeyText(*key, moving); !text.empty()) {
-            queue.pushKey(std::move(text));
-        }
+        queue.pushKey(pcKeyText(*pcKey, moving));
         return true;
     }
-    if (event.code == "PrintScreen") {
-        if (pc.ctrl && !pc.alt) queue.pushKey(extendedKey(scan::kCtrlPrtSc));
-        return true;
-    }
-    if (event.code == "Pause") return true;  // Pause and Ctrl+Break give nothing
-
     if (pc.alt || pc.ctrl) {
         KeyText text = pc.alt ? altKeyText(command) : ctrlKeyText(command);
         if (text.empty()) return false;  // nothing on the PC: the browser's (zoom, say)

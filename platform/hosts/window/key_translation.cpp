@@ -33,6 +33,8 @@ std::optional<PcKey> pcKeyAt(SDL_Scancode scancode) {
         case SDL_SCANCODE_KP_MINUS: return PcKey::keypadMinus;
         case SDL_SCANCODE_KP_PLUS: return PcKey::keypadPlus;
         case SDL_SCANCODE_KP_ENTER: return PcKey::keypadEnter;
+        case SDL_SCANCODE_PRINTSCREEN: return PcKey::printScreen;
+        case SDL_SCANCODE_PAUSE: return PcKey::pause;
         default: break;
     }
     if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
@@ -53,6 +55,13 @@ char commandCharacter(SDL_Scancode scancode, SDL_Keycode keycode) {
         usLayoutCharacter(static_cast<std::uint16_t>(scancode), false));
 }
 
+PcModifiers pcModifiers(std::uint16_t modifiers) {
+    return {.shift = (modifiers & KMOD_SHIFT) != 0,
+            .ctrl = (modifiers & KMOD_CTRL) != 0,
+            .alt = (modifiers & KMOD_ALT) != 0,
+            .numLock = (modifiers & KMOD_NUM) != 0};
+}
+
 bool isModifierOrLock(SDL_Scancode scancode) {
     return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
            scancode == SDL_SCANCODE_MODE || scancode == SDL_SCANCODE_CAPSLOCK ||
@@ -66,17 +75,8 @@ char32_t lowerAscii(char32_t character) {
 }  // namespace
 
 std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
-    const PcModifiers pc{.shift = (modifiers & KMOD_SHIFT) != 0,
-                         .ctrl = (modifiers & KMOD_CTRL) != 0,
-                         .alt = (modifiers & KMOD_ALT) != 0,
-                         .numLock = (modifiers & KMOD_NUM) != 0};
+    const PcModifiers pc = pcModifiers(modifiers);
     if (const auto key = pcKeyAt(scancode)) return pcKeyText(*key, pc);
-
-    switch (scancode) {
-        case SDL_SCANCODE_PRINTSCREEN: return pc.ctrl && !pc.alt ? extendedKey(scan::kCtrlPrtSc) : KeyText();
-        case SDL_SCANCODE_PAUSE: return KeyText();  // Pause and Ctrl+Break
-        default: break;
-    }
     if (isModifierOrLock(scancode)) return KeyText();
 
     // Typing keys type their text alone and with Shift.
@@ -163,24 +163,15 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQu
     const SDL_Scancode scancode = key.scancode;
     const std::uint16_t modifiers = key.mod;
     if (isModifierOrLock(scancode)) return;
-    const bool alt = (modifiers & KMOD_ALT) != 0;
-    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+    const PcModifiers pc = pcModifiers(modifiers);
+    const std::optional<PcKey> pcKey = pcKeyAt(scancode);
 
     // Alt with keypad digits types a character code, given when Alt goes up.
-    if (altCode_.press(pcKeyAt(scancode), alt, held)) {
+    if (altCode_.press(pcKey, pc.alt, held)) {
         nextText_ = NextText::owned;
         return;
     }
-
-    // The host's own keys act once a press: holding one does not repeat it.
-    std::optional<HostAction> action;
-    if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
-        action = HostAction::toggleFullscreen;
-    } else if ((scancode == SDL_SCANCODE_PRINTSCREEN && !alt && !ctrl) ||
-               (ctrl && !alt && commandCharacter(scancode, key.sym) == 's')) {
-        action = HostAction::saveScreen;
-    }
-    if (action) {
+    if (const auto action = hostActionOfPress(pcKey, commandCharacter(scancode, key.sym), pc)) {
         if (!held) queue.pushAction(*action);
         nextText_ = NextText::owned;
         return;
