@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <vector>
 
 #include "platform/app_icon.h"
 #include "platform/hosts/desktop/host_signals.h"
@@ -214,10 +213,7 @@ private:
         SDL_Event event;
         while (SDL_PollEvent(&event))
             takeEvent(event);
-        translator_.finishBatch(inputs_);
-        for (HostInput& input : inputs_)
-            apply(input);
-        inputs_.clear();
+        translator_.finishBatch(queue_);
     }
 
     void takeEvent(const SDL_Event& event) {
@@ -247,15 +243,7 @@ private:
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
             default: break;
         }
-        translator_.feed(event, inputs_);
-    }
-
-    void apply(HostInput& input) {
-        switch (input.kind) {
-            case HostInput::Kind::key: queue_.pushKey(std::move(input.key)); break;
-            case HostInput::Kind::toggleFullscreen: queue_.pushAction(HostAction::toggleFullscreen); break;
-            case HostInput::Kind::saveScreen: queue_.pushAction(HostAction::saveScreen); break;
-        }
+        translator_.feed(event, queue_);
     }
 
     void perform(HostAction action) {
@@ -335,7 +323,6 @@ private:
     ChangedAreaTracker tracker_;
 
     KeyTranslator translator_;
-    std::vector<HostInput> inputs_;
     InputQueue queue_;
     std::uint64_t keysTaken_ = 0;
 
