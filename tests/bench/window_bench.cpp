@@ -3,7 +3,7 @@
 // comparison. Prints one figure a line: NAME<TAB>VALUE<TAB>UNIT.
 //
 //   glow-bench-window --program=PATH --work=DIR [--dos-program=PATH | --no-dos=REASON]
-//                     [--runs=N] [--seconds=S] [--keys=K]
+//                     [--runs=N] [--seconds=S] [--keys=K] [--saves=P]
 //
 // Each run starts the program afresh in Xvfb (with openbox where it is
 // installed) and takes: launch to the first picture on the screen; CPU of
@@ -14,8 +14,10 @@
 // screen and in full screen on a 3840 x 2160 one, DOSBox at its default
 // cycles and at cycles=max, interleaved so that a busy machine weighs on
 // all of them alike. A window of this program's own that repaints as soon
-// as it gets a key gives the measurement's floor. DIR is an empty folder for
-// DOSBox's configuration and the programs' logs.
+// as it gets a key gives the measurement's floor. Then, each on a desktop
+// of its own and over as many runs, the editor on Wayland under weston and
+// a burst of P Ctrl+S presses (see window_series.h). DIR is an empty folder
+// for DOSBox's configuration, the pictures saved and the programs' logs.
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -38,6 +40,7 @@
 
 #include "tests/bench/desktop.h"
 #include "tests/bench/figures.h"
+#include "tests/bench/window_series.h"
 #include "tests/window/x_server.h"
 
 namespace glow::bench {
@@ -57,6 +60,7 @@ struct Options {
     int runs = 5;
     int seconds = 3;
     int keys = 20;
+    int saves = 1000;
 };
 
 std::int64_t realNanoseconds() {
@@ -399,6 +403,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.seconds = std::max(1, std::stoi(value));
         } else if (name == "--keys") {
             options.keys = std::max(1, std::stoi(value));
+        } else if (name == "--saves") {
+            options.saves = std::max(1, std::stoi(value));
         } else {
             return std::nullopt;
         }
@@ -418,7 +424,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: glow-bench-window --program=PATH --work=DIR [--dos-program=PATH | --no-dos=REASON] "
-            "[--runs=N] [--seconds=S] [--keys=K]\n");
+            "[--runs=N] [--seconds=S] [--keys=K] [--saves=P]\n");
         return 2;
     }
     Options options = *parsed;
@@ -473,5 +479,9 @@ int main(int argc, char** argv) {
         full.notMeasured = fullFloor.notMeasured = whyNot;
     }
     print(table);
+    std::fflush(stdout);
+    measureOnWayland(options.program, options.work, options.runs, options.seconds);
+    std::fflush(stdout);
+    measureSaveBurst(options.program, options.work, options.runs, options.saves);
     return 0;
 }
