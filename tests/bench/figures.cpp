@@ -47,6 +47,17 @@ std::optional<std::int64_t> processTickNanoseconds(pid_t pid) {
     return ticks * (1'000'000'000LL / sysconf(_SC_CLK_TCK));
 }
 
+// The text after "NAME:" in /proc/PID/status.
+std::optional<std::string> statusField(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ':')
+            return line.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
 std::int64_t wallNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -69,6 +80,17 @@ std::string Figure::line() const {
                 " runs failed: " + failures_.front();
     }
     return bench::line(name_, value, unit);
+}
+
+void FigureRun::add(Figure& figure, double value) {
+    figure.add(value);
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), &figure), pending_.end());
+}
+
+void FigureRun::fail(const std::string& reason) {
+    for (Figure* figure : pending_)
+        figure->fail(reason);
+    pending_.clear();
 }
 
 std::string line(const std::string& name, const std::string& value, const std::string& unit) {
@@ -96,12 +118,15 @@ std::optional<std::int64_t> cpuNanoseconds(pid_t pid) {
 }
 
 std::optional<double> peakResidentMebibytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return std::nullopt;
+    const std::optional<std::string> kibibytes = statusField(pid, "VmHWM");
+    if (!kibibytes) return std::nullopt;
+    return std::stod(*kibibytes) / 1024.0;
+}
+
+std::optional<int> threadCount(pid_t pid) {
+    const std::optional<std::string> threads = statusField(pid, "Threads");
+    if (!threads) return std::nullopt;
+    return std::stoi(*threads);
 }
 
 CpuMeter::CpuMeter(std::vector<pid_t> pids) : pids_(std::move(pids)), startWall_(wallNanoseconds()) {

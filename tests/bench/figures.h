@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glow::bench {
@@ -45,6 +46,18 @@ private:
     std::size_t runs_ = 0;
 };
 
+// One run of several figures: when it fails part way, the figures it had
+// not taken yet count it as failed, with the reason.
+class FigureRun {
+public:
+    explicit FigureRun(std::vector<Figure*> figures) : pending_(std::move(figures)) {}
+    void add(Figure& figure, double value);
+    void fail(const std::string& reason);
+
+private:
+    std::vector<Figure*> pending_;
+};
+
 // A figure of a single value, or of a reason it was not measured.
 std::string line(const std::string& name, const std::string& value, const std::string& unit);
 
@@ -54,6 +67,9 @@ std::optional<std::int64_t> cpuNanoseconds(pid_t pid);
 
 // The process's peak resident memory (VmHWM) in MiB; nullopt when it is gone.
 std::optional<double> peakResidentMebibytes(pid_t pid);
+
+// How many threads the process has now; nullopt when it is gone.
+std::optional<int> threadCount(pid_t pid);
 
 // The share of a core that each of some processes uses over the same stretch of time.
 class CpuMeter {

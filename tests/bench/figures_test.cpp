@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace glow::bench {
 namespace {
@@ -35,6 +36,24 @@ TEST(BenchFigure, MedianWithRangeAndFailedRunsApart) {
             figure.fail(reason);
         EXPECT_EQ(figure.line(), test.expected);
     }
+}
+
+TEST(BenchFigureRun, AFailedRunCountsOnlyForTheFiguresItHadNotTaken) {
+    Figure typed("typed", "s", 1);
+    Figure fullScreen("full screen", "s", 1);
+    {
+        FigureRun run({&typed, &fullScreen});
+        run.add(typed, 1);
+        run.add(fullScreen, 2);
+        run.fail("after the run");  // every figure taken: nothing fails
+    }
+    {
+        FigureRun run({&typed, &fullScreen});
+        run.add(typed, 3);
+        run.fail("no full screen");
+    }
+    EXPECT_EQ(typed.line(), "typed\t2.0 (1.0-3.0)\ts");
+    EXPECT_EQ(fullScreen.line(), "full screen\t2.0\ts; 1 of 2 runs failed: no full screen");
 }
 
 double threadCpuSeconds() {
@@ -70,6 +89,30 @@ TEST(BenchCpuTime, CountsEveryThreadAlsoThoseThatEnded) {
     ASSERT_TRUE(after.has_value());
     // utime and stime are each rounded down to a clock tick.
     EXPECT_GE(*after - *before, 180'000'000);
+}
+
+TEST(BenchProcessStatus, ThreadsAndPeakMemoryOfARunningProcess) {
+    const std::optional<int> threadsBefore = threadCount(getpid());
+    const std::optional<double> peakBefore = peakResidentMebibytes(getpid());
+    ASSERT_TRUE(threadsBefore && peakBefore);
+    std::atomic<bool> stop = false;
+    std::thread waiting([&] {
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    // 64 MiB touched page by page, then given back: the peak stays.
+    constexpr std::size_t kBytes = 64u << 20;
+    {
+        std::vector<char> touched(kBytes, 1);
+        EXPECT_EQ(threadCount(getpid()), *threadsBefore + 1);
+        EXPECT_EQ(touched[kBytes - 1], 1);
+    }
+    stop = true;
+    waiting.join();
+    EXPECT_GE(*peakResidentMebibytes(getpid()), *peakBefore + 60);
+    // A process that is gone has no figures.
+    EXPECT_FALSE(threadCount(-1));
+    EXPECT_FALSE(peakResidentMebibytes(-1));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // comparison. Prints one figure a line: NAME<TAB>VALUE<TAB>UNIT.
 //
 //   glow-bench-window --program=PATH --work=DIR [--dos-program=PATH | --no-dos=REASON]
-//                     [--runs=N] [--seconds=S] [--keys=K]
+//                     [--runs=N] [--seconds=S] [--keys=K] [--saves=P]
 //
 // Each run starts the program afresh in Xvfb (with openbox where it is
 // installed) and takes: launch to the first picture on the screen; CPU of
@@ -14,23 +14,18 @@
 // screen and in full screen on a 3840 x 2160 one, DOSBox at its default
 // cycles and at cycles=max, interleaved so that a busy machine weighs on
 // all of them alike. A window of this program's own that repaints as soon
-// as it gets a key gives the measurement's floor. DIR is an empty folder for
-// DOSBox's configuration and the programs' logs.
+// as it gets a key gives the measurement's floor. Then, each on a desktop
+// of its own and over as many runs, the editor on Wayland under weston and
+// a burst of P Ctrl+S presses (see window_series.h). DIR is an empty folder
+// for DOSBox's configuration, the pictures saved and the programs' logs.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -43,20 +38,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/bench/desktop.h"
 #include "tests/bench/figures.h"
+#include "tests/bench/window_series.h"
 #include "tests/window/x_server.h"
 
 namespace glow::bench {
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using test::ChildProcess;
-using test::Milliseconds;
 
-// After a picture appears, the program may still be finishing its start.
-constexpr auto kSettle = 500ms;
-constexpr auto kPictureTimeout = 30s;
 // Between keys, so that a change still on its way does not end the next wait.
 constexpr auto kBetweenKeys = 50ms;
 constexpr int kBlinksPerRun = 3;
@@ -69,17 +60,8 @@ struct Options {
     int runs = 5;
     int seconds = 3;
     int keys = 20;
+    int saves = 1000;
 };
-
-// A stretch of the screen, in root window coordinates.
-struct Area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-using Picture = std::vector<std::uint32_t>;
 
 std::int64_t realNanoseconds() {
     timespec now{};
@@ -95,377 +77,6 @@ std::int64_t msIntoHalfSecond() { return realNanoseconds() % kHalfSecond / 1'000
 void waitUntilIntoHalfSecond(std::int64_t fromMs, std::int64_t toMs) {
     while (msIntoHalfSecond() < fromMs || msIntoHalfSecond() > toMs)
         std::this_thread::sleep_for(1ms);
-}
-
-double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// Reads stretches of the screen as the X server holds it, through shared memory.
-class ScreenReader {
-public:
-    explicit ScreenReader(Display* display) : display_(display) {}
-    ~ScreenReader() { release(); }
-    ScreenReader(const ScreenReader&) = delete;
-    ScreenReader& operator=(const ScreenReader&) = delete;
-
-    // Throws when the area cannot be read.
-    void read(const Area& area) {
-        if (image_ == nullptr || image_->width != area.width || image_->height != area.height)
-            prepare(area.width, area.height);
-        if (!XShmGetImage(display_, XDefaultRootWindow(display_), image_, area.x, area.y, AllPlanes))
-            throw std::runtime_error("XShmGetImage failed");
-    }
-    Picture picture() const {
-        Picture pixels(static_cast<std::size_t>(image_->width) * static_cast<std::size_t>(image_->height));
-        for (int y = 0; y < image_->height; ++y)
-            std::memcpy(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_->width)],
-                        row(y), rowBytes());
-        return pixels;
-    }
-    bool shows(const Picture& pixels) const {
-        for (int y = 0; y < image_->height; ++y) {
-            if (std::memcmp(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image_->width)],
-                            row(y), rowBytes()) != 0)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    const char* row(int y) const {
-        return image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
-    }
-    std::size_t rowBytes() const { return static_cast<std::size_t>(image_->width) * sizeof(std::uint32_t); }
-
-    void prepare(int width, int height) {
-        release();
-        const int screen = XDefaultScreen(display_);
-        image_ = XShmCreateImage(display_, XDefaultVisual(display_, screen),
-                                 static_cast<unsigned>(XDefaultDepth(display_, screen)), ZPixmap, nullptr,
-                                 &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (image_ == nullptr || image_->bits_per_pixel != 32) {
-            release();
-            throw std::runtime_error("the X server offers no 32-bit shared-memory image");
-        }
-        segment_.shmid = shmget(
-            IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height),
-            IPC_CREAT | 0600);
-        void* memory = segment_.shmid < 0 ? nullptr : shmat(segment_.shmid, nullptr, 0);
-        // shmat reports failure as (void*)-1, an integer cast by definition.
-        void* const failed =
-            reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));  // NOLINT(performance-no-int-to-ptr)
-        const bool mapped = memory != nullptr && memory != failed;
-        if (!mapped) {
-            if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
-            release();
-            throw std::runtime_error("no shared memory for reading the screen");
-        }
-        segment_.shmaddr = image_->data = static_cast<char*>(memory);
-        segment_.readOnly = False;
-        const bool attached = XShmAttach(display_, &segment_) != 0;
-        XSync(display_, False);
-        // Freed as soon as both sides let go of it.
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            release();
-            throw std::runtime_error("the X server cannot attach shared memory");
-        }
-        attached_ = true;
-    }
-
-    void release() {
-        if (image_ == nullptr) return;
-        if (attached_) XShmDetach(display_, &segment_);
-        XSync(display_, False);
-        if (image_->data != nullptr) shmdt(image_->data);
-        image_->data = nullptr;
-        XDestroyImage(image_);
-        image_ = nullptr;
-        attached_ = false;
-        segment_ = {};
-    }
-
-    Display* display_;
-    XShmSegmentInfo segment_{};
-    XImage* image_ = nullptr;
-    bool attached_ = false;
-};
-
-// Xvfb with a window manager (openbox, where it is installed).
-class Desktop {
-public:
-    static std::unique_ptr<Desktop> start(int width, int height, const std::string& work,
-                                          std::string& whyNot) {
-        std::unique_ptr<Desktop> desktop(new Desktop(width, height));
-        desktop->server_ = test::XvfbServer::start(whyNot, width, height);
-        if (!desktop->server_) return nullptr;
-        int event = 0;
-        int error = 0;
-        int major = 0;
-        int minor = 0;
-        if (!XShmQueryExtension(desktop->display()) ||
-            !XTestQueryExtension(desktop->display(), &event, &error, &major, &minor)) {
-            whyNot = "the X server lacks MIT-SHM or XTEST";
-            return nullptr;
-        }
-        desktop->reader_ = std::make_unique<ScreenReader>(desktop->display());
-        desktop->windowManager_ = test::startOpenbox(*desktop->server_, work + "/openbox");
-        desktop->managed_ = desktop->windowManager_ != nullptr;
-        return desktop;
-    }
-
-    Display* display() const { return server_->display(); }
-    const std::string& name() const { return server_->name(); }
-    pid_t serverPid() const { return server_->pid(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool managed() const { return managed_; }
-    ScreenReader& reader() { return *reader_; }
-
-    Picture read(const Area& area) {
-        reader_->read(area);
-        return reader_->picture();
-    }
-
-    // Where the window is on the screen, cut to the screen; nullopt when it
-    // is not shown.
-    std::optional<Area> areaOf(Window window) const {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display(), window, &attributes) || attributes.map_state != IsViewable)
-            return std::nullopt;
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        if (!XTranslateCoordinates(display(), window, XDefaultRootWindow(display()), 0, 0, &x, &y, &child))
-            return std::nullopt;
-        Area area{std::max(x, 0), std::max(y, 0), 0, 0};
-        area.width = std::min(x + attributes.width, width_) - area.x;
-        area.height = std::min(y + attributes.height, height_) - area.y;
-        if (area.width <= 0 || area.height <= 0) return std::nullopt;
-        return area;
-    }
-
-    // The shown window that process `pid` named as its own (_NET_WM_PID), 0 when none.
-    Window windowOf(pid_t pid) const { return windowOf(pid, XDefaultRootWindow(display())); }
-
-    // Gives the window the keyboard, as clicking on it would.
-    void activate(Window window) {
-        if (managed_) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = 2;  // from a pager: the window manager does not refuse it
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display(), XDefaultRootWindow(display()), False,
-                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        } else {
-            XSetInputFocus(display(), window, RevertToPointerRoot, CurrentTime);
-        }
-        XSync(display(), False);
-        const auto deadline = Clock::now() + 10s;
-        while (!hasFocus(window)) {
-            if (Clock::now() > deadline) throw std::runtime_error("the window never got the keyboard");
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
-    void press(KeySym key) { send(key, true); }
-    void release(KeySym key) { send(key, false); }
-
-private:
-    Desktop(int width, int height) : width_(width), height_(height) {}
-
-    void send(KeySym key, bool down) {
-        XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), down ? True : False, CurrentTime);
-        XFlush(display());
-    }
-
-    std::optional<long> processOf(Window window) const {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display(), window, XInternAtom(display(), "_NET_WM_PID", False), 0, 1, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
-            data == nullptr) {
-            return std::nullopt;
-        }
-        std::optional<long> pid;
-        if (format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
-        XFree(data);
-        return pid;
-    }
-
-    Window windowOf(pid_t pid, Window parent) const {
-        Window root = 0;
-        Window above = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display(), parent, &root, &above, &children, &count)) return 0;
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            if (processOf(children[i]) == pid && areaOf(children[i])) {
-                found = children[i];
-            } else {
-                found = windowOf(pid, children[i]);
-            }
-        }
-        if (children != nullptr) XFree(children);
-        return found;
-    }
-
-    // Whether the keyboard goes to the window or a window inside it.
-    bool hasFocus(Window window) const {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display(), &focus, &revert);
-        const Window root = XDefaultRootWindow(display());
-        while (focus != None && focus != PointerRoot && focus != root) {
-            if (focus == window) return true;
-            Window treeRoot = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display(), focus, &treeRoot, &parent, &children, &count)) return false;
-            if (children != nullptr) XFree(children);
-            focus = parent;
-        }
-        return false;
-    }
-
-    int width_;
-    int height_;
-    std::unique_ptr<test::XvfbServer> server_;
-    std::unique_ptr<ScreenReader> reader_;
-    std::unique_ptr<ChildProcess> windowManager_;
-    bool managed_ = false;
-};
-
-// A key held down through XTest until this goes out of scope.
-class HeldKey {
-public:
-    HeldKey(Desktop& desktop, KeySym key) : desktop_(desktop), key_(key) { desktop_.press(key_); }
-    ~HeldKey() { desktop_.release(key_); }
-    HeldKey(const HeldKey&) = delete;
-    HeldKey& operator=(const HeldKey&) = delete;
-
-private:
-    Desktop& desktop_;
-    KeySym key_;
-};
-
-std::string lastLineOf(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::string last;
-    while (std::getline(file, line)) {
-        if (!line.empty()) last = line;
-    }
-    return last;
-}
-
-// A program under measurement, with a window on the desktop.
-class Subject {
-public:
-    Subject(Desktop& desktop, const std::vector<std::string>& argv,
-            std::map<std::string, std::string> environment, std::string log)
-        : desktop_(desktop), log_(std::move(log)) {
-        environment["DISPLAY"] = desktop.name();
-        environment["WAYLAND_DISPLAY"] = "";
-        environment["SDL_VIDEODRIVER"] = "";
-        launched_ = Clock::now();
-        process_ = std::make_unique<ChildProcess>(argv, environment, log_);
-    }
-    ~Subject() {
-        process_->signal(SIGTERM);
-        process_->waitForExit(5s);
-    }
-    Subject(const Subject&) = delete;
-    Subject& operator=(const Subject&) = delete;
-
-    pid_t pid() const { return process_->pid(); }
-    Window window() const { return window_; }
-    const Area& area() const { return area_; }
-
-    // Waits until the program's window shows a picture that `isPicture`
-    // accepts: the milliseconds from the launch.
-    double awaitPicture(const std::function<bool(const Picture&)>& isPicture) {
-        const auto deadline = Clock::now() + kPictureTimeout;
-        for (;;) {
-            checkRunning("before showing a picture");
-            if (window_ == 0) window_ = desktop_.windowOf(pid());
-            if (window_ != 0) {
-                if (const std::optional<Area> area = desktop_.areaOf(window_)) {
-                    desktop_.reader().read(*area);
-                    if (isPicture(desktop_.reader().picture())) {
-                        area_ = *area;
-                        return millisecondsBetween(launched_, Clock::now());
-                    }
-                }
-            }
-            if (Clock::now() > deadline) throw std::runtime_error("no picture within 30 s");
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-
-    // Waits until the window covers the whole screen and shows a picture again.
-    void awaitFullScreen(const std::function<bool(const Picture&)>& isPicture) {
-        const auto deadline = Clock::now() + 10s;
-        for (;;) {
-            checkRunning("while going full screen");
-            const std::optional<Area> area = desktop_.areaOf(window_);
-            if (area && area->width == desktop_.width() && area->height == desktop_.height() &&
-                isPicture(desktop_.read(*area))) {
-                area_ = *area;
-                return;
-            }
-            if (Clock::now() > deadline) throw std::runtime_error("the window did not go full screen");
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-
-    void checkRunning(const char* when) {
-        if (const std::optional<int> status = process_->waitForExit(0ms)) {
-            std::string why = "ended with status " + std::to_string(*status) + " " + when;
-            const std::string last = lastLineOf(log_);
-            if (!last.empty()) why += " (" + last + ")";
-            throw std::runtime_error(why);
-        }
-    }
-
-    // The share of a core used by the program and by the X server while
-    // the screen idles for `seconds`.
-    std::pair<double, double> idleCpu(int seconds) {
-        const CpuMeter meter({pid(), desktop_.serverPid()});
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const std::vector<std::optional<double>> shares = meter.percentOfACore();
-        checkRunning("while idle");
-        if (!shares[0] || !shares[1]) throw std::runtime_error("lost the process while idle");
-        return {*shares[0], *shares[1]};
-    }
-
-    double peakMemory() const {
-        const std::optional<double> peak = peakResidentMebibytes(pid());
-        if (!peak) throw std::runtime_error("no VmHWM in /proc");
-        return *peak;
-    }
-
-private:
-    Desktop& desktop_;
-    std::string log_;
-    std::unique_ptr<ChildProcess> process_;
-    Clock::time_point launched_;
-    Window window_ = 0;
-    Area area_;
-};
-
-bool showsSomething(const Picture& picture) {
-    return std::any_of(picture.begin(), picture.end(),
-                       [&](std::uint32_t pixel) { return pixel != picture[0]; });
 }
 
 // Mode 13h with the DOS program's colour all over: the first picture that
@@ -581,13 +192,13 @@ void measureEditor(Desktop& desktop, const Options& options, bool fullScreen, Se
         series.setting = std::to_string(area.width) + " x " + std::to_string(area.height) +
                          (fullScreen ? " full screen" : " window");
         std::this_thread::sleep_for(kSettle);
-        const auto [titleCpu, titleServerCpu] = editor.idleCpu(options.seconds);
+        const auto [titleCpu, titleServerCpu] = editor.idleCpu(options.seconds, desktop.serverPid());
         run.samples[What::idleTitle] = {titleCpu};
         run.samples[What::serverTitle] = {titleServerCpu};
 
         keyToScreen(desktop, area, XK_Return);
         std::this_thread::sleep_for(kSettle);
-        const auto [editorCpu, editorServerCpu] = editor.idleCpu(options.seconds);
+        const auto [editorCpu, editorServerCpu] = editor.idleCpu(options.seconds, desktop.serverPid());
         run.samples[What::idleEditor] = {editorCpu};
         run.samples[What::serverEditor] = {editorServerCpu};
 
@@ -637,7 +248,7 @@ void measureDosbox(Desktop& desktop, const Options& options, const std::string& 
                          std::to_string(area.width) + " x " + std::to_string(area.height) + " window";
         desktop.activate(dosbox.window());
         std::this_thread::sleep_for(kSettle);
-        const auto [cpu, serverCpu] = dosbox.idleCpu(options.seconds);
+        const auto [cpu, serverCpu] = dosbox.idleCpu(options.seconds, desktop.serverPid());
         run.samples[What::idleEditor] = {cpu};
         run.samples[What::serverEditor] = {serverCpu};
 
@@ -792,6 +403,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.seconds = std::max(1, std::stoi(value));
         } else if (name == "--keys") {
             options.keys = std::max(1, std::stoi(value));
+        } else if (name == "--saves") {
+            options.saves = std::max(1, std::stoi(value));
         } else {
             return std::nullopt;
         }
@@ -811,7 +424,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: glow-bench-window --program=PATH --work=DIR [--dos-program=PATH | --no-dos=REASON] "
-            "[--runs=N] [--seconds=S] [--keys=K]\n");
+            "[--runs=N] [--seconds=S] [--keys=K] [--saves=P]\n");
         return 2;
     }
     Options options = *parsed;
@@ -866,5 +479,9 @@ int main(int argc, char** argv) {
         full.notMeasured = fullFloor.notMeasured = whyNot;
     }
     print(table);
+    std::fflush(stdout);
+    measureOnWayland(options.program, options.work, options.runs, options.seconds);
+    std::fflush(stdout);
+    measureSaveBurst(options.program, options.work, options.runs, options.saves);
     return 0;
 }

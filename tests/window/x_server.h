@@ -84,6 +84,7 @@ public:
     ~WestonServer();
 
     Window window() const { return window_; }  // its output, on the X server
+    pid_t pid() const { return server_->pid(); }
     // WAYLAND_DISPLAY and XDG_RUNTIME_DIR for its clients, DISPLAY removed.
     std::map<std::string, std::string> environment() const;
 
