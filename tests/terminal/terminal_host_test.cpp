@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/run.h"
+#include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/numbers.h"
@@ -175,6 +176,27 @@ TEST(TerminalHost, TheStartAsksTheTerminalAndKeepsWhatWasTyped) {
     EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80;
     })) << "only ASCII";
+}
+
+// Signal handling that cannot be set up (it is taken already) fails the
+// start, which keeps no descriptor open.
+TEST(TerminalHost, AStartWithoutSignalHandlingLeavesNoDescriptorOpen) {
+    const SignalHandling someSignal[] = {{SIGUSR1, SignalRole::notice}};
+    const HostSignals taken(someSignal);
+    PseudoTerminal terminal;
+    std::string whyNot;
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
+    ASSERT_NE(host, nullptr) << whyNot;
+    const auto lowestFreeDescriptor = [&] {
+        const int free = fcntl(terminal.slave(), F_DUPFD, 0);
+        close(free);
+        return free;
+    };
+    const int freeBefore = lowestFreeDescriptor();
+    Screen screen;
+    screen.enterGraphicsMode();
+    EXPECT_THROW(host->openDisplay(screen), HostError);
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
 }
 
 TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {

@@ -196,6 +196,8 @@ void TerminalHost::openDisplay(const Screen& screen) {
         // terminal takes no output.
         signals_.emplace(kSignals, HostSignalOptions{restoreTerminalInHandler, true});
     } catch (const std::exception& error) {
+        close(modesFd_);
+        modesFd_ = -1;
         throw HostError(std::string("cannot handle signals: ") + error.what());
     }
     g_hostOpen = true;
