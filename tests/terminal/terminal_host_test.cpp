@@ -13,11 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/run.h"
 #include "platform/hosts/desktop/host_signals.h"
@@ -371,6 +373,49 @@ TEST(TerminalHost, ASignalStopsTheRunWithItsStatus) {
     struct sigaction after {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "the signal's handling is given back";
+}
+
+// A terminal that takes no output (a stopped tmux pane, or after XOFF): a
+// stop signal all the same ends the start, and the terminal is given back
+// once it takes output again.
+TEST(TerminalHost, AStopSignalEndsAStartThatTheTerminalTakesNoOutputFrom) {
+    PseudoTerminal terminal;
+    termios before{};
+    tcgetattr(terminal.slave(), &before);
+    std::string whyNot;
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
+    ASSERT_NE(host, nullptr) << whyNot;
+    ASSERT_EQ(tcflow(terminal.slave(), TCOOFF), 0);
+    // SIGTERM at the starting thread, again and again once the host handles
+    // it, until the start ends; output again after ten seconds at most.
+    std::atomic<bool> ended = false;
+    const pthread_t starting = pthread_self();
+    std::thread stopper([&] {
+        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+        while (!ended && Clock::now() < giveUp) {
+            struct sigaction handling {};
+            sigaction(SIGTERM, nullptr, &handling);
+            if (handling.sa_handler != SIG_DFL) pthread_kill(starting, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        tcflow(terminal.slave(), TCOON);
+    });
+    Screen screen;
+    screen.enterGraphicsMode();
+    int status = -1;
+    try {
+        host->openDisplay(screen);
+    } catch (const RunStopped& stopped) {
+        status = stopped.exitStatus();
+    }
+    ended = true;
+    stopper.join();
+    EXPECT_EQ(status, 128 + SIGTERM);
+    host->restoreTextMode();
+    termios after{};
+    tcgetattr(terminal.slave(), &after);
+    EXPECT_TRUE(sameModes(after, before));
+    EXPECT_NE(terminal.output().rfind("\x1b[?1049l"), std::string::npos) << "back to the user's screen";
 }
 
 // Polls until the run stops, for two seconds at most; its exit status, or

@@ -206,7 +206,10 @@ void TerminalHost::openDisplay(const Screen& screen) {
     writeAll(kEnterSequence);
     writeAll(terminalTitle());
     std::string typed;
-    answers_ = askTerminal(inputFd_, outputFd_, kAnswerWait, typed);
+    // Written as every other output is, so that a stop ends the start also
+    // while the terminal takes no output.
+    writeAll(startupQueries());
+    answers_ = readAnswers(inputFd_, kAnswerWait, typed);
     // The answers that did not come in time must not be taken for keys.
     if (!answers_.complete) decoder_.expectAnswers(answers_.cursorReportsMissing());
     picture_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
