@@ -11,6 +11,7 @@
 
 #include "platform/hosts/desktop/file_writing.h"
 #include "platform/hosts/desktop/indexed_png.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -50,15 +51,7 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-// UTF-8 code points; a byte that does not continue a sequence starts one.
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char byte : text)
-        count += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
-    return count;
-}
-
-// The first `count` code points of `text`.
+// The first `count` code points of `text`, counted as characterCount does.
 std::string firstCharacters(std::string_view text, std::size_t count) {
     std::size_t end = 0;
     for (std::size_t seen = 0; end < text.size(); ++end) {

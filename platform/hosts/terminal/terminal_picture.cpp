@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage437.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -210,9 +211,7 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
         const auto width = static_cast<std::size_t>(std::max(columns_, 1));
         const std::string text = notice_(width);
         // Centred under the picture; the terminal counts characters, not bytes.
-        std::size_t characters = 0;
-        for (const char byte : text)
-            characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
+        const std::size_t characters = characterCount(text);
         const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;
         moveTo(layout_.statusRow, column, out);
         out.append(text);
