@@ -36,18 +36,17 @@ namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as
 // the Escape key. Terminals send a whole sequence at once, also over SSH.
-constexpr long kEscapeWaitNanoseconds = 50'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::chrono::milliseconds kEscapeWait{50};
 // Woken this long after a half-second boundary, the clock shows the new half.
-constexpr long kBoundaryMarginNanoseconds = 200'000;
+constexpr std::chrono::microseconds kBoundaryMargin{200};
 constexpr std::size_t kReadBytes = 4096;
 // The longest the start waits for the terminal's answers; most answer
 // within a millisecond, and all of them at once.
 constexpr std::chrono::milliseconds kAnswerWait{100};
 // A paste whose end has not come after this long without input lost it.
-constexpr long kPasteEndWaitNanoseconds = 1'000'000'000;
+constexpr std::chrono::seconds kPasteEndWait{1};
 // How long a notice stays, to the next half second after it.
-constexpr long kNoticeNanoseconds = 3'000'000'000;
+constexpr std::chrono::seconds kNoticeTime{3};
 
 // The terminal's title kept (the program's is put in its place after), the
 // alternate screen, no cursor, no line wrap, pastes marked as such, and keys
@@ -114,15 +113,7 @@ void restoreTerminalInHandler() {
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-timespec monotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-long nanosecondsBetween(const timespec& from, const timespec& to) {
-    return (to.tv_sec - from.tv_sec) * kNanosecondsPerSecond + (to.tv_nsec - from.tv_nsec);
-}
+using Clock = std::chrono::steady_clock;
 
 class TerminalHost final : public Host {
 public:
@@ -151,8 +142,8 @@ private:
     int stopSignal() const { return signals_ ? signals_->stopSignal() : 0; }
     void writeAll(std::string_view bytes);
     [[noreturn]] void inputEnded();
-    timespec waitUntilBoundaryOrEscape() const;
-    void waitForInput(const timespec& timeout);
+    std::chrono::nanoseconds waitUntilBoundaryOrEscape() const;
+    void waitForInput(std::chrono::nanoseconds timeout);
     void readInput();
     void expireEscapeIfDue();
     void endNoticeIfDue();
@@ -172,14 +163,14 @@ private:
     KeyDecoder decoder_;
     std::vector<KeyText> decoded_;
     InputQueue queue_;
-    timespec lastInput_{};
+    Clock::time_point lastInput_;
     std::optional<HostSignals> signals_;
     // The terminal's modes are set and given back through a descriptor of
     // its own, which the program's closing of standard input leaves open.
     int modesFd_ = -1;
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
-    std::optional<timespec> noticeEnds_;
+    std::optional<Clock::time_point> noticeEnds_;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
@@ -218,7 +209,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     updateTerminalSize();
     if (!typed.empty()) {
         decoder_.feed(typed, decoded_);
-        lastInput_ = monotonicNow();
+        lastInput_ = Clock::now();
         queueDecoded();
     }
 }
@@ -352,7 +343,7 @@ KeyText TerminalHost::pollKey() {
     handleSignals();
     expireEscapeIfDue();
     endNoticeIfDue();
-    if (queue_.empty()) waitForInput(timespec{0, 0});
+    if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
     if (queue_.empty()) {
         present();
         waitForInput(waitUntilBoundaryOrEscape());
@@ -368,29 +359,29 @@ void TerminalHost::perform(HostAction action) {
     if (action != HostAction::saveScreen) return;
     const SaveNotice notice = pictureSaver_.save(*screen_);
     picture_->showNotice([notice](std::size_t room) { return notice.text(room); });
-    timespec ends = monotonicNow();
-    ends.tv_sec += kNoticeNanoseconds / kNanosecondsPerSecond;
-    noticeEnds_ = ends;
+    noticeEnds_ = Clock::now() + kNoticeTime;
 }
 
 void TerminalHost::endNoticeIfDue() {
-    if (!noticeEnds_ || nanosecondsBetween(*noticeEnds_, monotonicNow()) < 0) return;
+    if (!noticeEnds_ || Clock::now() < *noticeEnds_) return;
     noticeEnds_.reset();
     picture_->clearNotice();
 }
 
-timespec TerminalHost::waitUntilBoundaryOrEscape() const {
-    long wait = nanosecondsToNextHalfSecond() + kBoundaryMarginNanoseconds;
-    if (decoder_.waiting()) {
-        const long escapeLeft = kEscapeWaitNanoseconds - nanosecondsBetween(lastInput_, monotonicNow());
-        wait = std::clamp(escapeLeft, 0L, wait);
-    }
-    return {wait / kNanosecondsPerSecond, wait % kNanosecondsPerSecond};
+std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
+    const std::chrono::nanoseconds wait =
+        std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
+    if (!decoder_.waiting()) return wait;
+    return std::clamp<std::chrono::nanoseconds>(kEscapeWait - (Clock::now() - lastInput_),
+                                                std::chrono::nanoseconds::zero(), wait);
 }
 
-void TerminalHost::waitForInput(const timespec& timeout) {
+void TerminalHost::waitForInput(std::chrono::nanoseconds timeout) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const timespec until{static_cast<time_t>(seconds.count()),
+                         static_cast<long>((timeout - seconds).count())};
     std::array<pollfd, 2> waitFor = {pollfd{inputFd_, POLLIN, 0}, pollfd{signals_->wakeFd(), POLLIN, 0}};
-    const int ready = ppoll(waitFor.data(), waitFor.size(), &timeout, nullptr);
+    const int ready = ppoll(waitFor.data(), waitFor.size(), &until, nullptr);
     if (ready < 0) {
         if (errno == EINTR) return;
         throw HostError(systemError("cannot wait for the terminal"));
@@ -405,7 +396,7 @@ void TerminalHost::readInput() {
     const ssize_t count = read(inputFd_, bytes.data(), bytes.size());
     if (count > 0) {
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), decoded_);
-        lastInput_ = monotonicNow();
+        lastInput_ = Clock::now();
         queueDecoded();
         return;
     }
@@ -416,9 +407,9 @@ void TerminalHost::readInput() {
 }
 
 void TerminalHost::expireEscapeIfDue() {
-    const long quiet = nanosecondsBetween(lastInput_, monotonicNow());
-    if (decoder_.pasting() && quiet >= kPasteEndWaitNanoseconds) decoder_.endPaste();
-    if (!decoder_.waiting() || quiet < kEscapeWaitNanoseconds) return;
+    const Clock::duration quiet = Clock::now() - lastInput_;
+    if (decoder_.pasting() && quiet >= kPasteEndWait) decoder_.endPaste();
+    if (!decoder_.waiting() || quiet < kEscapeWait) return;
     decoder_.expire(decoded_);
     queueDecoded();
 }
@@ -427,9 +418,7 @@ void TerminalHost::queueDecoded() {
     for (KeyText& key : decoded_) {
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
-            const timespec now = monotonicNow();
-            if (saveKey_.pressed(now.tv_sec * kNanosecondsPerSecond + now.tv_nsec))
-                queue_.pushAction(HostAction::saveScreen);
+            if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
             continue;
         }
         saveKey_.otherKey();
