@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/hosts/desktop/environment_variable.h"
 #include "platform/hosts/desktop/file_writing.h"
 #include "platform/hosts/desktop/indexed_png.h"
 #include "platform/utf8.h"
@@ -17,11 +17,6 @@ namespace glow {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 fs::path homeFromPasswordDatabase() {
     std::vector<char> buffer(16384);
@@ -84,9 +79,9 @@ std::string withPathInRoom(const std::string& prefix, const fs::path& path, std:
 
 PicturesFolderEnvironment PicturesFolderEnvironment::ofThisProcess() {
     PicturesFolderEnvironment found;
-    found.picturesDir = environment("XDG_PICTURES_DIR");
-    found.configHome = environment("XDG_CONFIG_HOME");
-    found.home = environment("HOME");
+    found.picturesDir = environmentVariable("XDG_PICTURES_DIR");
+    found.configHome = environmentVariable("XDG_CONFIG_HOME");
+    found.home = environmentVariable("HOME");
     if (found.home.empty()) found.home = homeFromPasswordDatabase();
     std::error_code error;
     found.currentFolder = fs::current_path(error);
