@@ -146,6 +146,12 @@ std::string SaveNotice::text(std::size_t room) const {
     return cutToRoom("Picture not saved: " + reason, room);
 }
 
+std::string programTitle(std::string_view notice) {
+    std::string title = "Velmaronque Glowmarquint 2.0";
+    if (!notice.empty()) title.append(" - ").append(notice);
+    return title;
+}
+
 // The last picture encoded: the screen it shows and its PNG bytes.
 struct PictureSaver::Encoded {
     const Screen* screen = nullptr;

@@ -45,8 +45,6 @@ constexpr std::size_t kReadBytes = 4096;
 constexpr std::chrono::milliseconds kAnswerWait{100};
 // A paste whose end has not come after this long without input lost it.
 constexpr std::chrono::seconds kPasteEndWait{1};
-// How long a notice stays, to the next half second after it.
-constexpr std::chrono::seconds kNoticeTime{3};
 
 // The terminal's title kept (the program's is put in its place after), the
 // alternate screen, no cursor, no line wrap, pastes marked as such, and keys
@@ -359,6 +357,7 @@ void TerminalHost::perform(HostAction action) {
     if (action != HostAction::saveScreen) return;
     const SaveNotice notice = pictureSaver_.save(*screen_);
     picture_->showNotice([notice](std::size_t room) { return notice.text(room); });
+    // Cleared at the first wake after it is due: the next half second.
     noticeEnds_ = Clock::now() + kNoticeTime;
 }
 

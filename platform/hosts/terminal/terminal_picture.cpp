@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/codepage437.h"
+#include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/utf8.h"
 
 namespace glow {
@@ -32,11 +33,7 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 }  // namespace
 
-std::string terminalTitle(std::string_view notice) {
-    std::string title = "\x1b]2;Velmaronque Glowmarquint 2.0";
-    if (!notice.empty()) title.append(" - ").append(notice);
-    return title.append("\x1b\\");
-}
+std::string terminalTitle(std::string_view notice) { return "\x1b]2;" + programTitle(notice) + "\x1b\\"; }
 
 TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
