@@ -226,6 +226,7 @@ TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
 // program's meanwhile, and the user's again after.
 TEST(TerminalHost, PastesMarkedAndDroppedAndTheTitleGivenBack) {
     OpenHost open;
+    EXPECT_EQ(open.host->pollKey(), "");  // the first frame, which names the program
     const std::string entered = open.terminal.output();
     EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
     const auto pushed = entered.find("\x1b[22;0t");
@@ -282,6 +283,27 @@ TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
     } else {
         unsetenv("XDG_PICTURES_DIR");
     }
+}
+
+// Stopped and continued from outside (kill -STOP, kill -CONT), the shell
+// may have set its modes and title and drawn meanwhile: the program's come
+// back, and the whole picture.
+TEST(TerminalHost, ContinuedFromOutsideTheModesTitleAndPictureComeBack) {
+    OpenHost open;
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.output();
+    tcsetattr(open.terminal.slave(), TCSANOW, &open.modesBefore);
+    // The kernel signals the terminal's foreground processes, which the test is not.
+    raise(SIGCONT);
+    EXPECT_EQ(open.host->pollKey(), "");
+    termios modes{};
+    tcgetattr(open.terminal.slave(), &modes);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw again";
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b]2;Velmaronque Glowmarquint 2.0\x1b\\"), std::string::npos) << "the title";
+    EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << "cleared";
+    EXPECT_NE(frame.find("Hi"), std::string::npos) << "and drawn again";
 }
 
 TEST(TerminalHost, CtrlLRepaintsTheWholePictureAndIsAKey) {

@@ -425,7 +425,8 @@ TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
 }
 
 // A notice goes below the picture, onto a blank last row, or into the title,
-// and leaves the picture as it was when it goes.
+// and leaves the picture as it was when it goes. A repaint writes the title
+// again, which the shell may have set while the program was stopped.
 TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
     struct Case {
         const char* what;
@@ -459,11 +460,20 @@ TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
             const std::string line = terminal.line(c.statusRow);
             const std::size_t start = (static_cast<std::size_t>(c.columns) - 16) / 2;
             EXPECT_EQ(line.substr(start, 16), "Saved /tmp/a.png") << line;
-            EXPECT_EQ(terminal.title, "");
+            EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0");
         } else {
             EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
         }
         EXPECT_EQ(picture.frame(screen.pixels()), "") << "written once";
+
+        const std::string title = terminal.title;
+        terminal.title = "the shell's";
+        picture.repaintAll();
+        terminal.play(picture.frame(screen.pixels()));
+        EXPECT_EQ(terminal.title, title) << "after a repaint";
+        if (c.statusRow != 0) {
+            EXPECT_NE(terminal.line(c.statusRow).find("Saved /tmp/a.png"), std::string::npos);
+        }
 
         picture.clearNotice();
         terminal.play(picture.frame(screen.pixels()));

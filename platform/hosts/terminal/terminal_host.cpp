@@ -46,7 +46,7 @@ constexpr std::chrono::milliseconds kAnswerWait{100};
 // A paste whose end has not come after this long without input lost it.
 constexpr std::chrono::seconds kPasteEndWait{1};
 
-// The terminal's title kept (the program's is put in its place after), the
+// The terminal's title kept (the picture puts the program's in its place), the
 // alternate screen, no cursor, no line wrap, pastes marked as such, and keys
 // in the kitty keyboard protocol's unambiguous form where the terminal has
 // it. Terminals ignore what they do not know.
@@ -193,7 +193,6 @@ void TerminalHost::openDisplay(const Screen& screen) {
     open_ = true;
     enterRawMode();
     writeAll(kEnterSequence);
-    writeAll(terminalTitle());
     std::string typed;
     // Written as every other output is, so that a stop ends the start also
     // while the terminal takes no output.
@@ -243,7 +242,6 @@ void TerminalHost::enterRawMode() {
 void TerminalHost::enterTerminal() {
     enterRawMode();
     writeAll(kEnterSequence);
-    writeAll(terminalTitle());
     repaintAll();
 }
 

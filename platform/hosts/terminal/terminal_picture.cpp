@@ -186,10 +186,19 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
     const NoticePlace wanted = !notice_                 ? NoticePlace::none
                                : layout_.statusRow != 0 ? NoticePlace::statusRow
                                                         : NoticePlace::title;
-    const bool rewrite = noticeWanted_ != noticeShown_ || wanted != noticePlace_;
-    noticeShown_ = noticeWanted_;
-    if (!rewrite) return;
-    if (noticePlace_ == NoticePlace::title && wanted != NoticePlace::title) out.append(terminalTitle());
+    if (noticeWanted_ != noticeShown_ || wanted != noticePlace_) {
+        if (noticePlace_ == NoticePlace::title || wanted == NoticePlace::title) titleShown_ = false;
+        writeStatusRow(pixels, wanted, out);
+        noticePlace_ = wanted;
+        noticeShown_ = noticeWanted_;
+    }
+    if (!titleShown_) {
+        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : ""));
+        titleShown_ = true;
+    }
+}
+
+void TerminalPicture::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {
     if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
         // The status row in the terminal's own colours; where it lies over
         // the picture's blank rows, those cells are drawn again after.
@@ -214,8 +223,6 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
         out.append(text);
         cursorColumn_ = 0;
     }
-    if (wanted == NoticePlace::title) out.append(terminalTitle(notice_(std::string::npos)));
-    noticePlace_ = wanted;
 }
 
 void TerminalPicture::forgetCursorAndColours() {
