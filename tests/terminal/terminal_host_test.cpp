@@ -244,45 +244,33 @@ TEST(TerminalHost, PastesMarkedAndDroppedAndTheTitleGivenBack) {
 // Ctrl+S is the host's: the picture shows what the keys typed before it
 // drew, a held Ctrl+S saves once, and the notice names the file.
 TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
-    TemporaryFolder pictures;
-    const char* previous = std::getenv("XDG_PICTURES_DIR");
-    const std::string previousValue = previous != nullptr ? previous : "";
-    setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
-    {
-        OpenHost open;
-        // Fast keys, then Ctrl+S held down (its repeats), then a key.
-        open.terminal.type("RR\x13\x13\x13z");
-        ScreenPixels drawnBeforeTheSave{};
-        std::vector<KeyText> keys;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (keys.size() < 3 && Clock::now() < deadline) {
-            const KeyText key = open.host->pollKey();
-            if (key.empty()) continue;
-            keys.push_back(key);
-            // As the program would: each key drawn before the next poll.
-            open.screen.setTextPosition(1, static_cast<int>(keys.size()));
-            open.screen.printLine(key);
-            if (keys.size() == 2) drawnBeforeTheSave = open.screen.pixels();
-        }
-        EXPECT_EQ(keys, (std::vector<KeyText>{"R", "R", "z"})) << "Ctrl+S is no key of the program's";
-        EXPECT_EQ(open.host->pollKey(), "");
+    const PicturesFolder pictures;
+    OpenHost open;
+    // Fast keys, then Ctrl+S held down (its repeats), then a key.
+    open.terminal.type("RR\x13\x13\x13z");
+    ScreenPixels drawnBeforeTheSave{};
+    std::vector<KeyText> keys;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (keys.size() < 3 && Clock::now() < deadline) {
+        const KeyText key = open.host->pollKey();
+        if (key.empty()) continue;
+        keys.push_back(key);
+        // As the program would: each key drawn before the next poll.
+        open.screen.setTextPosition(1, static_cast<int>(keys.size()));
+        open.screen.printLine(key);
+        if (keys.size() == 2) drawnBeforeTheSave = open.screen.pixels();
+    }
+    EXPECT_EQ(keys, (std::vector<KeyText>{"R", "R", "z"})) << "Ctrl+S is no key of the program's";
+    EXPECT_EQ(open.host->pollKey(), "");
 
-        std::vector<std::filesystem::path> saved;
-        for (const auto& entry : std::filesystem::directory_iterator(pictures.path()))
-            saved.push_back(entry.path());
-        ASSERT_EQ(saved.size(), 1u) << "a held Ctrl+S saves once";
-        const IndexedImage picture = readIndexedPng(saved[0].string());
-        EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), drawnBeforeTheSave.begin()))
-            << "the picture shows both R";
-        const std::string shown = open.terminal.output();
-        EXPECT_NE(shown.find("Saved " + saved[0].string()), std::string::npos) << shown;
-        EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
-    }
-    if (previous != nullptr) {
-        setenv("XDG_PICTURES_DIR", previousValue.c_str(), 1);
-    } else {
-        unsetenv("XDG_PICTURES_DIR");
-    }
+    const std::vector<std::filesystem::path> saved = pictures.pictures();
+    ASSERT_EQ(saved.size(), 1u) << "a held Ctrl+S saves once";
+    const IndexedImage picture = readIndexedPng(saved[0].string());
+    EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), drawnBeforeTheSave.begin()))
+        << "the picture shows both R";
+    const std::string shown = open.terminal.output();
+    EXPECT_NE(shown.find("Saved " + saved[0].string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
 }
 
 // Stopped and continued from outside (kill -STOP, kill -CONT), the shell
