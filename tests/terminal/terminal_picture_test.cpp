@@ -11,6 +11,7 @@
 
 #include "platform/codepage437.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -49,6 +50,7 @@ public:
         std::size_t at = 0;
         while (at < bytes.size()) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
+            ASSERT_FALSE(byte == 0x1b && utf8.inCharacter()) << "a character cut short at byte " << at;
             if (byte == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == ']') {
                 // OSC 2: the title, up to ST.
                 const std::size_t end = bytes.find("\x1b\\", at);
@@ -71,21 +73,13 @@ public:
                 continue;
             }
             ASSERT_GE(byte, 0x20) << "no control characters are expected";
-            char32_t character = byte;
-            int length = 1;
-            if (byte >= 0xe0) {
-                character = byte & 0x0f;
-                length = 3;
-            } else if (byte >= 0xc0) {
-                character = byte & 0x1f;
-                length = 2;
-            }
-            for (int i = 1; i < length; ++i)
-                character = (character << 6) |
-                            (static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]) & 0x3f);
-            at += static_cast<std::size_t>(length);
-            write(character);
+            const Utf8Decoder::Step step = utf8.take(byte);
+            ASSERT_TRUE(step == Utf8Decoder::Step::more || step == Utf8Decoder::Step::character)
+                << "malformed UTF-8 at byte " << at;
+            ++at;
+            if (step == Utf8Decoder::Step::character) write(utf8.character());
         }
+        ASSERT_FALSE(utf8.inCharacter()) << "the bytes end inside a character";
     }
 
     const Cell& cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
@@ -176,6 +170,7 @@ private:
     std::vector<Cell> cells_;
     int row_ = 1, column_ = 1;
     Colour foreground_, background_;
+    Utf8Decoder utf8;
 };
 
 Colour trueColourOf(ColourNumber number) {
