@@ -234,8 +234,12 @@ void TerminalHost::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(modesFd_, TCSANOW, &raw) != 0)
-        throw HostError(systemError("cannot set the terminal's modes"));
+    // Continued in the background, the process waits here (SIGTTOU) until
+    // it has the terminal again, and the signal that continues it interrupts.
+    while (tcsetattr(modesFd_, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) throw HostError(systemError("cannot set the terminal's modes"));
+        if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
+    }
     g_raw.rawMode = 1;
 }
 
