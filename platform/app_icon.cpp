@@ -57,10 +57,10 @@ IconPixels drawAppIcon(int size) {
         std::uint8_t* pixel =
             &icon.rgba[(static_cast<std::size_t>(y + margin) * side + static_cast<std::size_t>(margin)) * 4];
         for (int x = 0; x < factor * kIconDesignSize; ++x, pixel += 4) {
-            const Rgb6 colour = kDefaultPalette[designColour(x / factor, y / factor)];
-            pixel[0] = widenLevel(colour.r);
-            pixel[1] = widenLevel(colour.g);
-            pixel[2] = widenLevel(colour.b);
+            const Rgb8 colour = widenColour(kDefaultPalette[designColour(x / factor, y / factor)]);
+            pixel[0] = colour.r;
+            pixel[1] = colour.g;
+            pixel[2] = colour.b;
             pixel[3] = 255;
         }
     }

@@ -70,6 +70,8 @@ constexpr std::array<PcKeyCodes, kPcKeyCount> kPcKeyTable = {{
     functionKeyCodes(PcKey::f10, 9),
     {PcKey::f11,            extended(0x85),    extended(0x87),    extended(0x89),    extended(0x8b), 0},
     {PcKey::f12,            extended(0x86),    extended(0x88),    extended(0x8a),    extended(0x8c), 0},
+    {PcKey::printScreen,    kNothing,          kNothing,          extended(0x72),    kNothing,       0},
+    {PcKey::pause,          kNothing,          kNothing,          kNothing,          kNothing,       0},
 }};
 // clang-format on
 
@@ -233,6 +235,14 @@ std::optional<std::uint8_t> codeOfTypedKey(char32_t character, char usCharacter)
     return static_cast<std::uint8_t>(usCharacter);
 }
 
+char commandCharacterOfKey(std::optional<char32_t> typed, char usCharacter) {
+    if (typed && *typed >= 'a' && *typed <= 'z') return static_cast<char>(*typed);
+    if (typed && *typed >= 'A' && *typed <= 'Z') return static_cast<char>(*typed - 'A' + 'a');
+    const bool letterPlace = usCharacter >= 'a' && usCharacter <= 'z';
+    if (letterPlace && (!typed || *typed < 0x80)) return 0;
+    return usCharacter;
+}
+
 KeyText PcKeyCode::text() const {
     switch (kind) {
         case Kind::character: return characterKey(code);
@@ -258,5 +268,28 @@ KeyText pcKeyText(PcKey key, PcModifiers modifiers) {
 }
 
 PcKey functionKey(int number) { return static_cast<PcKey>(static_cast<int>(PcKey::f1) + number - 1); }
+
+bool KeypadCharacterCode::press(std::optional<PcKey> key, bool alt, bool held) {
+    const char character = key ? pcKeyCodes(*key).numLockCharacter : '\0';
+    if (!alt || character < '0' || character > '9') {
+        drop();
+        return false;
+    }
+    if (!held) {
+        code_ = (code_ * 10 + (character - '0')) % 256;
+        ++digits_;
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> KeypadCharacterCode::altReleased() {
+    const bool typed = digits_ > 0;
+    const int code = code_;
+    drop();
+    if (!typed || code == 0) return std::nullopt;
+    return static_cast<std::uint8_t>(code);
+}
+
+void KeypadCharacterCode::drop() { code_ = digits_ = 0; }
 
 }  // namespace glow

@@ -79,7 +79,8 @@ KeyText altKeyText(char key);
 // The PC keyboard's keys that give control characters or extended codes,
 // with what Shift, Ctrl and Alt make of them. The grey cursor keys give the
 // same texts as the keypad's; with NumLock on (Shift turning it round) the
-// keypad's digits and point type their characters.
+// keypad's digits and point type their characters. PrtSc gives a code only
+// with Ctrl; Pause (Ctrl+Break too) gives none.
 // clang-format off
 enum class PcKey : std::uint8_t {
     escape, backspace, tab, enter,
@@ -87,9 +88,10 @@ enum class PcKey : std::uint8_t {
     keypad0, keypad1, keypad2, keypad3, keypad4, keypad5, keypad6, keypad7, keypad8, keypad9,
     keypadPoint, keypadSlash, keypadStar, keypadMinus, keypadPlus, keypadEnter,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    printScreen, pause,
 };
 // clang-format on
-inline constexpr std::size_t kPcKeyCount = static_cast<std::size_t>(PcKey::f12) + 1;
+inline constexpr std::size_t kPcKeyCount = static_cast<std::size_t>(PcKey::pause) + 1;
 
 // What a key gives: a character code, an extended key's scan code, or
 // nothing (Alt with the keypad's 5).
@@ -123,6 +125,27 @@ KeyText pcKeyText(PcKey key, PcModifiers modifiers);
 // F1..F12 by their number, 1..12.
 PcKey functionKey(int number);
 
+// Alt held while digits are typed on the keypad enters the character code
+// they spell, modulo 256, when the last Alt key goes up. Ctrl may be down
+// too; NumLock does not matter.
+class KeypadCharacterCode {
+public:
+    // A press of a key other than a modifier or lock (`key`: its place in the
+    // table, if it has one). Returns whether the press is a digit of the
+    // code, which then gives nothing else. A held digit counts once however
+    // often it repeats; any other key drops the digits typed so far.
+    bool press(std::optional<PcKey> key, bool alt, bool held);
+    // An Alt key went up and none is down now: the code entered, if digits
+    // were typed; code 0 gives nothing.
+    std::optional<std::uint8_t> altReleased();
+    // The keyboard went to another window: the digits typed so far are lost.
+    void drop();
+
+private:
+    int code_ = 0;
+    int digits_ = 0;
+};
+
 // The character a key types on the US layout, by the key's place: its USB
 // HID usage (SDL's scan codes are these) or its KeyboardEvent.code name in a
 // browser ("KeyR", "Digit1", "Minus"...). Letters are capitals when `shift`
@@ -141,5 +164,15 @@ char usLayoutCharacter(std::string_view keyboardEventCode, bool shift, bool caps
 // commands; nothing when neither gives one. A letter takes the case of the
 // Greek, Cyrillic or Armenian letter typed.
 std::optional<std::uint8_t> codeOfTypedKey(char32_t character, char usCharacter);
+
+// The character a typing key stands for with Ctrl or Alt, for ctrlKeyText
+// and altKeyText. `typed`: what the key types on the user's layout, if
+// anything; `usCharacter`: what it types on the US layout without Shift
+// (usLayoutCharacter). The Latin letter it types, in lower case; else the US
+// character where the layout puts no Latin letter at a letter's place
+// (Cyrillic, Greek) or the place holds no letter (the digits, - and = on any
+// layout). 0 where a letter's place types another ASCII character (AZERTY's
+// comma on the US M): that key stands for no letter.
+char commandCharacterOfKey(std::optional<char32_t> typed, char usCharacter);
 
 }  // namespace glow

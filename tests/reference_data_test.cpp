@@ -71,6 +71,7 @@ TEST(ReferenceFacts, KnownGlyphsAndColours) {
     EXPECT_EQ(widenLevel(63), 255);
     EXPECT_EQ(widenLevel(21), 85);
     EXPECT_EQ(widenLevel(0), 0);
+    EXPECT_EQ(widenPalette(kDefaultPalette)[6], (Rgb8{170, 85, 0}));
 }
 
 }  // namespace

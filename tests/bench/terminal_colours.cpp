@@ -25,10 +25,7 @@ std::vector<int> boardColours() {
     return colours;
 }
 
-Rgb8 exactColour(int number) {
-    const Rgb6 level = kDefaultPalette[static_cast<std::size_t>(number)];
-    return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
-}
+Rgb8 exactColour(int number) { return widenColour(kDefaultPalette[static_cast<std::size_t>(number)]); }
 
 bool isGrey(Rgb8 colour) { return colour.r == colour.g && colour.g == colour.b; }
 

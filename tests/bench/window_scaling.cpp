@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 
 namespace {
 

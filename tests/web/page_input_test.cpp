@@ -4,8 +4,9 @@
 
 #include <initializer_list>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "tests/queued_entries.h"
 
 namespace glow {
 namespace {
@@ -24,21 +25,11 @@ KeyboardEventFields press(std::string_view key, std::string_view code, std::stri
     return event;
 }
 
-using Entry = std::variant<KeyText, HostAction>;
+using Entry = QueuedEntry;
 Entry ext(std::uint8_t scanCode) { return extendedKey(scanCode); }
 Entry chr(std::uint8_t code) { return characterKey(code); }
 const Entry kSave = HostAction::saveScreen;
 const Entry kFullScreen = HostAction::toggleFullscreen;
-
-// Everything queued, in order.
-std::vector<Entry> drain(InputQueue& queue) {
-    std::vector<Entry> entries;
-    for (;;) {
-        KeyText key = queue.takeKey([&](HostAction action) { entries.emplace_back(action); });
-        if (key.empty()) return entries;
-        entries.emplace_back(std::move(key));
-    }
-}
 
 struct KeyCase {
     const char* what;
@@ -141,6 +132,9 @@ TEST(KeyboardEvents, CtrlAndAltWithTypingKeysGoByTheKeysPlace) {
         {"Alt+x", press("x", "KeyX", "A"), {ext(0x2d)}},
         {"Alt+1", press("1", "Digit1", "A"), {ext(scan::kAlt1)}},
         {"Option+a on a Mac types a ring", press("\xc3\xa5", "KeyA", "A"), {ext(0x1e)}},
+        {"Ctrl+comma on AZERTY's M key gives nothing", press(",", "KeyM", "C"), {}, false},
+        {"Alt+comma on AZERTY's M key gives nothing", press(",", "KeyM", "A"), {}, false},
+        {"Alt+& on AZERTY's 1 key: Alt+1", press("&", "Digit1", "A"), {ext(scan::kAlt1)}},
     });
 }
 
@@ -188,6 +182,18 @@ TEST(KeyboardEvents, AltWithKeypadDigitsTypesACharacterCodeWhenAltGoesUp) {
     translator.keyDown(press("x", "KeyX", "A"), out);
     translator.keyUp(press("Alt", "AltLeft"), out);
     EXPECT_EQ(drain(out), std::vector<Entry>{ext(0x2d)}) << "another key ends the code";
+
+    typeCode({'6'});
+    EXPECT_TRUE(translator.keyDown(press("ArrowRight", "Numpad6", "AR"), out));
+    EXPECT_TRUE(translator.keyDown(press("ArrowRight", "Numpad6", "AR"), out));
+    typeCode({'5'});
+    translator.keyUp(press("Alt", "AltLeft"), out);
+    EXPECT_EQ(drain(out), std::vector<Entry>{chr('A')}) << "a held digit counts once";
+
+    EXPECT_TRUE(translator.keyDown(press("ArrowRight", "Numpad6", "CA"), out));
+    EXPECT_TRUE(translator.keyDown(press("Clear", "Numpad5", "CA"), out));
+    translator.keyUp(press("Alt", "AltLeft", "C"), out);
+    EXPECT_EQ(drain(out), std::vector<Entry>{chr('A')}) << "Ctrl+Alt with digits enters a code too";
 }
 
 TEST(StandardPadButtons, PressTheLegendsKeys) {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "tests/queued_entries.h"
 
 namespace glow {
 namespace {
@@ -71,32 +74,31 @@ SDL_Event controllerRemoved(SDL_JoystickID controller) {
     return event;
 }
 
-// The inputs a batch of events gives, in order.
-std::vector<HostInput> translate(std::initializer_list<SDL_Event> events) {
+// What a batch of events queues, in order.
+std::vector<QueuedEntry> translate(std::initializer_list<SDL_Event> events) {
     KeyTranslator translator;
-    std::vector<HostInput> out;
+    InputQueue queue;
     for (const SDL_Event& event : events)
-        translator.feed(event, out);
-    translator.finishBatch(out);
-    return out;
+        translator.feed(event, queue);
+    translator.finishBatch(queue);
+    return drain(queue);
 }
 
-std::vector<HostInput> keys(std::initializer_list<KeyText> texts) {
-    std::vector<HostInput> inputs;
-    for (const KeyText& key : texts)
-        inputs.push_back(HostInput::keyText(key));
-    return inputs;
-}
+std::vector<QueuedEntry> keys(std::initializer_list<KeyText> texts) { return {texts.begin(), texts.end()}; }
 
-std::string shown(const std::vector<HostInput>& inputs) {
+const QueuedEntry kSave = HostAction::saveScreen;
+const QueuedEntry kFullScreen = HostAction::toggleFullscreen;
+
+std::string shown(const std::vector<QueuedEntry>& entries) {
     std::string out;
-    for (const HostInput& input : inputs) {
-        if (input.kind == HostInput::Kind::toggleFullscreen) out += "[fullscreen]";
-        if (input.kind == HostInput::Kind::saveScreen) out += "[save]";
-        if (input.kind != HostInput::Kind::key) continue;
+    for (const QueuedEntry& entry : entries) {
+        if (entry == kFullScreen) out += "[fullscreen]";
+        if (entry == kSave) out += "[save]";
+        const auto* key = std::get_if<KeyText>(&entry);
+        if (key == nullptr) continue;
         out += "[";
-        for (std::size_t i = 0; i < input.key.size(); ++i)
-            out += (i ? " " : "") + std::to_string(static_cast<unsigned char>(input.key[i]));
+        for (std::size_t i = 0; i < key->size(); ++i)
+            out += (i ? " " : "") + std::to_string(static_cast<unsigned char>((*key)[i]));
         out += "]";
     }
     return out;
@@ -265,8 +267,8 @@ TEST(ControllerButtons, PressTheLegendsKeys) {
 TEST(EventStreams, GiveEachKeyOnce) {
     struct Case {
         const char* name;
-        std::vector<HostInput> got;
-        std::vector<HostInput> expected;
+        std::vector<QueuedEntry> got;
+        std::vector<QueuedEntry> expected;
     };
     const Case cases[] = {
         {"a typed letter comes from its text", translate({down(SDL_SCANCODE_A, 'a'), text("a")}),
@@ -339,11 +341,11 @@ TEST(EventStreams, GiveEachKeyOnce) {
         {"Alt+Enter toggles full screen and gives no key",
          translate({down(SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt),
                     down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kAlt)}),
-         {{HostInput::Kind::toggleFullscreen, {}}, {HostInput::Kind::toggleFullscreen, {}}}},
+         {kFullScreen, kFullScreen}},
         {"PrtSc saves the screen and gives no key",
          translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
                     down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, kShift)}),
-         {{HostInput::Kind::saveScreen, {}}, {HostInput::Kind::saveScreen, {}}}},
+         {kSave, kSave}},
         {"a code whose Alt release SDL makes up when the focus goes is dropped",
          translate({down(SDL_SCANCODE_KP_8, SDLK_KP_8, kAlt), down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt),
                     up(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt), up(SDL_SCANCODE_LALT, SDLK_LALT, kNone),
@@ -356,10 +358,7 @@ TEST(EventStreams, GiveEachKeyOnce) {
         {"Ctrl+S saves the screen and gives no key, on any layout",
          translate({down(SDL_SCANCODE_S, 's', kCtrl), down(SDL_SCANCODE_S, 's', kCtrl | kShift),
                     down(SDL_SCANCODE_S, 0x044b, kCtrl), down(SDL_SCANCODE_SEMICOLON, 's', kCtrl)}),
-         {{HostInput::Kind::saveScreen, {}},
-          {HostInput::Kind::saveScreen, {}},
-          {HostInput::Kind::saveScreen, {}},
-          {HostInput::Kind::saveScreen, {}}}},
+         {kSave, kSave, kSave, kSave}},
         {"Ctrl+Alt+S and Ctrl where Dvorak has O are keys",
          translate({down(SDL_SCANCODE_S, 's', kCtrl | kAlt), down(SDL_SCANCODE_S, 'o', kCtrl)}),
          keys({extendedKey(0x1f), characterKey(15)})},
@@ -369,13 +368,11 @@ TEST(EventStreams, GiveEachKeyOnce) {
                     down(SDL_SCANCODE_S, 's', kCtrl), repeated(down(SDL_SCANCODE_S, 's', kCtrl)),
                     repeated(down(SDL_SCANCODE_S, 's', kCtrl)), down(SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt),
                     repeated(down(SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt))}),
-         {{HostInput::Kind::saveScreen, {}},
-          {HostInput::Kind::saveScreen, {}},
-          {HostInput::Kind::toggleFullscreen, {}}}},
+         {kSave, kSave, kFullScreen}},
         {"a press SDL calls a repeat after another key's press is a press (a release it missed)",
          translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN), down(SDL_SCANCODE_R, 'r'), text("r"),
                     repeated(down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN))}),
-         {{HostInput::Kind::saveScreen, {}}, HostInput::keyText("r"), {HostInput::Kind::saveScreen, {}}}},
+         {kSave, KeyText("r"), kSave}},
         {"a held keypad digit under Alt counts once",
          translate({down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt),
                     repeated(down(SDL_SCANCODE_KP_6, SDLK_KP_6, kAlt)),

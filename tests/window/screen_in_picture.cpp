@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/window/notice_overlay.h"
+#include "platform/picture_scaling.h"
 
 namespace glow::test {
 namespace {
@@ -38,10 +41,33 @@ std::optional<ScreenPixels> screenOfPng(const std::string& path) {
     return screen;
 }
 
+std::string savedNoticeProblem(const WindowPicture& shown, const std::filesystem::path& saved) {
+    SaveNotice notice;
+    notice.outcome = SaveNotice::Outcome::saved;
+    notice.path = saved;
+    const PixelRect picture = pictureRect(shown.width, shown.height);
+    const PlacedNotice placed = placeNotice(
+        {notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width, picture.height);
+    if (placed.area.empty()) return "no room for the notice";
+    WindowPicture box{placed.area.width, placed.area.height,
+                      std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
+                                                 static_cast<std::size_t>(placed.area.height))};
+    drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
+               box.width);
+    for (int row = 0; row < placed.area.height; ++row) {
+        for (int column = 0; column < placed.area.width; ++column) {
+            const int atX = picture.x + placed.area.x + column;
+            const int atY = picture.y + placed.area.y + row;
+            if (shown.at(atX, atY) != box.at(column, row))
+                return "the notice differs at " + std::to_string(atX) + ", " + std::to_string(atY);
+        }
+    }
+    return "";
+}
+
 std::uint32_t rgbOf(ColourNumber colour) {
-    const Rgb6 level = kDefaultPalette[colour];
-    return std::uint32_t{widenLevel(level.r)} << 16 | std::uint32_t{widenLevel(level.g)} << 8 |
-           widenLevel(level.b);
+    const Rgb8 widened = widenColour(kDefaultPalette[colour]);
+    return std::uint32_t{widened.r} << 16 | std::uint32_t{widened.g} << 8 | widened.b;
 }
 
 ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,

@@ -3,6 +3,7 @@
 // Reading the screen back out of a picture of the window.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,11 @@ ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expec
 // The screen an indexed PNG picture of it holds (a saved picture, a replay
 // snapshot); nullopt unless the picture has the screen's size.
 std::optional<ScreenPixels> screenOfPng(const std::string& path);
+
+// Where a picture of the whole drawable differs from the notice saying that
+// `saved` was saved, drawn over the picture's centred 4:3 rectangle; empty
+// when it shows that notice.
+std::string savedNoticeProblem(const WindowPicture& shown, const std::filesystem::path& saved);
 
 // The cursor's cell shows its glyph with or without the block (colour 15
 // exclusive-or over it): whether it does, and either way it is set to the

@@ -16,7 +16,7 @@
 #include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
 #include "tests/window/screen_in_picture.h"
@@ -57,6 +57,25 @@ std::map<std::string, ScreenPixels> replayScreens(
         screens[name] = screenOfPng((folder / (name + ".png")).string()).value_or(ScreenPixels{});
     }
     return screens;
+}
+
+// The pictures saved so far, oldest first: by the second in their name, then
+// by the count after it.
+std::vector<fs::path> savedPictures(const fs::path& folder) {
+    std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("glowmarquint-", 0) != 0 || entry.path().extension() != ".png") continue;
+        const std::string stamp = name.substr(13, 15);  // YYYYMMDD-HHMMSS
+        const std::string rest = name.substr(28, name.size() - 28 - 4);
+        found.push_back({{stamp, rest.empty() ? 1 : std::stoi(rest.substr(1))}, entry.path()});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<fs::path> paths;
+    paths.reserve(found.size());
+    for (const auto& [key, path] : found)
+        paths.push_back(path);
+    return paths;
 }
 
 class WindowEndToEnd : public ::testing::Test {
@@ -187,17 +206,11 @@ TEST_F(WindowEndToEnd, KeysShowTheReplaysScreensAndPrtScSavesThem) {
     ASSERT_TRUE(showsScreen(window, screens.at("edited"), {3, 1}, "edited"));
 
     type({"Print"});
-    fs::path saved;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (saved.empty() && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator(pictures)) {
-            if (entry.path().filename().string().rfind("glowmarquint-", 0) == 0 &&
-                entry.path().extension() == ".png")
-                saved = entry.path();
-        }
+    while (savedPictures(pictures).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_FALSE(saved.empty()) << "PrtSc wrote no picture into " << pictures;
+    ASSERT_FALSE(savedPictures(pictures).empty()) << "PrtSc wrote no picture into " << pictures;
+    const fs::path saved = savedPictures(pictures).back();
     const IndexedImage image = readIndexedPng(saved.string());
     ASSERT_EQ(image.width * image.height, kScreenWidth * kScreenHeight);
     ScreenPixels savedScreen{};
@@ -240,28 +253,6 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheRunWithTheirStatus) {
         EXPECT_EQ(findWindow(x->display(), kTitle), 0u)
             << "the window is still there after " << strsignal(signal);
     }
-}
-
-// On Wayland (weston on the test's X server, drawing in software) the
-// window comes up and takes keys: Escape and Enter, typed until the run
-// ends, take it from the title through the editor and the farewell.
-// The pictures saved so far, oldest first: by the second in their name, then
-// by the count after it.
-std::vector<fs::path> savedPictures(const fs::path& folder) {
-    std::vector<std::pair<std::pair<std::string, int>, fs::path>> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("glowmarquint-", 0) != 0 || entry.path().extension() != ".png") continue;
-        const std::string stamp = name.substr(13, 15);  // YYYYMMDD-HHMMSS
-        const std::string rest = name.substr(28, name.size() - 28 - 4);
-        found.push_back({{stamp, rest.empty() ? 1 : std::stoi(rest.substr(1))}, entry.path()});
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<fs::path> paths;
-    paths.reserve(found.size());
-    for (const auto& [key, path] : found)
-        paths.push_back(path);
-    return paths;
 }
 
 // Typed as fast as xdotool can (PrtSc), and at a key a millisecond (Ctrl+S:
@@ -381,8 +372,6 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
     }
     type({"Return"});
     ASSERT_TRUE(goesFullScreen(window));
-    const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
-    const int screenHeight = DisplayHeight(x->display(), DefaultScreen(x->display()));
 
     type({"ctrl+s"});
     auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -390,34 +379,14 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(savedPictures(pictures).size(), 1u) << "Ctrl+S saved no picture";
 
-    SaveNotice notice;
-    notice.outcome = SaveNotice::Outcome::saved;
-    notice.path = savedPictures(pictures).front();
-    const PixelRect picture = pictureRect(screenWidth, screenHeight);
-    const PlacedNotice placed = placeNotice(
-        {notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width, picture.height);
-    ASSERT_FALSE(placed.area.empty());
-    WindowPicture box{placed.area.width, placed.area.height,
-                      std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
-                                                 static_cast<std::size_t>(placed.area.height))};
-    drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
-               box.width);
+    const fs::path saved = savedPictures(pictures).front();
     std::string problem = "no picture of the screen";
     deadline = std::chrono::steady_clock::now() + 20s;
     while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
         const auto shown = takePicture(x->display(), DefaultRootWindow(x->display()));
-        if (!shown) continue;
-        problem.clear();
-        for (int row = 0; row < placed.area.height && problem.empty(); ++row) {
-            for (int column = 0; column < placed.area.width && problem.empty(); ++column) {
-                const int atX = picture.x + placed.area.x + column;
-                const int atY = picture.y + placed.area.y + row;
-                if (shown->at(atX, atY) != box.at(column, row))
-                    problem = "the notice differs at " + std::to_string(atX) + ", " + std::to_string(atY);
-            }
-        }
+        if (shown) problem = savedNoticeProblem(*shown, saved);
     }
-    EXPECT_EQ(problem, "") << "the notice should say " << notice.text();
+    EXPECT_EQ(problem, "") << "the notice should say that " << saved << " was saved";
 }
 
 TEST_F(WindowEndToEnd, AWindowDestroyedFromOutsideEndsTheRunWithOneLine) {
@@ -460,6 +429,9 @@ TEST_F(WindowEndToEnd, AnIgnoredHangupStaysIgnored) {
     EXPECT_EQ(program->waitForExit(20s), 128 + SIGTERM);
 }
 
+// On Wayland (weston on the test's X server, drawing in software) the
+// window comes up and takes keys: Escape and Enter, typed until the run
+// ends, take it from the title through the editor and the farewell.
 TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
     std::string whyNot;
     const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);

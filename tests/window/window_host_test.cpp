@@ -24,8 +24,8 @@
 #include "platform/app_icon.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/numbers.h"
+#include "platform/picture_scaling.h"
 #include "tests/desktop/temporary_folder.h"
 #include "tests/window/screen_in_picture.h"
 #include "tests/window/x_server.h"
@@ -202,34 +202,10 @@ TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
         EXPECT_TRUE(screenOfPng(newest.string()) == expectedScreen)
             << name << ": the picture holds the notice";
 
-        // What the notice must show, for the picture the window has.
-        SaveNotice notice;
-        notice.outcome = SaveNotice::Outcome::saved;
-        notice.path = newest;
-        const PixelRect picture = pictureRect(1280, 960);
-        const PlacedNotice placed =
-            placeNotice({notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width,
-                        picture.height);
-        ASSERT_FALSE(placed.area.empty());
-        WindowPicture box{placed.area.width, placed.area.height,
-                          std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
-                                                     static_cast<std::size_t>(placed.area.height))};
-        drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
-                   box.width);
-        const auto showsNotice = [&](const WindowPicture& shown) {
-            for (int row = 0; row < placed.area.height; ++row) {
-                for (int column = 0; column < placed.area.width; ++column) {
-                    if (shown.at(picture.x + placed.area.x + column, picture.y + placed.area.y + row) !=
-                        box.at(column, row))
-                        return false;
-                }
-            }
-            return true;
-        };
         const bool shown = untilShown(window, [&](const WindowPicture& taken) {
-            return taken.width == 1280 && taken.height == 960 && showsNotice(taken);
+            return taken.width == 1280 && taken.height == 960 && savedNoticeProblem(taken, newest).empty();
         });
-        EXPECT_TRUE(shown) << name << ": no notice saying " << notice.text();
+        EXPECT_TRUE(shown) << name << ": no notice saying that " << newest << " was saved";
 
         const bool gone = untilShown(
             window,

@@ -60,13 +60,7 @@ PngBytes encodeScreenPng(const Screen& screen) { return encodePixelsPng(screen.p
 // result instead of jumping out. The buffer is sized for the largest result
 // up front so that the picture is compressed once.
 PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette) {
-    std::array<std::uint8_t, 256 * 3> colourMap{};
-    for (std::size_t i = 0; i < 256; ++i) {
-        const Rgb6& level = palette[i];
-        colourMap[i * 3] = widenLevel(level.r);
-        colourMap[i * 3 + 1] = widenLevel(level.g);
-        colourMap[i * 3 + 2] = widenLevel(level.b);
-    }
+    const std::array<Rgb8, 256> colourMap = widenPalette(palette);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kScreenWidth;

@@ -2,8 +2,8 @@
 
 // The screen as an 8-bit indexed PNG: pixel values are colour numbers and the
 // palette chunk holds all 256 entries, widened from 6 to 8 bits. Encoding
-// works in memory, so that one encoded picture can go to a file or, in a
-// browser, to a download.
+// works in memory, so that a picture is encoded once however many names are
+// tried for its file.
 
 #include <array>
 #include <cstdint>

@@ -42,8 +42,7 @@ TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDep
 const std::string& TerminalPicture::colourCode(ColourNumber colour) {
     std::string& code = colourCodes_[colour];
     if (!code.empty()) return code;
-    const Rgb6 level = palette_[colour];
-    const Rgb8 exact = {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
+    const Rgb8 exact = widenColour(palette_[colour]);
     if (depth_ == ColourDepth::trueColour) {
         code =
             "8;2;" + std::to_string(exact.r) + ";" + std::to_string(exact.g) + ";" + std::to_string(exact.b);

@@ -6,12 +6,9 @@
 
 #include <cstdint>
 
-namespace glow {
+#include "platform/reference_data.h"
 
-struct Rgb8 {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb8&) const = default;
-};
+namespace glow {
 
 // CIE L*a*b* under the D65 white point.
 struct Lab {

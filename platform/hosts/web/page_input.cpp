@@ -11,7 +11,7 @@ namespace {
 
 // The key of the PC keyboard's table at a key's place.
 std::optional<PcKey> pcKeyAt(std::string_view code) {
-    static constexpr std::array<std::pair<std::string_view, PcKey>, 30> kKeys = {{
+    static constexpr std::array<std::pair<std::string_view, PcKey>, 32> kKeys = {{
         {"Escape", PcKey::escape},
         {"Backspace", PcKey::backspace},
         {"Tab", PcKey::tab},
@@ -42,6 +42,8 @@ std::optional<PcKey> pcKeyAt(std::string_view code) {
         {"NumpadSubtract", PcKey::keypadMinus},
         {"NumpadAdd", PcKey::keypadPlus},
         {"NumpadEnter", PcKey::keypadEnter},
+        {"PrintScreen", PcKey::printScreen},
+        {"Pause", PcKey::pause},
     }};
     for (const auto& [name, key] : kKeys) {
         if (name == code) return key;
@@ -55,13 +57,6 @@ std::optional<PcKey> pcKeyAt(std::string_view code) {
         if (number >= 1 && number <= 12) return functionKey(number);
     }
     return std::nullopt;
-}
-
-// The digit of a keypad key, or -1.
-int keypadDigit(std::string_view code) {
-    if (code.size() == 7 && code.starts_with("Numpad") && code[6] >= '0' && code[6] <= '9')
-        return code[6] - '0';
-    return -1;
 }
 
 bool isModifierOrLock(std::string_view code) {
@@ -82,19 +77,6 @@ std::optional<char32_t> characterOf(std::string_view key) {
     return characters[0];
 }
 
-// The letter a key stands for on the user's layout, in lower case; the
-// key's place on the US layout where the layout's letters are not Latin
-// ones. 0 for other keys.
-char letterOfKey(const KeyboardEventFields& event) {
-    if (const auto character = characterOf(event.key)) {
-        if (*character >= 'a' && *character <= 'z') return static_cast<char>(*character);
-        if (*character >= 'A' && *character <= 'Z') return static_cast<char>(*character - 'A' + 'a');
-        if (*character < 0x80) return 0;
-    }
-    const char us = usLayoutCharacter(event.code, false);
-    return us >= 'a' && us <= 'z' ? us : '\0';
-}
-
 }  // namespace
 
 bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& queue) {
@@ -102,57 +84,38 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
     if (isModifierOrLock(event.code)) return true;
     const PcModifiers pc{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt, .numLock = false};
 
-    // Alt with keypad digits types a character code, given when Alt goes up.
-    if (const int digit = keypadDigit(event.code); pc.alt && !pc.ctrl && digit >= 0) {
-        altCode_ = (altCode_ * 10 + digit) % 256;
-        ++altCodeDigits_;
-        return true;
-    }
-    altCode_ = altCodeDigits_ = 0;
+    const std::optional<PcKey> pcKey = pcKeyAt(event.code);
 
-    const char letter = letterOfKey(event);
-    const bool enter = event.code == "Enter" || event.code == "NumpadEnter";
-    if ((pc.alt && enter) || (pc.ctrl && !pc.alt && letter == 's') ||
-        (event.code == "PrintScreen" && !pc.ctrl && !pc.alt)) {
-        // Once a press: the system's repeat of a held key does not do it again.
-        if (!event.repeat) {
-            queue.pushAction(enter ? HostAction::toggleFullscreen : HostAction::saveScreen);
-        }
-        return true;
-    }
+    // Alt with keypad digits types a character code, given when Alt goes up.
+    if (altCode_.press(pcKey, pc.alt, event.repeat)) return true;
 
     const std::optional<char32_t> character = characterOf(event.key);
+    const char command = commandCharacterOfKey(character, usLayoutCharacter(event.code, false));
+    if (const auto action = hostActionOfPress(pcKey, command, pc)) {
+        if (!event.repeat) queue.pushAction(*action);
+        return true;
+    }
+
     if (event.altGraph && character) {
         // AltGr types a character of its own, whatever Ctrl and Alt say.
         if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
         return true;
     }
-    if (const auto key = pcKeyAt(event.code)) {
+    if (pcKey) {
         // The browser applies NumLock: a keypad key with a digit or point
         // types what the layout puts there (a comma on some), or it moves.
-        const bool keypadTypes = character && pcKeyCodes(*key).numLockCharacter != 0;
+        const bool keypadTypes = character && pcKeyCodes(*pcKey).numLockCharacter != 0;
         if (keypadTypes && !pc.ctrl && !pc.alt) {
-            if (const auto code = codeOfTypedCharacter(*character)) {
-                queue.pushKey(characterKey(*code));
-            }
+            if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
             return true;
         }
         PcModifiers moving = pc;
         moving.numLock = pc.shift;  // so that the table gives the moving key's code
-        if (KeyText text = pcKeyText(*key, moving); !text.empty()) {
-            queue.pushKey(std::move(text));
-        }
+        queue.pushKey(pcKeyText(*pcKey, moving));
         return true;
     }
-    if (event.code == "PrintScreen") {
-        if (pc.ctrl && !pc.alt) queue.pushKey(extendedKey(scan::kCtrlPrtSc));
-        return true;
-    }
-    if (event.code == "Pause") return true;  // Pause and Ctrl+Break give nothing
-
     if (pc.alt || pc.ctrl) {
-        const char key = letter != 0 ? letter : usLayoutCharacter(event.code, false);
-        KeyText text = pc.alt ? altKeyText(key) : ctrlKeyText(key);
+        KeyText text = pc.alt ? altKeyText(command) : ctrlKeyText(command);
         if (text.empty()) return false;  // nothing on the PC: the browser's (zoom, say)
         queue.pushKey(std::move(text));
         return true;
@@ -167,16 +130,14 @@ bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& q
 
 bool KeyboardTranslator::keyUp(const KeyboardEventFields& event, InputQueue& queue) {
     if (!isAltKey(event.code)) return false;
-    if (altCodeDigits_ > 0 && !event.alt) {
-        const int code = altCode_;
-        altCode_ = altCodeDigits_ = 0;
-        if (code != 0) queue.pushKey(characterKey(static_cast<std::uint8_t>(code)));
+    if (!event.alt) {
+        if (const auto code = altCode_.altReleased()) queue.pushKey(characterKey(*code));
     }
     // Alt going up alone would open the browser's menu on some systems.
     return true;
 }
 
-void KeyboardTranslator::focusLost() { altCode_ = altCodeDigits_ = 0; }
+void KeyboardTranslator::focusLost() { altCode_.drop(); }
 
 PadButton padButtonOfStandardIndex(int index) {
     switch (index) {
@@ -203,10 +164,7 @@ std::optional<PadAxis> triggerOfStandardIndex(int index) {
 }
 
 KeyText keyTextOfStandardButton(int index) {
-    if (const auto trigger = triggerOfStandardIndex(index)) {
-        PadAxisKeys fullPress;
-        return fullPress.move(0, *trigger, 1.0f).value_or(KeyText());
-    }
+    if (const auto trigger = triggerOfStandardIndex(index)) return keyTextOfFullTravel(*trigger);
     return keyTextOfPadButton(padButtonOfStandardIndex(index));
 }
 

@@ -52,8 +52,7 @@ public:
     void focusLost();
 
 private:
-    int altCode_ = 0;  // the character code typed so far with Alt on the keypad
-    int altCodeDigits_ = 0;
+    KeypadCharacterCode altCode_;
 };
 
 // The Gamepad API's standard mapping: button 0 is A, 1 B, 2 X, 3 Y, 4 and 5

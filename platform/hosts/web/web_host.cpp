@@ -21,10 +21,10 @@
 #include <utility>
 
 #include "platform/hosts/web/page_input.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/input_queue.h"
 #include "platform/numbers.h"
 #include "platform/picture_name.h"
+#include "platform/picture_scaling.h"
 #include "platform/picture_tracker.h"
 #include "platform/reference_data.h"
 
@@ -34,7 +34,7 @@ void glow_page_open();
 void glow_page_present(const std::uint8_t* rgba, int left, int top, int right, int bottom);
 void glow_page_wait();
 double glow_page_local_milliseconds();
-void glow_page_save_picture(const std::uint8_t* pixels, const std::uint8_t* palette, const char* name);
+void glow_page_save_picture(const std::uint8_t* pixels, const glow::Rgb8* palette, const char* name);
 void glow_page_toggle_full_screen();
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
@@ -101,26 +101,22 @@ private:
     // Sends the pixels that changed since the last present; the page keeps
     // the others.
     void present() {
-        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
+        if (screen_ == nullptr) return;
+        const ChangedArea changed = tracker_.takeChange(*screen_).area;
+        if (changed.empty()) return;
         const ScreenPixels& pixels = screen_->pixels();
-        const ChangedArea changed = tracker_.repaintForced() ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
-                                                             : differingArea(presented_, pixels);
-        if (!changed.empty()) {
-            const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
-            for (int y = changed.top; y < changed.bottom; ++y) {
-                for (int x = changed.left; x < changed.right; ++x) {
-                    const std::size_t i = pixelIndex(x, y);
-                    const std::size_t entry = std::size_t{pixels[i]} * 3;
-                    rgba_[i * 4] = palette[entry];
-                    rgba_[i * 4 + 1] = palette[entry + 1];
-                    rgba_[i * 4 + 2] = palette[entry + 2];
-                    rgba_[i * 4 + 3] = 255;
-                }
+        const std::array<Rgb8, 256> palette = widenPalette(screen_->palette());
+        for (int y = changed.top; y < changed.bottom; ++y) {
+            for (int x = changed.left; x < changed.right; ++x) {
+                const std::size_t i = pixelIndex(x, y);
+                const Rgb8 colour = palette[pixels[i]];
+                rgba_[i * 4] = colour.r;
+                rgba_[i * 4 + 1] = colour.g;
+                rgba_[i * 4 + 2] = colour.b;
+                rgba_[i * 4 + 3] = 255;
             }
-            glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
         }
-        presented_ = pixels;
-        tracker_.presented(*screen_);
+        glow_page_present(rgba_.data(), changed.left, changed.top, changed.right, changed.bottom);
     }
 
     // A download named as the desktop hosts name their pictures; a second
@@ -133,25 +129,13 @@ private:
         lastPictureTime_ = now;
         std::tm local{};
         localtime_r(&now, &local);
-        const std::array<std::uint8_t, 256 * 3> palette = widenedPalette();
+        const std::array<Rgb8, 256> palette = widenPalette(screen_->palette());
         glow_page_save_picture(screen_->pixels().data(), palette.data(),
                                pictureFileName(local, pictureAttempt_).c_str());
     }
 
-    std::array<std::uint8_t, 256 * 3> widenedPalette() const {
-        std::array<std::uint8_t, 256 * 3> widened{};
-        for (std::size_t i = 0; i < 256; ++i) {
-            const Rgb6& level = screen_->palette()[i];
-            widened[i * 3] = widenLevel(level.r);
-            widened[i * 3 + 1] = widenLevel(level.g);
-            widened[i * 3 + 2] = widenLevel(level.b);
-        }
-        return widened;
-    }
-
     const Screen* screen_ = nullptr;
-    PictureTracker tracker_;
-    ScreenPixels presented_{};
+    ChangedAreaTracker tracker_;
     std::array<std::uint8_t, kScreenWidth * kScreenHeight * 4> rgba_{};
     InputQueue queue_;
     KeyboardTranslator keyboard_;

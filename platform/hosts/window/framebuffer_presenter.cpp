@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/picture_scaling.h"
 
 namespace glow {
 namespace {
@@ -68,12 +68,10 @@ private:
         scaler_.resize(picture_.width, picture_.height);
         const bool direct = writesDirectly(surface);
         for (std::size_t i = 0; i < colours_.size(); ++i) {
-            const Rgb6 level = screen.palette()[i];
-            const std::uint8_t r = widenLevel(level.r);
-            const std::uint8_t g = widenLevel(level.g);
-            const std::uint8_t b = widenLevel(level.b);
-            colours_[i] = direct ? SDL_MapRGB(surface->format, r, g, b)
-                                 : 0xff000000u | (Colour32{r} << 16) | (Colour32{g} << 8) | Colour32{b};
+            const Rgb8 colour = widenColour(screen.palette()[i]);
+            colours_[i] = direct ? SDL_MapRGB(surface->format, colour.r, colour.g, colour.b)
+                                 : 0xff000000u | (Colour32{colour.r} << 16) | (Colour32{colour.g} << 8) |
+                                       Colour32{colour.b};
         }
         if (direct) {
             scratch_.clear();

@@ -33,6 +33,8 @@ std::optional<PcKey> pcKeyAt(SDL_Scancode scancode) {
         case SDL_SCANCODE_KP_MINUS: return PcKey::keypadMinus;
         case SDL_SCANCODE_KP_PLUS: return PcKey::keypadPlus;
         case SDL_SCANCODE_KP_ENTER: return PcKey::keypadEnter;
+        case SDL_SCANCODE_PRINTSCREEN: return PcKey::printScreen;
+        case SDL_SCANCODE_PAUSE: return PcKey::pause;
         default: break;
     }
     if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
@@ -44,24 +46,20 @@ std::optional<PcKey> pcKeyAt(SDL_Scancode scancode) {
     return std::nullopt;
 }
 
-// The digit of a keypad key, or -1.
-int keypadDigit(SDL_Scancode scancode) {
-    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
-        return scancode - SDL_SCANCODE_KP_1 + 1;
-    if (scancode == SDL_SCANCODE_KP_0) return 0;
-    return -1;
+// What a typing key stands for with Ctrl or Alt. SDL's key code is the
+// character the key types without Shift, for keys that type one.
+char commandCharacter(SDL_Scancode scancode, SDL_Keycode keycode) {
+    const bool typesCharacter = keycode > 0 && (keycode & SDLK_SCANCODE_MASK) == 0;
+    return commandCharacterOfKey(
+        typesCharacter ? std::optional(static_cast<char32_t>(keycode)) : std::nullopt,
+        usLayoutCharacter(static_cast<std::uint16_t>(scancode), false));
 }
 
-// What a typing key stands for with Ctrl or Alt: the letter it types on
-// the user's layout, else what it types on the US layout, where a layout
-// puts no Latin letter on a letter's place (Cyrillic, Greek) or the key
-// types no letter (digits, - and = on any layout). 0 for others.
-char commandCharacterOfKey(SDL_Scancode scancode, SDL_Keycode keycode) {
-    if (keycode >= 'a' && keycode <= 'z') return static_cast<char>(keycode);
-    const char us = usLayoutCharacter(static_cast<std::uint16_t>(scancode), false);
-    const bool letterPlace = us >= 'a' && us <= 'z';
-    if (letterPlace && keycode < 0x80) return 0;
-    return us;
+PcModifiers pcModifiers(std::uint16_t modifiers) {
+    return {.shift = (modifiers & KMOD_SHIFT) != 0,
+            .ctrl = (modifiers & KMOD_CTRL) != 0,
+            .alt = (modifiers & KMOD_ALT) != 0,
+            .numLock = (modifiers & KMOD_NUM) != 0};
 }
 
 bool isModifierOrLock(SDL_Scancode scancode) {
@@ -77,21 +75,12 @@ char32_t lowerAscii(char32_t character) {
 }  // namespace
 
 std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
-    const PcModifiers pc{.shift = (modifiers & KMOD_SHIFT) != 0,
-                         .ctrl = (modifiers & KMOD_CTRL) != 0,
-                         .alt = (modifiers & KMOD_ALT) != 0,
-                         .numLock = (modifiers & KMOD_NUM) != 0};
+    const PcModifiers pc = pcModifiers(modifiers);
     if (const auto key = pcKeyAt(scancode)) return pcKeyText(*key, pc);
-
-    switch (scancode) {
-        case SDL_SCANCODE_PRINTSCREEN: return pc.ctrl && !pc.alt ? extendedKey(scan::kCtrlPrtSc) : KeyText();
-        case SDL_SCANCODE_PAUSE: return KeyText();  // Pause and Ctrl+Break
-        default: break;
-    }
     if (isModifierOrLock(scancode)) return KeyText();
 
     // Typing keys type their text alone and with Shift.
-    const char key = commandCharacterOfKey(scancode, keycode);
+    const char key = commandCharacter(scancode, keycode);
     if (pc.alt) return altKeyText(key);
     if (pc.ctrl) return ctrlKeyText(key);
     return std::nullopt;
@@ -115,7 +104,7 @@ KeyText keyTextOfControllerButton(std::uint8_t button) {
     }
 }
 
-void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
+void KeyTranslator::feed(const SDL_Event& event, InputQueue& queue) {
     // SDL makes up the release of every key held when the window loses the
     // keyboard, shortly before it says so (window events such as an expose
     // may come between): a code entered by that release is dropped (the
@@ -125,15 +114,15 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
     if (focusLost) enteredAltCode_.reset();
     if (event.type == SDL_KEYDOWN || event.type == SDL_TEXTINPUT || event.type == SDL_CONTROLLERBUTTONDOWN ||
         event.type == SDL_CONTROLLERAXISMOTION) {
-        giveEnteredAltCode(out);
+        giveEnteredAltCode(queue);
     }
 
     if (event.type == SDL_TEXTINPUT) {
-        onText(event.text.text, out);
+        onText(event.text.text, queue);
         return;
     }
     // Text sent with a key press comes right after it; anything else ends it.
-    settleRightAltPress(out);
+    settleRightAltPress(queue);
     nextText_ = NextText::typed;
     typingKey_.reset();
     switch (event.type) {
@@ -144,7 +133,7 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
             // millisecond (synthetic typing).
             const bool held = event.key.repeat != 0 && lastPressed_ == event.key.keysym.scancode;
             lastPressed_ = event.key.keysym.scancode;
-            onKeyDown(event.key, held, out);
+            onKeyDown(event.key, held, queue);
             break;
         }
         case SDL_KEYUP:
@@ -152,53 +141,38 @@ void KeyTranslator::feed(const SDL_Event& event, std::vector<HostInput>& out) {
             onKeyUp(event.key.keysym);
             break;
         case SDL_CONTROLLERBUTTONDOWN: {
-            KeyText key = keyTextOfControllerButton(event.cbutton.button);
-            if (!key.empty()) out.push_back(HostInput::keyText(std::move(key)));
+            queue.pushKey(keyTextOfControllerButton(event.cbutton.button));
             break;
         }
-        case SDL_CONTROLLERAXISMOTION: onControllerAxis(event.caxis, out); break;
+        case SDL_CONTROLLERAXISMOTION: onControllerAxis(event.caxis, queue); break;
         case SDL_CONTROLLERDEVICEREMOVED: axisKeys_.forget(event.cdevice.which); break;
         default: break;
     }
     if (focusLost) keyboardLeft();
 }
 
-void KeyTranslator::keyboardLeft() { altCode_ = altCodeDigits_ = 0; }
+void KeyTranslator::keyboardLeft() { altCode_.drop(); }
 
-void KeyTranslator::finishBatch(std::vector<HostInput>& out) {
-    settleRightAltPress(out);
-    giveEnteredAltCode(out);
+void KeyTranslator::finishBatch(InputQueue& queue) {
+    settleRightAltPress(queue);
+    giveEnteredAltCode(queue);
 }
 
-void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out) {
+void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQueue& queue) {
     const SDL_Keysym& key = event.keysym;
     const SDL_Scancode scancode = key.scancode;
     const std::uint16_t modifiers = key.mod;
     if (isModifierOrLock(scancode)) return;
-    const bool alt = (modifiers & KMOD_ALT) != 0;
-    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+    const PcModifiers pc = pcModifiers(modifiers);
+    const std::optional<PcKey> pcKey = pcKeyAt(scancode);
 
     // Alt with keypad digits types a character code, given when Alt goes up.
-    if (const int digit = keypadDigit(scancode); alt && digit >= 0) {
-        if (!held) {
-            altCode_ = (altCode_ * 10 + digit) % 256;
-            ++altCodeDigits_;
-        }
+    if (altCode_.press(pcKey, pc.alt, held)) {
         nextText_ = NextText::owned;
         return;
     }
-    altCode_ = altCodeDigits_ = 0;
-
-    // The host's own keys act once a press: holding one does not repeat it.
-    std::optional<HostInput::Kind> action;
-    if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
-        action = HostInput::Kind::toggleFullscreen;
-    } else if ((scancode == SDL_SCANCODE_PRINTSCREEN && !alt && !ctrl) ||
-               (ctrl && !alt && commandCharacterOfKey(scancode, key.sym) == 's')) {
-        action = HostInput::Kind::saveScreen;
-    }
-    if (action) {
-        if (!held) out.push_back({*action, {}});
+    if (const auto action = hostActionOfPress(pcKey, commandCharacter(scancode, key.sym), pc)) {
+        if (!held) queue.pushAction(*action);
         nextText_ = NextText::owned;
         return;
     }
@@ -217,33 +191,29 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, std::ve
             typingKey_ = TypingKey{scancode, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CAPS) != 0};
         return;
     }
-    if (!meaning->empty()) out.push_back(HostInput::keyText(*meaning));
+    queue.pushKey(*meaning);
     nextText_ = NextText::owned;
 }
 
 void KeyTranslator::onKeyUp(const SDL_Keysym& key) {
     const bool altKey = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
-    if (!altKey || (key.mod & KMOD_ALT) != 0 || altCodeDigits_ == 0) return;
-    const int code = altCode_;
-    altCode_ = altCodeDigits_ = 0;
-    if (code != 0) enteredAltCode_ = static_cast<std::uint8_t>(code);
+    if (!altKey || (key.mod & KMOD_ALT) != 0) return;
+    if (const auto code = altCode_.altReleased()) enteredAltCode_ = code;
 }
 
-void KeyTranslator::giveEnteredAltCode(std::vector<HostInput>& out) {
+void KeyTranslator::giveEnteredAltCode(InputQueue& queue) {
     if (!enteredAltCode_) return;
-    out.push_back(HostInput::keyText(characterKey(*enteredAltCode_)));
+    queue.pushKey(characterKey(*enteredAltCode_));
     enteredAltCode_.reset();
 }
 
-void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
+void KeyTranslator::onText(std::string_view utf8, InputQueue& queue) {
     const std::vector<char32_t> characters = decodeUtf8(utf8);
     if (rightAltPress_) {
         // AltGr where the text is not the key's own character.
         const bool altGr = !characters.empty() &&
                            lowerAscii(characters.front()) != lowerAscii(rightAltPress_->plainCharacter);
-        if (!altGr && !rightAltPress_->altMeaning.empty()) {
-            out.push_back(HostInput::keyText(rightAltPress_->altMeaning));
-        }
+        if (!altGr) queue.pushKey(rightAltPress_->altMeaning);
         nextText_ = altGr ? NextText::typed : NextText::owned;
         rightAltPress_.reset();
     }
@@ -253,17 +223,15 @@ void KeyTranslator::onText(std::string_view utf8, std::vector<HostInput>& out) {
     if (typingKey && characters.size() == 1) {
         const char us = usLayoutCharacter(static_cast<std::uint16_t>(typingKey->scancode), typingKey->shift,
                                           typingKey->capsLock);
-        if (const auto code = codeOfTypedKey(characters.front(), us))
-            out.push_back(HostInput::keyText(characterKey(*code)));
+        if (const auto code = codeOfTypedKey(characters.front(), us)) queue.pushKey(characterKey(*code));
         return;
     }
     for (char32_t character : characters) {
-        if (const auto code = codeOfTypedCharacter(character))
-            out.push_back(HostInput::keyText(characterKey(*code)));
+        if (const auto code = codeOfTypedCharacter(character)) queue.pushKey(characterKey(*code));
     }
 }
 
-void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out) {
+void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, InputQueue& queue) {
     PadAxis axis{};
     switch (motion.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: axis = PadAxis::leftStickX; break;
@@ -273,13 +241,13 @@ void KeyTranslator::onControllerAxis(const SDL_ControllerAxisEvent& motion, std:
         default: return;
     }
     if (auto key = axisKeys_.move(motion.which, axis, static_cast<float>(motion.value) / 32767.0f)) {
-        out.push_back(HostInput::keyText(std::move(*key)));
+        queue.pushKey(std::move(*key));
     }
 }
 
-void KeyTranslator::settleRightAltPress(std::vector<HostInput>& out) {
+void KeyTranslator::settleRightAltPress(InputQueue& queue) {
     if (!rightAltPress_) return;
-    if (!rightAltPress_->altMeaning.empty()) out.push_back(HostInput::keyText(rightAltPress_->altMeaning));
+    queue.pushKey(rightAltPress_->altMeaning);
     rightAltPress_.reset();
     nextText_ = NextText::owned;
 }

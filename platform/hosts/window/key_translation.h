@@ -22,24 +22,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "platform/game_pad.h"
+#include "platform/input_queue.h"
 #include "platform/keys.h"
 
 namespace glow {
-
-// What an event asks of the host: a key text for the queue, or something the
-// window itself does.
-struct HostInput {
-    enum class Kind { key, toggleFullscreen, saveScreen };
-    Kind kind = Kind::key;
-    KeyText key;
-
-    static HostInput keyText(KeyText text) { return {Kind::key, std::move(text)}; }
-    bool operator==(const HostInput&) const = default;
-};
 
 // The key text of a key press by the PC keyboard's rules, or nullopt when
 // the key is one that types: its meaning is the text the host sends with
@@ -52,11 +40,12 @@ KeyText keyTextOfControllerButton(std::uint8_t button);
 
 class KeyTranslator {
 public:
-    // Feeds one event in arrival order; what it gives is appended to `out`.
-    void feed(const SDL_Event& event, std::vector<HostInput>& out);
+    // Feeds one event in arrival order; the key texts and host actions it
+    // gives go into `queue`.
+    void feed(const SDL_Event& event, InputQueue& queue);
     // Call when the events at hand are used up: a key press whose meaning
     // waits for the text sent with it is settled as if none came.
-    void finishBatch(std::vector<HostInput>& out);
+    void finishBatch(InputQueue& queue);
     // The keyboard went to another window or client, as SDL may tell late
     // or not at all: a code typed with Alt so far is dropped.
     void keyboardLeft();
@@ -82,17 +71,16 @@ private:
     };
 
     // `held`: the press repeats a key held down.
-    void onKeyDown(const SDL_KeyboardEvent& event, bool held, std::vector<HostInput>& out);
+    void onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQueue& queue);
     void onKeyUp(const SDL_Keysym& key);
-    void giveEnteredAltCode(std::vector<HostInput>& out);
-    void onText(std::string_view utf8, std::vector<HostInput>& out);
-    void onControllerAxis(const SDL_ControllerAxisEvent& motion, std::vector<HostInput>& out);
-    void settleRightAltPress(std::vector<HostInput>& out);
+    void giveEnteredAltCode(InputQueue& queue);
+    void onText(std::string_view utf8, InputQueue& queue);
+    void onControllerAxis(const SDL_ControllerAxisEvent& motion, InputQueue& queue);
+    void settleRightAltPress(InputQueue& queue);
 
     NextText nextText_ = NextText::typed;
     std::optional<RightAltPress> rightAltPress_;
-    int altCode_ = 0;  // the character code typed so far with Alt on the keypad
-    int altCodeDigits_ = 0;
+    KeypadCharacterCode altCode_;
     // A code entered by an Alt release: given before the next key or at the
     // end of the batch, dropped when the window loses the focus first.
     std::optional<std::uint8_t> enteredAltCode_;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 
 namespace glow {
 

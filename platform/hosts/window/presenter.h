@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/window_host.h"
+#include "platform/picture_scaling.h"
 #include "platform/screen.h"
 
 namespace glow {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
+#include "platform/picture_scaling.h"
 
 namespace glow {
 namespace {
@@ -102,9 +102,9 @@ private:
     void upload(const Screen& screen, const ChangedArea& area) {
         ColourTable colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
-            const Rgb6 level = screen.palette()[i];
-            colours[i] = 0xff000000u | (Colour32{widenLevel(level.r)} << 16) |
-                         (Colour32{widenLevel(level.g)} << 8) | Colour32{widenLevel(level.b)};
+            const Rgb8 colour = widenColour(screen.palette()[i]);
+            colours[i] =
+                0xff000000u | (Colour32{colour.r} << 16) | (Colour32{colour.g} << 8) | Colour32{colour.b};
         }
         for (int y = area.top; y < area.bottom; ++y) {
             for (int x = area.left; x < area.right; ++x) {

@@ -2,7 +2,7 @@
 //
 // Supports: a resizable, HiDPI-aware window on X11 or Wayland, starting at
 // the largest whole multiple of 320 x 240 that fits the desktop, showing the
-// screen at 4:3 with sharp pixels (picture_scaling.h); Alt+Enter for full
+// screen at 4:3 with sharp pixels (platform/picture_scaling.h); Alt+Enter for full
 // screen; presents only when pixels changed, sending only the changed part
 // where the presentation allows; sleeps in SDL's event wait until an event,
 // the next half-second boundary of the local clock or the end of a notice;
@@ -28,18 +28,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <vector>
 
 #include "platform/app_icon.h"
 #include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/local_clock.h"
 #include "platform/hosts/desktop/screen_pictures.h"
 #include "platform/hosts/window/key_translation.h"
-#include "platform/hosts/window/picture_scaling.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/input_queue.h"
+#include "platform/picture_scaling.h"
 #include "platform/picture_tracker.h"
 
 namespace glow {
@@ -154,15 +153,11 @@ private:
     }
 
     void presentIfChanged() {
-        if (screen_ == nullptr || !tracker_.mustPresent(*screen_)) return;
-        const bool everything = tracker_.repaintForced();
-        const ChangedArea changed = differingArea(presented_, screen_->pixels());
-        if (everything || !changed.empty()) {
-            presenter_->present(*screen_, changed, everything);
-            if (options_.onPresent) options_.onPresent({keysTaken_, Clock::now(), presenter_->kind()});
-        }
-        presented_ = screen_->pixels();
-        tracker_.presented(*screen_);
+        if (screen_ == nullptr) return;
+        const PictureChange change = tracker_.takeChange(*screen_);
+        if (change.area.empty()) return;
+        presenter_->present(*screen_, change.area, change.everything);
+        if (options_.onPresent) options_.onPresent({keysTaken_, Clock::now(), presenter_->kind()});
     }
 
     // Game controllers are looked for once the first picture is up, which
@@ -216,10 +211,7 @@ private:
         SDL_Event event;
         while (SDL_PollEvent(&event))
             takeEvent(event);
-        translator_.finishBatch(inputs_);
-        for (HostInput& input : inputs_)
-            apply(input);
-        inputs_.clear();
+        translator_.finishBatch(queue_);
     }
 
     void takeEvent(const SDL_Event& event) {
@@ -249,15 +241,7 @@ private:
             case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
             default: break;
         }
-        translator_.feed(event, inputs_);
-    }
-
-    void apply(HostInput& input) {
-        switch (input.kind) {
-            case HostInput::Kind::key: queue_.pushKey(std::move(input.key)); break;
-            case HostInput::Kind::toggleFullscreen: queue_.pushAction(HostAction::toggleFullscreen); break;
-            case HostInput::Kind::saveScreen: queue_.pushAction(HostAction::saveScreen); break;
-        }
+        translator_.feed(event, queue_);
     }
 
     void perform(HostAction action) {
@@ -334,11 +318,9 @@ private:
     WindowHostOptions options_;
 
     const Screen* screen_ = nullptr;
-    ScreenPixels presented_{};
-    PictureTracker tracker_;
+    ChangedAreaTracker tracker_;
 
     KeyTranslator translator_;
-    std::vector<HostInput> inputs_;
     InputQueue queue_;
     std::uint64_t keysTaken_ = 0;
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 namespace glow {
 
@@ -13,11 +14,18 @@ namespace glow {
 
 namespace {
 
-Display* xDisplayOf(SDL_Window* window) {
+struct XWindowOf {
+    Display* display;
+    Window window;
+};
+
+// The X connection and X window that `window` has now; nullopt when it is
+// not on X11.
+std::optional<XWindowOf> xWindowOf(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    return info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    return XWindowOf{info.info.x11.display, info.info.x11.window};
 }
 
 int endRun(Display*) {
@@ -61,8 +69,9 @@ int noteError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 bool xServerRendersDirectly(SDL_Window* window) {
-    Display* display = xDisplayOf(window);
-    if (display == nullptr) return true;
+    const auto x = xWindowOf(window);
+    if (!x) return true;
+    Display* display = x->display;
     int opcode = 0;
     int event = 0;
     int error = 0;
@@ -80,11 +89,10 @@ void noteXErrors() {
 }
 
 void noteXErrorsOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    watchedWindow.store(info.info.x11.window);
-    watchedDisplay.store(info.info.x11.display);
+    const auto x = xWindowOf(window);
+    if (!x) return;
+    watchedWindow.store(x->window);
+    watchedDisplay.store(x->display);
 }
 
 void stopNotingXErrors() {
@@ -108,27 +116,23 @@ bool windowDestroyed(const SDL_SysWMmsg* message, SDL_Window* window) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& event = message->msg.x11.event;
     if (event.type != DestroyNotify) return false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-        event.xdestroywindow.window != info.info.x11.window)
-        return false;
+    const auto x = xWindowOf(window);
+    if (!x || event.xdestroywindow.window != x->window) return false;
     watchedWindowGone.store(true);
     return true;
 }
 
 void beforeDestroyingWindow(SDL_Window* window) {
     if (!watchedWindowGone.load()) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const auto x = xWindowOf(window);
+    if (!x) return;
     XEvent unmapped{};
     unmapped.xunmap.type = UnmapNotify;
     unmapped.xunmap.send_event = True;
-    unmapped.xunmap.display = info.info.x11.display;
-    unmapped.xunmap.event = info.info.x11.window;
-    unmapped.xunmap.window = info.info.x11.window;
-    XPutBackEvent(info.info.x11.display, &unmapped);
+    unmapped.xunmap.display = x->display;
+    unmapped.xunmap.event = x->window;
+    unmapped.xunmap.window = x->window;
+    XPutBackEvent(x->display, &unmapped);
 }
 
 std::string takeXError() {

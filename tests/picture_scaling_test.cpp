@@ -1,4 +1,4 @@
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -182,20 +182,6 @@ TEST_F(ScaledScreen, DrawingAnAreaTouchesNothingOutsideIt) {
     for (Colour32 colour : picture)
         drawnPixels += colour != 0;
     EXPECT_EQ(drawnPixels, area.width * area.height);
-}
-
-TEST(DifferingArea, BoundsEveryChangedPixel) {
-    ScreenPixels before{};
-    ScreenPixels after{};
-    EXPECT_TRUE(differingArea(before, after).empty());
-    after[5 * kScreenWidth + 7] = 1;
-    const ChangedArea one = differingArea(before, after);
-    EXPECT_EQ(std::make_tuple(one.left, one.top, one.right, one.bottom), std::make_tuple(7, 5, 8, 6));
-    after[199 * kScreenWidth + 0] = 2;
-    after[100 * kScreenWidth + 319] = 3;
-    const ChangedArea three = differingArea(before, after);
-    EXPECT_EQ(std::make_tuple(three.left, three.top, three.right, three.bottom),
-              std::make_tuple(0, 5, 320, 200));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "platform/hosts/window/picture_scaling.h"
+#include "platform/picture_scaling.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace glow {
 namespace {
@@ -35,38 +34,6 @@ std::pair<int, int> samplesTouching(const std::vector<AxisSample>& samples, int 
 }
 
 }  // namespace
-
-ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after) {
-    auto rowDiffers = [&](int y) {
-        const auto start = static_cast<std::size_t>(y) * kScreenWidth;
-        return std::memcmp(&before[start], &after[start], kScreenWidth) != 0;
-    };
-    int top = 0;
-    while (top < kScreenHeight && !rowDiffers(top))
-        ++top;
-    if (top == kScreenHeight) return {};
-    int bottom = kScreenHeight;
-    while (!rowDiffers(bottom - 1))
-        --bottom;
-    int left = kScreenWidth;
-    int right = 0;
-    for (int y = top; y < bottom; ++y) {
-        const auto start = static_cast<std::size_t>(y) * kScreenWidth;
-        for (int x = 0; x < left; ++x) {
-            if (before[start + static_cast<std::size_t>(x)] != after[start + static_cast<std::size_t>(x)]) {
-                left = x;
-                break;
-            }
-        }
-        for (int x = kScreenWidth - 1; x >= right; --x) {
-            if (before[start + static_cast<std::size_t>(x)] != after[start + static_cast<std::size_t>(x)]) {
-                right = x + 1;
-                break;
-            }
-        }
-    }
-    return {left, top, right, bottom};
-}
 
 PixelRect pictureRect(int drawableWidth, int drawableHeight) {
     if (drawableWidth <= 0 || drawableHeight <= 0) return {};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/picture_tracker.h"
 #include "platform/screen.h"
 
 namespace glow {
@@ -22,24 +23,11 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// An area of the 320 x 200 screen, right and bottom exclusive.
-struct ChangedArea {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool empty() const { return right <= left || bottom <= top; }
-};
-
 struct PixelSize {
     int width = 0;
     int height = 0;
     bool operator==(const PixelSize&) const = default;
 };
-
-// The smallest rectangle holding every pixel that differs between the two
-// screens; empty when none does.
-ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after);
 
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
 PixelRect pictureRect(int drawableWidth, int drawableHeight);
