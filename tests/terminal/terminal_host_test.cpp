@@ -396,7 +396,7 @@ TEST(TerminalHost, AStopSignalEndsAStartThatTheTerminalTakesNoOutputFrom) {
     const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
     ASSERT_NE(host, nullptr) << whyNot;
     ASSERT_EQ(tcflow(terminal.slave(), TCOOFF), 0);
-    // SIGTERM at the starting thread, again and again once the host handles
+    // SIGINT at the starting thread, again and again once the host handles
     // it, until the start ends; output again after ten seconds at most.
     std::atomic<bool> ended = false;
     const pthread_t starting = pthread_self();
@@ -404,8 +404,8 @@ TEST(TerminalHost, AStopSignalEndsAStartThatTheTerminalTakesNoOutputFrom) {
         const auto giveUp = Clock::now() + std::chrono::seconds(10);
         while (!ended && Clock::now() < giveUp) {
             struct sigaction handling {};
-            sigaction(SIGTERM, nullptr, &handling);
-            if (handling.sa_handler != SIG_DFL) pthread_kill(starting, SIGTERM);
+            sigaction(SIGINT, nullptr, &handling);
+            if (handling.sa_handler != SIG_DFL) pthread_kill(starting, SIGINT);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         tcflow(terminal.slave(), TCOON);
@@ -420,7 +420,7 @@ TEST(TerminalHost, AStopSignalEndsAStartThatTheTerminalTakesNoOutputFrom) {
     }
     ended = true;
     stopper.join();
-    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(status, 128 + SIGINT);
     host->restoreTextMode();
     termios after{};
     tcgetattr(terminal.slave(), &after);
