@@ -50,4 +50,11 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
     return characters;
 }
 
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 }  // namespace glow

@@ -4,6 +4,7 @@
 // surrogates (D800..DFFF), nothing above 10FFFF. Bytes are taken one at a
 // time, so input split anywhere (a terminal's reads) decodes alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ private:
 // The characters of `text`; malformed bytes and a character cut off at the
 // end are skipped.
 std::vector<char32_t> decodeUtf8(std::string_view text);
+
+// The characters (code points) in `text`, as a terminal counts them to place
+// it: each byte that does not continue a sequence starts one.
+std::size_t characterCount(std::string_view text);
 
 // Whether `value` is a Unicode scalar value: 0..10FFFF without surrogates.
 constexpr bool isUnicodeScalar(std::uint32_t value) {

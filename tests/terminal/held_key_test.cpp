@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/hosts/terminal/held_key.h"
 
 namespace glow {
 namespace {
 
 TEST(HeldKey, RepeatsWithinTheDelayAreOnePress) {
-    const auto milliseconds = [](long count) { return count * 1'000'000; };
-    const long start = 5'000'000'000;
+    using std::chrono::milliseconds;
+    const auto start = std::chrono::steady_clock::time_point() + std::chrono::seconds(5);
     HeldKey key;
     EXPECT_TRUE(key.pressed(start));
     EXPECT_FALSE(key.pressed(start + milliseconds(600))) << "the first repeat, after the delay";

@@ -13,13 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/run.h"
+#include "platform/hosts/desktop/host_signals.h"
 #include "platform/hosts/desktop/indexed_png.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/numbers.h"
@@ -177,6 +180,27 @@ TEST(TerminalHost, TheStartAsksTheTerminalAndKeepsWhatWasTyped) {
     })) << "only ASCII";
 }
 
+// Signal handling that cannot be set up (it is taken already) fails the
+// start, which keeps no descriptor open.
+TEST(TerminalHost, AStartWithoutSignalHandlingLeavesNoDescriptorOpen) {
+    const SignalHandling someSignal[] = {{SIGUSR1, SignalRole::notice}};
+    const HostSignals taken(someSignal);
+    PseudoTerminal terminal;
+    std::string whyNot;
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
+    ASSERT_NE(host, nullptr) << whyNot;
+    const auto lowestFreeDescriptor = [&] {
+        const int free = fcntl(terminal.slave(), F_DUPFD, 0);
+        close(free);
+        return free;
+    };
+    const int freeBefore = lowestFreeDescriptor();
+    Screen screen;
+    screen.enterGraphicsMode();
+    EXPECT_THROW(host->openDisplay(screen), HostError);
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+}
+
 TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
     OpenHost open;
     termios modes{};
@@ -202,6 +226,7 @@ TEST(TerminalHost, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
 // program's meanwhile, and the user's again after.
 TEST(TerminalHost, PastesMarkedAndDroppedAndTheTitleGivenBack) {
     OpenHost open;
+    EXPECT_EQ(open.host->pollKey(), "");  // the first frame, which names the program
     const std::string entered = open.terminal.output();
     EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
     const auto pushed = entered.find("\x1b[22;0t");
@@ -219,45 +244,54 @@ TEST(TerminalHost, PastesMarkedAndDroppedAndTheTitleGivenBack) {
 // Ctrl+S is the host's: the picture shows what the keys typed before it
 // drew, a held Ctrl+S saves once, and the notice names the file.
 TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
-    TemporaryFolder pictures;
-    const char* previous = std::getenv("XDG_PICTURES_DIR");
-    const std::string previousValue = previous != nullptr ? previous : "";
-    setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
-    {
-        OpenHost open;
-        // Fast keys, then Ctrl+S held down (its repeats), then a key.
-        open.terminal.type("RR\x13\x13\x13z");
-        ScreenPixels drawnBeforeTheSave{};
-        std::vector<KeyText> keys;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (keys.size() < 3 && Clock::now() < deadline) {
-            const KeyText key = open.host->pollKey();
-            if (key.empty()) continue;
-            keys.push_back(key);
-            // As the program would: each key drawn before the next poll.
-            open.screen.setTextPosition(1, static_cast<int>(keys.size()));
-            open.screen.printLine(key);
-            if (keys.size() == 2) drawnBeforeTheSave = open.screen.pixels();
-        }
-        EXPECT_EQ(keys, (std::vector<KeyText>{"R", "R", "z"})) << "Ctrl+S is no key of the program's";
-        EXPECT_EQ(open.host->pollKey(), "");
+    const PicturesFolder pictures;
+    OpenHost open;
+    // Fast keys, then Ctrl+S held down (its repeats), then a key.
+    open.terminal.type("RR\x13\x13\x13z");
+    ScreenPixels drawnBeforeTheSave{};
+    std::vector<KeyText> keys;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (keys.size() < 3 && Clock::now() < deadline) {
+        const KeyText key = open.host->pollKey();
+        if (key.empty()) continue;
+        keys.push_back(key);
+        // As the program would: each key drawn before the next poll.
+        open.screen.setTextPosition(1, static_cast<int>(keys.size()));
+        open.screen.printLine(key);
+        if (keys.size() == 2) drawnBeforeTheSave = open.screen.pixels();
+    }
+    EXPECT_EQ(keys, (std::vector<KeyText>{"R", "R", "z"})) << "Ctrl+S is no key of the program's";
+    EXPECT_EQ(open.host->pollKey(), "");
 
-        std::vector<std::filesystem::path> saved;
-        for (const auto& entry : std::filesystem::directory_iterator(pictures.path()))
-            saved.push_back(entry.path());
-        ASSERT_EQ(saved.size(), 1u) << "a held Ctrl+S saves once";
-        const IndexedImage picture = readIndexedPng(saved[0].string());
-        EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), drawnBeforeTheSave.begin()))
-            << "the picture shows both R";
-        const std::string shown = open.terminal.output();
-        EXPECT_NE(shown.find("Saved " + saved[0].string()), std::string::npos) << shown;
-        EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
-    }
-    if (previous != nullptr) {
-        setenv("XDG_PICTURES_DIR", previousValue.c_str(), 1);
-    } else {
-        unsetenv("XDG_PICTURES_DIR");
-    }
+    const std::vector<std::filesystem::path> saved = pictures.pictures();
+    ASSERT_EQ(saved.size(), 1u) << "a held Ctrl+S saves once";
+    const IndexedImage picture = readIndexedPng(saved[0].string());
+    EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), drawnBeforeTheSave.begin()))
+        << "the picture shows both R";
+    const std::string shown = open.terminal.output();
+    EXPECT_NE(shown.find("Saved " + saved[0].string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
+}
+
+// Stopped and continued from outside (kill -STOP, kill -CONT), the shell
+// may have set its modes and title and drawn meanwhile: the program's come
+// back, and the whole picture.
+TEST(TerminalHost, ContinuedFromOutsideTheModesTitleAndPictureComeBack) {
+    OpenHost open;
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.output();
+    tcsetattr(open.terminal.slave(), TCSANOW, &open.modesBefore);
+    // The kernel signals the terminal's foreground processes, which the test is not.
+    raise(SIGCONT);
+    EXPECT_EQ(open.host->pollKey(), "");
+    termios modes{};
+    tcgetattr(open.terminal.slave(), &modes);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw again";
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b]2;Velmaronque Glowmarquint 2.0\x1b\\"), std::string::npos) << "the title";
+    EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << "cleared";
+    EXPECT_NE(frame.find("Hi"), std::string::npos) << "and drawn again";
 }
 
 TEST(TerminalHost, CtrlLRepaintsTheWholePictureAndIsAKey) {
@@ -349,6 +383,49 @@ TEST(TerminalHost, ASignalStopsTheRunWithItsStatus) {
     struct sigaction after {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "the signal's handling is given back";
+}
+
+// A terminal that takes no output (a stopped tmux pane, or after XOFF): a
+// stop signal all the same ends the start, and the terminal is given back
+// once it takes output again.
+TEST(TerminalHost, AStopSignalEndsAStartThatTheTerminalTakesNoOutputFrom) {
+    PseudoTerminal terminal;
+    termios before{};
+    tcgetattr(terminal.slave(), &before);
+    std::string whyNot;
+    const auto host = makeTerminalHostOn(terminal.slave(), terminal.slave(), modernTerminal(), whyNot);
+    ASSERT_NE(host, nullptr) << whyNot;
+    ASSERT_EQ(tcflow(terminal.slave(), TCOOFF), 0);
+    // SIGINT at the starting thread, again and again once the host handles
+    // it, until the start ends; output again after ten seconds at most.
+    std::atomic<bool> ended = false;
+    const pthread_t starting = pthread_self();
+    std::thread stopper([&] {
+        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+        while (!ended && Clock::now() < giveUp) {
+            struct sigaction handling {};
+            sigaction(SIGINT, nullptr, &handling);
+            if (handling.sa_handler != SIG_DFL) pthread_kill(starting, SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        tcflow(terminal.slave(), TCOON);
+    });
+    Screen screen;
+    screen.enterGraphicsMode();
+    int status = -1;
+    try {
+        host->openDisplay(screen);
+    } catch (const RunStopped& stopped) {
+        status = stopped.exitStatus();
+    }
+    ended = true;
+    stopper.join();
+    EXPECT_EQ(status, 128 + SIGINT);
+    host->restoreTextMode();
+    termios after{};
+    tcgetattr(terminal.slave(), &after);
+    EXPECT_TRUE(sameModes(after, before));
+    EXPECT_NE(terminal.output().rfind("\x1b[?1049l"), std::string::npos) << "back to the user's screen";
 }
 
 // Polls until the run stops, for two seconds at most; its exit status, or

@@ -11,6 +11,7 @@
 
 #include "platform/codepage437.h"
 #include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -49,6 +50,7 @@ public:
         std::size_t at = 0;
         while (at < bytes.size()) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
+            ASSERT_FALSE(byte == 0x1b && utf8.inCharacter()) << "a character cut short at byte " << at;
             if (byte == 0x1b && at + 1 < bytes.size() && bytes[at + 1] == ']') {
                 // OSC 2: the title, up to ST.
                 const std::size_t end = bytes.find("\x1b\\", at);
@@ -71,21 +73,13 @@ public:
                 continue;
             }
             ASSERT_GE(byte, 0x20) << "no control characters are expected";
-            char32_t character = byte;
-            int length = 1;
-            if (byte >= 0xe0) {
-                character = byte & 0x0f;
-                length = 3;
-            } else if (byte >= 0xc0) {
-                character = byte & 0x1f;
-                length = 2;
-            }
-            for (int i = 1; i < length; ++i)
-                character = (character << 6) |
-                            (static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]) & 0x3f);
-            at += static_cast<std::size_t>(length);
-            write(character);
+            const Utf8Decoder::Step step = utf8.take(byte);
+            ASSERT_TRUE(step == Utf8Decoder::Step::more || step == Utf8Decoder::Step::character)
+                << "malformed UTF-8 at byte " << at;
+            ++at;
+            if (step == Utf8Decoder::Step::character) write(utf8.character());
         }
+        ASSERT_FALSE(utf8.inCharacter()) << "the bytes end inside a character";
     }
 
     const Cell& cell(int row, int column) const { return cells_[cellIndex(row, column)]; }
@@ -176,6 +170,7 @@ private:
     std::vector<Cell> cells_;
     int row_ = 1, column_ = 1;
     Colour foreground_, background_;
+    Utf8Decoder utf8;
 };
 
 Colour trueColourOf(ColourNumber number) {
@@ -425,7 +420,8 @@ TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
 }
 
 // A notice goes below the picture, onto a blank last row, or into the title,
-// and leaves the picture as it was when it goes.
+// and leaves the picture as it was when it goes. A repaint writes the title
+// again, which the shell may have set while the program was stopped.
 TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
     struct Case {
         const char* what;
@@ -459,11 +455,20 @@ TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
             const std::string line = terminal.line(c.statusRow);
             const std::size_t start = (static_cast<std::size_t>(c.columns) - 16) / 2;
             EXPECT_EQ(line.substr(start, 16), "Saved /tmp/a.png") << line;
-            EXPECT_EQ(terminal.title, "");
+            EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0");
         } else {
             EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
         }
         EXPECT_EQ(picture.frame(screen.pixels()), "") << "written once";
+
+        const std::string title = terminal.title;
+        terminal.title = "the shell's";
+        picture.repaintAll();
+        terminal.play(picture.frame(screen.pixels()));
+        EXPECT_EQ(terminal.title, title) << "after a repaint";
+        if (c.statusRow != 0) {
+            EXPECT_NE(terminal.line(c.statusRow).find("Saved /tmp/a.png"), std::string::npos);
+        }
 
         picture.clearNotice();
         terminal.play(picture.frame(screen.pixels()));

@@ -3,9 +3,10 @@
 # screen's texts and colours, resizing (80 x 24 shows the whole picture),
 # keys typed onto the board, saving pictures with Ctrl+S, a paste of command
 # keys that leaves the board alone, quitting with Escape and a key,
-# suspending, being stopped by signals and closing the terminal. After each run the pane must show the shell again
-# with its cursor and terminal modes. Every check waits for what it looks
-# for: the block cursor blinks, and the machine may be busy.
+# suspending, being stopped and continued from outside, being stopped by
+# signals and closing the terminal. After each run the pane must show the
+# shell again with its cursor and terminal modes. Every check waits for what
+# it looks for: the block cursor blinks, and the machine may be busy.
 #
 # Usage: tmux_test.sh PATH/TO/glowmarquint. Exit 77 (skipped) without tmux.
 set -euo pipefail
@@ -243,6 +244,27 @@ t send-keys -t "$pane" Escape
 wait_for "the farewell screen after fg" shows "Thank you for using"
 t send-keys -t "$pane" Enter
 expect_shell_back 0 "$run-resumed"
+
+# Stopped and continued from outside: the shell takes the terminal over, and
+# the program, continued in the background, is held back (SIGTTOU) until fg
+# gives it the terminal again; then it draws its picture anew.
+start_program
+pid=$(cat "$work/pid-$run")
+kill -STOP "$pid"
+wait_for "the shell's report of the stop" shows "Stopped"
+kill -CONT "$pid"
+held_back() { [[ "$(ps -o stat= -p "$pid")" == T* ]]; }
+wait_for "the program held back in the background" held_back
+t send-keys -t "$pane" -l "fg; echo end-$run-continued status=\$?; stty -g >$work/modes-after-$run-continued"
+t send-keys -t "$pane" Enter
+picture_back() { in_program && hides "Stopped" && shows "V E L M A R O N Q U E"; }
+wait_for "the picture drawn anew after fg" picture_back
+t send-keys -t "$pane" Enter
+wait_for "the board after fg" hides "V E L M A R O N Q U E"
+t send-keys -t "$pane" Escape
+wait_for "the farewell screen after fg" shows "Thank you for using"
+t send-keys -t "$pane" Enter
+expect_shell_back 0 "$run-continued"
 
 # 6. Stopped by signals from outside: 128 + the signal, the shell back. A
 # crash gives the terminal back too and dies of its signal.

@@ -26,6 +26,7 @@
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/numbers.h"
 #include "platform/picture_scaling.h"
+#include "tests/desktop/temporary_folder.h"
 #include "tests/window/screen_in_picture.h"
 #include "tests/window/x_server.h"
 
@@ -108,30 +109,6 @@ SDL_Event keyDown(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modi
     event.key.keysym.mod = modifiers;
     return event;
 }
-
-// A pictures folder of the test's own, named by XDG_PICTURES_DIR.
-class PicturesFolder {
-public:
-    PicturesFolder() : path_(fs::temp_directory_path() / ("glow-host-pictures-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        setenv("XDG_PICTURES_DIR", path_.c_str(), 1);
-    }
-    ~PicturesFolder() {
-        unsetenv("XDG_PICTURES_DIR");
-        fs::remove_all(path_);
-    }
-    std::vector<fs::path> pictures() const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(path_))
-            found.push_back(entry.path());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    fs::path path_;
-};
 
 TEST_F(WindowHostInProcess, KeysTypedAheadComeInOrderThenNone) {
     startHost();

@@ -4,23 +4,19 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "platform/hosts/desktop/environment_variable.h"
 #include "platform/hosts/desktop/file_writing.h"
 #include "platform/hosts/desktop/indexed_png.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 fs::path homeFromPasswordDatabase() {
     std::vector<char> buffer(16384);
@@ -50,15 +46,7 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
-// UTF-8 code points; a byte that does not continue a sequence starts one.
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char byte : text)
-        count += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
-    return count;
-}
-
-// The first `count` code points of `text`.
+// The first `count` code points of `text`, counted as characterCount does.
 std::string firstCharacters(std::string_view text, std::size_t count) {
     std::size_t end = 0;
     for (std::size_t seen = 0; end < text.size(); ++end) {
@@ -91,9 +79,9 @@ std::string withPathInRoom(const std::string& prefix, const fs::path& path, std:
 
 PicturesFolderEnvironment PicturesFolderEnvironment::ofThisProcess() {
     PicturesFolderEnvironment found;
-    found.picturesDir = environment("XDG_PICTURES_DIR");
-    found.configHome = environment("XDG_CONFIG_HOME");
-    found.home = environment("HOME");
+    found.picturesDir = environmentVariable("XDG_PICTURES_DIR");
+    found.configHome = environmentVariable("XDG_CONFIG_HOME");
+    found.home = environmentVariable("HOME");
     if (found.home.empty()) found.home = homeFromPasswordDatabase();
     std::error_code error;
     found.currentFolder = fs::current_path(error);
@@ -156,6 +144,12 @@ std::string SaveNotice::text(std::size_t room) const {
         case Outcome::notSaved: break;
     }
     return cutToRoom("Picture not saved: " + reason, room);
+}
+
+std::string programTitle(std::string_view notice) {
+    std::string title = "Velmaronque Glowmarquint 2.0";
+    if (!notice.empty()) title.append(" - ").append(notice);
+    return title;
 }
 
 // The last picture encoded: the screen it shows and its PNG bytes.

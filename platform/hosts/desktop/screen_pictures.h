@@ -4,6 +4,7 @@
 // PNG files named by the local time of day, in the user's pictures folder,
 // never replacing a file, with a notice for the user.
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -55,6 +56,13 @@ struct SaveNotice {
     // its leading folders first ("Saved .../Pictures/glowmarquint-...").
     std::string text(std::size_t room = std::string::npos) const;
 };
+
+// How long a notice for the user stays.
+constexpr std::chrono::seconds kNoticeTime{3};
+
+// The program's name as a window's or terminal's title shows it, followed by
+// " - NOTICE" while there is a notice.
+std::string programTitle(std::string_view notice = {});
 
 // The save service of every host that writes files. Each picture is encoded
 // once; a press while the screen shows what was last saved (and that file is

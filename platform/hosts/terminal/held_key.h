@@ -5,19 +5,21 @@
 // other key between them, each within the keyboard's repeat delay of the one
 // before, are one press held down. Pure: the caller gives the times.
 
+#include <chrono>
+
 namespace glow {
 
 class HeldKey {
 public:
     // Longer than the usual delay before a held key repeats (250 to 660 ms).
-    static constexpr long kRepeatDelayNanoseconds = 700'000'000;
+    static constexpr std::chrono::milliseconds kRepeatDelay{700};
 
-    // The key was pressed (or repeated) at `nanoseconds` on a monotonic
-    // clock: whether this is a new press, not a repeat of the one before.
-    bool pressed(long nanoseconds) {
-        const bool repeat = held_ && nanoseconds - last_ <= kRepeatDelayNanoseconds;
+    // The key was pressed (or repeated) at `time`: whether this is a new
+    // press, not a repeat of the one before.
+    bool pressed(std::chrono::steady_clock::time_point time) {
+        const bool repeat = held_ && time - last_ <= kRepeatDelay;
         held_ = true;
-        last_ = nanoseconds;
+        last_ = time;
         return !repeat;
     }
 
@@ -26,7 +28,7 @@ public:
 
 private:
     bool held_ = false;
-    long last_ = 0;
+    std::chrono::steady_clock::time_point last_;
 };
 
 }  // namespace glow

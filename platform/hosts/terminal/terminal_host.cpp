@@ -36,20 +36,17 @@ namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as
 // the Escape key. Terminals send a whole sequence at once, also over SSH.
-constexpr long kEscapeWaitNanoseconds = 50'000'000;
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::chrono::milliseconds kEscapeWait{50};
 // Woken this long after a half-second boundary, the clock shows the new half.
-constexpr long kBoundaryMarginNanoseconds = 200'000;
+constexpr std::chrono::microseconds kBoundaryMargin{200};
 constexpr std::size_t kReadBytes = 4096;
 // The longest the start waits for the terminal's answers; most answer
 // within a millisecond, and all of them at once.
 constexpr std::chrono::milliseconds kAnswerWait{100};
 // A paste whose end has not come after this long without input lost it.
-constexpr long kPasteEndWaitNanoseconds = 1'000'000'000;
-// How long a notice stays, to the next half second after it.
-constexpr long kNoticeNanoseconds = 3'000'000'000;
+constexpr std::chrono::seconds kPasteEndWait{1};
 
-// The terminal's title kept (the program's is put in its place after), the
+// The terminal's title kept (the picture puts the program's in its place), the
 // alternate screen, no cursor, no line wrap, pastes marked as such, and keys
 // in the kitty keyboard protocol's unambiguous form where the terminal has
 // it. Terminals ignore what they do not know.
@@ -114,15 +111,7 @@ void restoreTerminalInHandler() {
 
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-timespec monotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-long nanosecondsBetween(const timespec& from, const timespec& to) {
-    return (to.tv_sec - from.tv_sec) * kNanosecondsPerSecond + (to.tv_nsec - from.tv_nsec);
-}
+using Clock = std::chrono::steady_clock;
 
 class TerminalHost final : public Host {
 public:
@@ -151,8 +140,8 @@ private:
     int stopSignal() const { return signals_ ? signals_->stopSignal() : 0; }
     void writeAll(std::string_view bytes);
     [[noreturn]] void inputEnded();
-    timespec waitUntilBoundaryOrEscape() const;
-    void waitForInput(const timespec& timeout);
+    std::chrono::nanoseconds waitUntilBoundaryOrEscape() const;
+    void waitForInput(std::chrono::nanoseconds timeout);
     void readInput();
     void expireEscapeIfDue();
     void endNoticeIfDue();
@@ -172,14 +161,14 @@ private:
     KeyDecoder decoder_;
     std::vector<KeyText> decoded_;
     InputQueue queue_;
-    timespec lastInput_{};
+    Clock::time_point lastInput_;
     std::optional<HostSignals> signals_;
     // The terminal's modes are set and given back through a descriptor of
     // its own, which the program's closing of standard input leaves open.
     int modesFd_ = -1;
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
-    std::optional<timespec> noticeEnds_;
+    std::optional<Clock::time_point> noticeEnds_;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
@@ -196,15 +185,19 @@ void TerminalHost::openDisplay(const Screen& screen) {
         // terminal takes no output.
         signals_.emplace(kSignals, HostSignalOptions{restoreTerminalInHandler, true});
     } catch (const std::exception& error) {
+        close(modesFd_);
+        modesFd_ = -1;
         throw HostError(std::string("cannot handle signals: ") + error.what());
     }
     g_hostOpen = true;
     open_ = true;
     enterRawMode();
     writeAll(kEnterSequence);
-    writeAll(terminalTitle());
     std::string typed;
-    answers_ = askTerminal(inputFd_, outputFd_, kAnswerWait, typed);
+    // Written as every other output is, so that a stop ends the start also
+    // while the terminal takes no output.
+    writeAll(startupQueries());
+    answers_ = readAnswers(inputFd_, kAnswerWait, typed);
     // The answers that did not come in time must not be taken for keys.
     if (!answers_.complete) decoder_.expectAnswers(answers_.cursorReportsMissing());
     picture_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
@@ -213,7 +206,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     updateTerminalSize();
     if (!typed.empty()) {
         decoder_.feed(typed, decoded_);
-        lastInput_ = monotonicNow();
+        lastInput_ = Clock::now();
         queueDecoded();
     }
 }
@@ -241,15 +234,18 @@ void TerminalHost::enterRawMode() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(modesFd_, TCSANOW, &raw) != 0)
-        throw HostError(systemError("cannot set the terminal's modes"));
+    // Continued in the background, the process waits here (SIGTTOU) until
+    // it has the terminal again, and the signal that continues it interrupts.
+    while (tcsetattr(modesFd_, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) throw HostError(systemError("cannot set the terminal's modes"));
+        if (const int signal = stopSignal(); signal != 0) throw RunStopped(128 + signal);
+    }
     g_raw.rawMode = 1;
 }
 
 void TerminalHost::enterTerminal() {
     enterRawMode();
     writeAll(kEnterSequence);
-    writeAll(terminalTitle());
     repaintAll();
 }
 
@@ -347,7 +343,7 @@ KeyText TerminalHost::pollKey() {
     handleSignals();
     expireEscapeIfDue();
     endNoticeIfDue();
-    if (queue_.empty()) waitForInput(timespec{0, 0});
+    if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
     if (queue_.empty()) {
         present();
         waitForInput(waitUntilBoundaryOrEscape());
@@ -363,29 +359,30 @@ void TerminalHost::perform(HostAction action) {
     if (action != HostAction::saveScreen) return;
     const SaveNotice notice = pictureSaver_.save(*screen_);
     picture_->showNotice([notice](std::size_t room) { return notice.text(room); });
-    timespec ends = monotonicNow();
-    ends.tv_sec += kNoticeNanoseconds / kNanosecondsPerSecond;
-    noticeEnds_ = ends;
+    // Cleared at the first wake after it is due: the next half second.
+    noticeEnds_ = Clock::now() + kNoticeTime;
 }
 
 void TerminalHost::endNoticeIfDue() {
-    if (!noticeEnds_ || nanosecondsBetween(*noticeEnds_, monotonicNow()) < 0) return;
+    if (!noticeEnds_ || Clock::now() < *noticeEnds_) return;
     noticeEnds_.reset();
     picture_->clearNotice();
 }
 
-timespec TerminalHost::waitUntilBoundaryOrEscape() const {
-    long wait = nanosecondsToNextHalfSecond() + kBoundaryMarginNanoseconds;
-    if (decoder_.waiting()) {
-        const long escapeLeft = kEscapeWaitNanoseconds - nanosecondsBetween(lastInput_, monotonicNow());
-        wait = std::clamp(escapeLeft, 0L, wait);
-    }
-    return {wait / kNanosecondsPerSecond, wait % kNanosecondsPerSecond};
+std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
+    const std::chrono::nanoseconds wait =
+        std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
+    if (!decoder_.waiting()) return wait;
+    return std::clamp<std::chrono::nanoseconds>(kEscapeWait - (Clock::now() - lastInput_),
+                                                std::chrono::nanoseconds::zero(), wait);
 }
 
-void TerminalHost::waitForInput(const timespec& timeout) {
+void TerminalHost::waitForInput(std::chrono::nanoseconds timeout) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const timespec until{static_cast<time_t>(seconds.count()),
+                         static_cast<long>((timeout - seconds).count())};
     std::array<pollfd, 2> waitFor = {pollfd{inputFd_, POLLIN, 0}, pollfd{signals_->wakeFd(), POLLIN, 0}};
-    const int ready = ppoll(waitFor.data(), waitFor.size(), &timeout, nullptr);
+    const int ready = ppoll(waitFor.data(), waitFor.size(), &until, nullptr);
     if (ready < 0) {
         if (errno == EINTR) return;
         throw HostError(systemError("cannot wait for the terminal"));
@@ -400,7 +397,7 @@ void TerminalHost::readInput() {
     const ssize_t count = read(inputFd_, bytes.data(), bytes.size());
     if (count > 0) {
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), decoded_);
-        lastInput_ = monotonicNow();
+        lastInput_ = Clock::now();
         queueDecoded();
         return;
     }
@@ -411,9 +408,9 @@ void TerminalHost::readInput() {
 }
 
 void TerminalHost::expireEscapeIfDue() {
-    const long quiet = nanosecondsBetween(lastInput_, monotonicNow());
-    if (decoder_.pasting() && quiet >= kPasteEndWaitNanoseconds) decoder_.endPaste();
-    if (!decoder_.waiting() || quiet < kEscapeWaitNanoseconds) return;
+    const Clock::duration quiet = Clock::now() - lastInput_;
+    if (decoder_.pasting() && quiet >= kPasteEndWait) decoder_.endPaste();
+    if (!decoder_.waiting() || quiet < kEscapeWait) return;
     decoder_.expire(decoded_);
     queueDecoded();
 }
@@ -422,9 +419,7 @@ void TerminalHost::queueDecoded() {
     for (KeyText& key : decoded_) {
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
-            const timespec now = monotonicNow();
-            if (saveKey_.pressed(now.tv_sec * kNanosecondsPerSecond + now.tv_nsec))
-                queue_.pushAction(HostAction::saveScreen);
+            if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
             continue;
         }
         saveKey_.otherKey();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/codepage437.h"
+#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -31,11 +33,7 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 }  // namespace
 
-std::string terminalTitle(std::string_view notice) {
-    std::string title = "\x1b]2;Velmaronque Glowmarquint 2.0";
-    if (!notice.empty()) title.append(" - ").append(notice);
-    return title.append("\x1b\\");
-}
+std::string terminalTitle(std::string_view notice) { return "\x1b]2;" + programTitle(notice) + "\x1b\\"; }
 
 TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
@@ -187,10 +185,19 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
     const NoticePlace wanted = !notice_                 ? NoticePlace::none
                                : layout_.statusRow != 0 ? NoticePlace::statusRow
                                                         : NoticePlace::title;
-    const bool rewrite = noticeWanted_ != noticeShown_ || wanted != noticePlace_;
-    noticeShown_ = noticeWanted_;
-    if (!rewrite) return;
-    if (noticePlace_ == NoticePlace::title && wanted != NoticePlace::title) out.append(terminalTitle());
+    if (noticeWanted_ != noticeShown_ || wanted != noticePlace_) {
+        if (noticePlace_ == NoticePlace::title || wanted == NoticePlace::title) titleShown_ = false;
+        writeStatusRow(pixels, wanted, out);
+        noticePlace_ = wanted;
+        noticeShown_ = noticeWanted_;
+    }
+    if (!titleShown_) {
+        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : ""));
+        titleShown_ = true;
+    }
+}
+
+void TerminalPicture::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {
     if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
         // The status row in the terminal's own colours; where it lies over
         // the picture's blank rows, those cells are drawn again after.
@@ -209,16 +216,12 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
         const auto width = static_cast<std::size_t>(std::max(columns_, 1));
         const std::string text = notice_(width);
         // Centred under the picture; the terminal counts characters, not bytes.
-        std::size_t characters = 0;
-        for (const char byte : text)
-            characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
+        const std::size_t characters = characterCount(text);
         const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;
         moveTo(layout_.statusRow, column, out);
         out.append(text);
         cursorColumn_ = 0;
     }
-    if (wanted == NoticePlace::title) out.append(terminalTitle(notice_(std::string::npos)));
-    noticePlace_ = wanted;
 }
 
 void TerminalPicture::forgetCursorAndColours() {

@@ -14,7 +14,7 @@
 // the picture: the row below it, or the terminal's last row while the
 // screen row shown there is blank. Where there is no such row it goes into
 // the terminal's title, after the program's name. It never covers a drawn
-// cell.
+// cell. The title is written with the first frame and after repaintAll.
 
 #include <array>
 #include <cstdint>
@@ -49,9 +49,12 @@ public:
     // The terminal's size in cells. A change repaints everything.
     void setTerminalSize(int columns, int rows);
 
-    // Forget what the terminal shows: the next frame clears it and draws
-    // every cell.
-    void repaintAll() { shown_ = Shown::nothing; }
+    // Forget what the terminal shows: the next frame clears it, draws every
+    // cell and writes the title again.
+    void repaintAll() {
+        shown_ = Shown::nothing;
+        titleShown_ = false;
+    }
 
     // Shows a notice from the next frame on, in place of any other; `text`
     // gives it for a room of so many columns.
@@ -90,7 +93,10 @@ private:
     void moveTo(int row, int column, std::string& out);
     void setColours(const CellLook& look, std::string& out);
     void writeCell(int index, const CellLook& look, std::string& out);
+    // The notice where it goes, and the title when it changed or is not known.
     void writeNotice(const ScreenPixels& pixels, std::string& out);
+    // The status row cleared where the notice leaves it, or written where it goes.
+    void writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out);
 
     // Worked out the first time a colour is shown: "8;2;R;G;B" or "8;5;N",
     // to follow '3' for the foreground or '4' for the background.
@@ -109,6 +115,9 @@ private:
     std::uint64_t noticeWanted_ = 0;
     std::uint64_t noticeShown_ = 0;
     NoticePlace noticePlace_ = NoticePlace::none;
+    // Whether the terminal's title is the one last written, with the notice
+    // if it is there.
+    bool titleShown_ = false;
     int columns_ = 80;
     int rows_ = 24;
     // The terminal's cursor and colours as the bytes so far left them; 0 and

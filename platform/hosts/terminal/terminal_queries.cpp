@@ -1,7 +1,6 @@
 #include "platform/hosts/terminal/terminal_queries.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -43,12 +42,6 @@ std::optional<int> numberOf(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-long monotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace
@@ -151,21 +144,15 @@ std::string AnswerReader::takeTyped() {
     return typed;
 }
 
-TerminalAnswers askTerminal(int inputFd, int outputFd, std::chrono::milliseconds limit, std::string& typed) {
+TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, std::string& typed) {
+    using Clock = std::chrono::steady_clock;
     AnswerReader reader;
-    std::string_view queries = startupQueries();
-    while (!queries.empty()) {
-        const ssize_t written = write(outputFd, queries.data(), queries.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return {};
-        queries.remove_prefix(static_cast<std::size_t>(written));
-    }
-    const long deadline = monotonicMilliseconds() + limit.count();
+    const Clock::time_point deadline = Clock::now() + limit;
     while (!reader.complete()) {
-        const long left = deadline - monotonicMilliseconds();
-        if (left <= 0) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
         pollfd ready{inputFd, POLLIN, 0};
-        const int count = poll(&ready, 1, static_cast<int>(left));
+        const int count = poll(&ready, 1, static_cast<int>(left.count()));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0 || (ready.revents & POLLIN) == 0) break;
         std::array<char, 1024> bytes{};

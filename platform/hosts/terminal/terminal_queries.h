@@ -52,9 +52,9 @@ private:
     int cursorReports_ = 0;
 };
 
-// Writes the queries to `outputFd` and reads the answers from `inputFd` for
-// at most `limit`, less when the last answer comes sooner. What was typed
-// meanwhile lands in `typed`.
-TerminalAnswers askTerminal(int inputFd, int outputFd, std::chrono::milliseconds limit, std::string& typed);
+// Reads the answers to the queries, written by the caller, from `inputFd`
+// for at most `limit`, less when the last answer comes sooner. What was
+// typed meanwhile lands in `typed`.
+TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, std::string& typed);
 
 }  // namespace glow

@@ -1,19 +1,9 @@
 #include "platform/hosts/terminal/terminal_traits.h"
 
-#include <cstdlib>
-#include <string_view>
+#include "platform/hosts/desktop/environment_variable.h"
 
 namespace glow {
 namespace {
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 bool namesUtf8(std::string locale) {
     for (char& c : locale) {
@@ -26,12 +16,12 @@ bool namesUtf8(std::string locale) {
 
 TerminalEnvironment environmentOfThisProcess() {
     TerminalEnvironment environment;
-    environment.term = variable("TERM");
-    environment.colorterm = variable("COLORTERM");
-    environment.inScreen = !variable("STY").empty();
-    environment.inTmux = !variable("TMUX").empty();
+    environment.term = environmentVariable("TERM");
+    environment.colorterm = environmentVariable("COLORTERM");
+    environment.inScreen = !environmentVariable("STY").empty();
+    environment.inTmux = !environmentVariable("TMUX").empty();
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        environment.localeCType = variable(name);
+        environment.localeCType = environmentVariable(name);
         if (!environment.localeCType.empty()) break;
     }
     environment.terminfoPlaces = TerminfoPlaces::ofThisProcess();
@@ -51,7 +41,7 @@ ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const Term
                               const TerminalAnswers& answers) {
     // GNU screen 4 shows no 24-bit colour whatever COLORTERM it inherited,
     // unless tmux runs inside it (tmux names its terminal "tmux...").
-    if (environment.inScreen && !(environment.inTmux && startsWith(environment.term, "tmux")))
+    if (environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux")))
         return ColourDepth::xterm256;
     if (answers.keepsDirectColour)
         return *answers.keepsDirectColour ? ColourDepth::trueColour : ColourDepth::xterm256;

@@ -6,8 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
+
+#include "platform/hosts/desktop/environment_variable.h"
 
 namespace glow {
 namespace {
@@ -109,11 +110,6 @@ bool extendedDirectColour(EntryReader& reader, std::size_t numberWidth) {
     return false;
 }
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 std::optional<std::string> readSmallFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -165,7 +161,8 @@ std::optional<TerminfoTraits> terminfoTraitsOfEntry(std::string_view entry) {
 }
 
 TerminfoPlaces TerminfoPlaces::ofThisProcess() {
-    return {variable("TERMINFO"), variable("HOME"), variable("TERMINFO_DIRS")};
+    return {environmentVariable("TERMINFO"), environmentVariable("HOME"),
+            environmentVariable("TERMINFO_DIRS")};
 }
 
 std::vector<std::string> terminfoFilesOf(const std::string& term, const TerminfoPlaces& places) {

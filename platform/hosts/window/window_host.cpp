@@ -44,8 +44,6 @@
 namespace glow {
 namespace {
 
-constexpr const char* kTitle = "Velmaronque Glowmarquint 2.0";
-constexpr auto kNoticeTime = std::chrono::seconds(3);
 constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
 constexpr int kIconSize = 128;
 constexpr int kMinimumWindowWidth = 320;
@@ -176,7 +174,7 @@ private:
         const auto now = Clock::now();
         if (noticeEnds_ && now >= *noticeEnds_) {
             noticeEnds_.reset();
-            SDL_SetWindowTitle(window_.get(), kTitle);
+            SDL_SetWindowTitle(window_.get(), programTitle().c_str());
             presenter_->setNotice(std::nullopt);
             noticeText_.clear();
             tracker_.forceRepaint();
@@ -287,7 +285,7 @@ private:
     // of presses turns into a busy X server.
     void showNotice(Notice notice) {
         if (notice.text != noticeText_) {
-            SDL_SetWindowTitle(window_.get(), (std::string(kTitle) + " - " + notice.text).c_str());
+            SDL_SetWindowTitle(window_.get(), programTitle(notice.text).c_str());
             noticeText_ = notice.text;
             presenter_->setNotice(std::move(notice));
             tracker_.forceRepaint();
@@ -416,8 +414,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     }
     reportLostXConnection();
     const PixelSize size = firstWindowSize(0, 1);
-    SdlWindow window(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                      size.height,
+    SdlWindow window(SDL_CreateWindow(programTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      size.width, size.height,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) {
         whyNot = std::string("cannot open a window: ") + SDL_GetError();
