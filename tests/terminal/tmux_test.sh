@@ -157,6 +157,23 @@ expect_shell_back() {
     echo "ok: run $name ended with status $status and gave the shell back"
 }
 
+# fg_to_the_end NAME CHECK...: brings the stopped program back with fg, waits
+# until CHECK holds (its picture drawn again), then runs it to its end, which
+# expect_shell_back looks at under the name RUN-NAME.
+fg_to_the_end() {
+    local name=$1
+    shift
+    t send-keys -t "$pane" -l "fg; echo end-$run-$name status=\$?; stty -g >$work/modes-after-$run-$name"
+    t send-keys -t "$pane" Enter
+    wait_for "the picture back after fg" "$@"
+    t send-keys -t "$pane" Enter
+    wait_for "the board after fg" hides "V E L M A R O N Q U E"
+    t send-keys -t "$pane" Escape
+    wait_for "the farewell screen after fg" shows "Thank you for using"
+    t send-keys -t "$pane" Enter
+    expect_shell_back 0 "$run-$name"
+}
+
 heading_on_line() { [ "$(pane_line "$1")" = "$(printf '%20s%s' '' '         V E L M A R O N Q U E')" ]; }
 background_black() { [ "$(cell_colours "$1" 30 | cut -d' ' -f2)" = "0;0;0" ]; }
 
@@ -234,16 +251,8 @@ expect_shell_back 0
 start_program
 kill -TSTP "$(cat "$work/pid-$run")"
 expect_shell_back $((128 + $(kill -l TSTP)))
-t send-keys -t "$pane" -l "fg; echo end-$run-resumed status=\$?; stty -g >$work/modes-after-$run-resumed"
-t send-keys -t "$pane" Enter
-wait_for "the program back after fg" in_program
-wait_for "the title back after fg" shows "V E L M A R O N Q U E"
-t send-keys -t "$pane" Enter
-wait_for "the board after fg" hides "V E L M A R O N Q U E"
-t send-keys -t "$pane" Escape
-wait_for "the farewell screen after fg" shows "Thank you for using"
-t send-keys -t "$pane" Enter
-expect_shell_back 0 "$run-resumed"
+title_back() { in_program && shows "V E L M A R O N Q U E"; }
+fg_to_the_end resumed title_back
 
 # Stopped and continued from outside: the shell takes the terminal over, and
 # the program, continued in the background, is held back (SIGTTOU) until fg
@@ -255,16 +264,8 @@ wait_for "the shell's report of the stop" shows "Stopped"
 kill -CONT "$pid"
 held_back() { [[ "$(ps -o stat= -p "$pid")" == T* ]]; }
 wait_for "the program held back in the background" held_back
-t send-keys -t "$pane" -l "fg; echo end-$run-continued status=\$?; stty -g >$work/modes-after-$run-continued"
-t send-keys -t "$pane" Enter
 picture_back() { in_program && hides "Stopped" && shows "V E L M A R O N Q U E"; }
-wait_for "the picture drawn anew after fg" picture_back
-t send-keys -t "$pane" Enter
-wait_for "the board after fg" hides "V E L M A R O N Q U E"
-t send-keys -t "$pane" Escape
-wait_for "the farewell screen after fg" shows "Thank you for using"
-t send-keys -t "$pane" Enter
-expect_shell_back 0 "$run-continued"
+fg_to_the_end continued picture_back
 
 # 6. Stopped by signals from outside: 128 + the signal, the shell back. A
 # crash gives the terminal back too and dies of its signal.
