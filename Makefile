@@ -50,8 +50,8 @@ sanitize-test:
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
-TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/desktop platform/hosts/terminal \
-    platform/hosts/window platform/hosts/web tests tests/desktop tests/fuzz tests/bench tests/terminal tests/window \
+TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
+    platform/hosts/window platform/hosts/web tests tests/posix tests/fuzz tests/bench tests/terminal tests/window \
     tests/web
 tidy:
 	@scripts/install-deps build window test
@@ -116,7 +116,7 @@ fuzz-merge:
 # llvm-cov, run once over their corpora, and a report a source file.
 COVERAGE_DIR := $(FUZZ_DIR)-coverage
 COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp \
-    platform/hosts/desktop/indexed_png.cpp platform/hosts/desktop/file_writing.cpp \
+    platform/hosts/posix/indexed_png.cpp platform/hosts/posix/file_writing.cpp \
     platform/hosts/scripted
 fuzz-coverage:
 	@scripts/install-deps build window fuzz

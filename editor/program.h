@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/board.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
 namespace glow {
 
-inline constexpr int kBoardColumns = 40;
-inline constexpr int kBoardRows = 23;
 inline constexpr int kGridSize = 51;  // indices 0..50; the board uses 1..40 x 1..23
 
 inline constexpr std::int16_t kBlankGlyph = 32;

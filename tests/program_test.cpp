@@ -9,7 +9,7 @@
 
 #include "editor/program.h"
 #include "editor/texts.h"
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/indexed_png.h"
 #include "tests/scenario.h"
 
 namespace glow {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/indexed_png.h"
 #include "tests/scenario.h"
 
 namespace glow {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/scripted_run.h"
-#include "platform/hosts/desktop/file_writing.h"
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/indexed_png.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/posix/picture_saving.h"
 
 namespace {
 

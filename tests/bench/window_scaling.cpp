@@ -1,5 +1,5 @@
-// How sharp the window's picture is: the share of lit picture pixels that
-// blend two screen colours, for a screen picture (an indexed PNG of the
+// How sharp the window's frame is: the share of lit frame pixels that
+// blend two screen colours, for a screen frame (an indexed PNG of the
 // screen, as the replay tool writes) shown in windows of several sizes.
 // Prints NAME<TAB>VALUE<TAB>UNIT lines.
 //
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/desktop/indexed_png.h"
-#include "platform/picture_scaling.h"
+#include "platform/frame_scaling.h"
+#include "platform/hosts/posix/indexed_png.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ struct Share {
 
 Share blendedShare(const ScreenPixels& screen, const ColourTable& colours, int windowWidth,
                    int windowHeight) {
-    const PixelRect picture = pictureRect(windowWidth, windowHeight);
-    PictureScaler scaler;
-    scaler.resize(picture.width, picture.height);
-    std::vector<Colour32> pixels(static_cast<std::size_t>(picture.width) *
-                                 static_cast<std::size_t>(picture.height));
-    scaler.draw(screen, colours, {0, 0, picture.width, picture.height}, pixels.data(), picture.width);
+    const PixelRect frame = frameRect(windowWidth, windowHeight);
+    FrameScaler scaler;
+    scaler.resize(frame.width, frame.height);
+    std::vector<Colour32> pixels(static_cast<std::size_t>(frame.width) *
+                                 static_cast<std::size_t>(frame.height));
+    scaler.draw(screen, colours, {0, 0, frame.width, frame.height}, pixels.data(), frame.width);
 
     std::set<Colour32> screenColours;
     for (ColourNumber colour : screen)
@@ -42,7 +42,7 @@ Share blendedShare(const ScreenPixels& screen, const ColourTable& colours, int w
         blended += screenColours.count(pixel) == 0;
     }
     return {lit == 0 ? 0 : 100.0 * static_cast<double>(blended) / static_cast<double>(lit),
-            prescaleFactor(picture.width, picture.height)};
+            prescaleFactor(frame.width, frame.height)};
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (image.width != kScreenWidth || image.height != kScreenHeight || image.palette.size() != 256) {
-        std::fprintf(stderr, "glow-bench-window-scaling: %s is not a 320 x 200 screen picture\n", argv[2]);
+        std::fprintf(stderr, "glow-bench-window-scaling: %s is not a 320 x 200 screen frame\n", argv[2]);
         return 1;
     }
     ScreenPixels screen{};

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/desktop/file_writing.h"
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/indexed_png.h"
 #include "tests/fuzz/fuzz_report.h"
 #include "tests/fuzz/key_script_driver.h"
 #include "tests/fuzz/replay_script_driver.h"

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/scripted_run.h"
-#include "platform/hosts/desktop/file_writing.h"
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/indexed_png.h"
 
 namespace glow::fuzz {
 namespace {

@@ -22,11 +22,11 @@
 #include <thread>
 
 #include "app/run.h"
-#include "platform/hosts/desktop/host_signals.h"
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/host_signals.h"
+#include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/numbers.h"
-#include "tests/desktop/temporary_folder.h"
+#include "tests/posix/temporary_folder.h"
 
 namespace glow {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/hosts/terminal/terminfo_reader.h"
-#include "tests/desktop/temporary_folder.h"
+#include "tests/posix/temporary_folder.h"
 
 namespace glow {
 namespace {

@@ -13,13 +13,13 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/frame_scaling.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/picture_scaling.h"
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
-#include "tests/window/screen_in_picture.h"
+#include "tests/window/screen_in_frame.h"
 #include "tests/window/x_server.h"
 
 namespace glow {
@@ -134,7 +134,7 @@ protected:
         std::string problem = "no picture of the window";
         ScreenPixels shown{};
         for (;;) {
-            if (const auto picture = takePicture(x->display(), window)) {
+            if (const auto picture = takeFrame(x->display(), window)) {
                 std::string barsProblem;
                 shown = screenShown(*picture, expected, barsProblem);
                 const bool cursorCellRight = maskCursorCell(shown, expected, cursor);
@@ -383,7 +383,7 @@ TEST_F(WindowEndToEnd, TheSaveNoticeIsSeenInFullScreen) {
     std::string problem = "no picture of the screen";
     deadline = std::chrono::steady_clock::now() + 20s;
     while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
-        const auto shown = takePicture(x->display(), DefaultRootWindow(x->display()));
+        const auto shown = takeFrame(x->display(), DefaultRootWindow(x->display()));
         if (shown) problem = savedNoticeProblem(*shown, saved);
     }
     EXPECT_EQ(problem, "") << "the notice should say that " << saved << " was saved";

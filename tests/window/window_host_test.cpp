@@ -22,12 +22,12 @@
 #include <thread>
 
 #include "platform/app_icon.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/frame_scaling.h"
+#include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/numbers.h"
-#include "platform/picture_scaling.h"
-#include "tests/desktop/temporary_folder.h"
-#include "tests/window/screen_in_picture.h"
+#include "tests/posix/temporary_folder.h"
+#include "tests/window/screen_in_frame.h"
 #include "tests/window/x_server.h"
 
 namespace glow {
@@ -64,12 +64,12 @@ protected:
 
     // Polls the host and takes pictures of `window` until `shows` accepts
     // one, for at most `timeout`: whether it did.
-    bool untilShown(Window window, const std::function<bool(const WindowPicture&)>& shows,
+    bool untilShown(Window window, const std::function<bool(const WindowFrame&)>& shows,
                     Milliseconds timeout = 10s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             host->pollKey();
-            const auto picture = takePicture(x->display(), window);
+            const auto picture = takeFrame(x->display(), window);
             if (picture && shows(*picture)) return true;
         }
         return false;
@@ -141,7 +141,7 @@ TEST_F(WindowHostInProcess, BothPresentationsShowTheScreenAt4To3) {
         for (PixelSize size : {PixelSize{1280, 960}, PixelSize{1000, 900}, PixelSize{1200, 700}}) {
             resizeWindow(x->display(), window, size.width, size.height);
             std::string problem = "no picture";
-            untilShown(window, [&](const WindowPicture& picture) {
+            untilShown(window, [&](const WindowFrame& picture) {
                 if (picture.width != size.width || picture.height != size.height) return false;
                 std::string barsProblem;
                 const ScreenPixels shown = screenShown(picture, expected, barsProblem);
@@ -202,14 +202,14 @@ TEST_F(WindowHostInProcess, TheSaveNoticeShowsOverThePictureAndGoes) {
         EXPECT_TRUE(screenOfPng(newest.string()) == expectedScreen)
             << name << ": the picture holds the notice";
 
-        const bool shown = untilShown(window, [&](const WindowPicture& taken) {
+        const bool shown = untilShown(window, [&](const WindowFrame& taken) {
             return taken.width == 1280 && taken.height == 960 && savedNoticeProblem(taken, newest).empty();
         });
         EXPECT_TRUE(shown) << name << ": no notice saying that " << newest << " was saved";
 
         const bool gone = untilShown(
             window,
-            [&](const WindowPicture& taken) {
+            [&](const WindowFrame& taken) {
                 std::string barsProblem;
                 return screenShown(taken, expectedScreen, barsProblem) == expectedScreen;
             },
@@ -309,7 +309,7 @@ TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = rgbOf(static_cast<ColourNumber>(i));
     const PixelSize size{500, 375};
-    PictureScaler scaler;
+    FrameScaler scaler;
     scaler.resize(size.width, size.height);
     std::vector<Colour32> expected(static_cast<std::size_t>(size.width * size.height));
     scaler.draw(screen.pixels(), colours, {0, 0, size.width, size.height}, expected.data(), size.width);
@@ -321,7 +321,7 @@ TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
         ASSERT_NE(window, 0u);
         resizeWindow(x->display(), window, size.width, size.height);
         std::string problem = "no picture";
-        untilShown(window, [&](const WindowPicture& picture) {
+        untilShown(window, [&](const WindowFrame& picture) {
             if (picture.width != size.width || picture.height != size.height) return false;
             problem.clear();
             for (std::size_t i = 0; i < expected.size() && problem.empty(); ++i) {
@@ -461,7 +461,7 @@ TEST_F(WindowHostInProcess, AnExposedWindowIsDrawnAgain) {
     ASSERT_NE(window, 0u);
     // Polls until the window shows the screen (or, with `spoiled`, not).
     const auto waitUntilShown = [&](bool shown) {
-        return untilShown(window, [&](const WindowPicture& picture) {
+        return untilShown(window, [&](const WindowFrame& picture) {
             std::string barsProblem;
             return (screenShown(picture, expected, barsProblem) == expected) == shown;
         });

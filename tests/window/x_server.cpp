@@ -359,7 +359,7 @@ std::string windowTitle(Display* display, Window window) {
     return title;
 }
 
-std::optional<WindowPicture> takePicture(Display* display, Window window) {
+std::optional<WindowFrame> takeFrame(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (!isShown(display, window) || !XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
     const int errorsBefore = errorsSeen;
@@ -370,7 +370,7 @@ std::optional<WindowPicture> takePicture(Display* display, Window window) {
         if (image != nullptr) XDestroyImage(image);
         return std::nullopt;
     }
-    WindowPicture picture{attributes.width, attributes.height, {}};
+    WindowFrame picture{attributes.width, attributes.height, {}};
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
     auto channel = [](unsigned long pixel, unsigned long mask) {
         if (mask == 0) return 0u;

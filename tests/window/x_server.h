@@ -107,7 +107,7 @@ std::unique_ptr<ChildProcess> startOpenbox(const XvfbServer& x, const std::strin
                                            Milliseconds timeout = 120s);
 
 // A picture of a window: 0xRRGGBB a pixel, row by row.
-struct WindowPicture {
+struct WindowFrame {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
@@ -126,7 +126,7 @@ Window findWindow(Display* display, const std::string& titleStart);
 // Waits for such a window to be shown; 0 when none is by `timeout`.
 Window waitForWindow(Display* display, const std::string& titleStart, Milliseconds timeout);
 std::string windowTitle(Display* display, Window window);
-std::optional<WindowPicture> takePicture(Display* display, Window window);
+std::optional<WindowFrame> takeFrame(Display* display, Window window);
 // Asks the window to close, as a window manager's close button does.
 void askToClose(Display* display, Window window);
 void resizeWindow(Display* display, Window window, int width, int height);

@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/hosts/desktop/host_signals.h"
-#include "platform/hosts/desktop/local_clock.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/frame_tracker.h"
+#include "platform/hosts/posix/host_signals.h"
+#include "platform/hosts/posix/local_clock.h"
+#include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/terminal/held_key.h"
 #include "platform/hosts/terminal/key_decoder.h"
-#include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/hosts/terminal/terminal_queries.h"
 #include "platform/hosts/terminal/terminal_traits.h"
 #include "platform/input_queue.h"
-#include "platform/picture_tracker.h"
 
 namespace glow {
 namespace {
@@ -46,12 +46,12 @@ constexpr std::chrono::milliseconds kAnswerWait{100};
 // A paste whose end has not come after this long without input lost it.
 constexpr std::chrono::seconds kPasteEndWait{1};
 
-// The terminal's title kept (the picture puts the program's in its place), the
+// The terminal's title kept (the drawing puts the program's in its place), the
 // alternate screen, no cursor, no line wrap, pastes marked as such, and keys
 // in the kitty keyboard protocol's unambiguous form where the terminal has
 // it. Terminals ignore what they do not know.
 constexpr char kEnterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u";
-// Undoes all of that, and ends an update that was cut short. The picture is
+// Undoes all of that, and ends an update that was cut short. The drawing is
 // cleared first, for terminals without an alternate screen.
 constexpr char kLeaveSequence[] =
     "\x1b[<u\x1b[?2004l\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h\x1b[23;0t";
@@ -156,8 +156,8 @@ private:
     TerminalAnswers answers_;
     bool open_ = false;
     const Screen* screen_ = nullptr;
-    std::optional<TerminalPicture> picture_;
-    PictureTracker tracker_;
+    std::optional<TerminalDrawing> drawing_;
+    FrameTracker tracker_;
     KeyDecoder decoder_;
     std::vector<KeyText> decoded_;
     InputQueue queue_;
@@ -200,7 +200,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     answers_ = readAnswers(inputFd_, kAnswerWait, typed);
     // The answers that did not come in time must not be taken for keys.
     if (!answers_.complete) decoder_.expectAnswers(answers_.cursorReportsMissing());
-    picture_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
+    drawing_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
                      chooseGlyphCharacters(environment_, answers_));
     repaintAll();
     updateTerminalSize();
@@ -292,25 +292,25 @@ void TerminalHost::handleSignals() {
 void TerminalHost::updateTerminalSize() {
     winsize size{};
     if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        picture_->setTerminalSize(size.ws_col, size.ws_row);
+        drawing_->setTerminalSize(size.ws_col, size.ws_row);
     } else if (answers_.columns && answers_.rows) {
         // A serial line, say, that knows no size: the terminal told it.
-        picture_->setTerminalSize(*answers_.columns, *answers_.rows);
+        drawing_->setTerminalSize(*answers_.columns, *answers_.rows);
     } else {
-        picture_->setTerminalSize(80, 24);
+        drawing_->setTerminalSize(80, 24);
     }
-    // A new size moves the picture or asks for a larger terminal.
+    // A new size moves the drawing or asks for a larger terminal.
     tracker_.forceRepaint();
 }
 
 void TerminalHost::repaintAll() {
-    picture_->repaintAll();
+    drawing_->repaintAll();
     tracker_.forceRepaint();
 }
 
 void TerminalHost::present() {
-    if (!tracker_.mustPresent(*screen_) && !picture_->noticePending()) return;
-    const std::string bytes = picture_->frame(screen_->pixels());
+    if (!tracker_.mustPresent(*screen_) && !drawing_->noticePending()) return;
+    const std::string bytes = drawing_->frame(screen_->pixels());
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
@@ -358,7 +358,7 @@ KeyText TerminalHost::pollKey() {
 void TerminalHost::perform(HostAction action) {
     if (action != HostAction::saveScreen) return;
     const SaveNotice notice = pictureSaver_.save(*screen_);
-    picture_->showNotice([notice](std::size_t room) { return notice.text(room); });
+    drawing_->showNotice([notice](std::size_t room) { return notice.text(room); });
     // Cleared at the first wake after it is due: the next half second.
     noticeEnds_ = Clock::now() + kNoticeTime;
 }
@@ -366,7 +366,7 @@ void TerminalHost::perform(HostAction action) {
 void TerminalHost::endNoticeIfDue() {
     if (!noticeEnds_ || Clock::now() < *noticeEnds_) return;
     noticeEnds_.reset();
-    picture_->clearNotice();
+    drawing_->clearNotice();
 }
 
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
@@ -423,7 +423,7 @@ void TerminalHost::queueDecoded() {
             continue;
         }
         saveKey_.otherKey();
-        // After line noise or a message written over it, the picture again.
+        // After line noise or a message written over it, the drawing again.
         if (key == kRepaintKey) repaintAll();
         queue_.pushKey(std::move(key));
     }

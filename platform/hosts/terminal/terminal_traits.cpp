@@ -1,6 +1,6 @@
 #include "platform/hosts/terminal/terminal_traits.h"
 
-#include "platform/hosts/desktop/environment_variable.h"
+#include "platform/hosts/posix/environment_variable.h"
 
 namespace glow {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/hosts/terminal/terminfo_reader.h"
 
 namespace glow {
@@ -41,7 +41,7 @@ struct TerminalAnswers {
     int cursorReportsMissing() const { return 2 - (probeColumns ? 1 : 0) - (rows ? 1 : 0); }
 };
 
-// Why the editor cannot show its picture in this terminal (TERM=dumb, no
+// Why the editor cannot show its screen in this terminal (TERM=dumb, no
 // cursor addressing), or nothing when it can.
 std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& environment,
                                                const TerminfoTraits& terminfo);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/hosts/desktop/environment_variable.h"
+#include "platform/hosts/posix/environment_variable.h"
 
 namespace glow {
 namespace {

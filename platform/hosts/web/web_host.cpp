@@ -8,7 +8,7 @@
 // API, the on-screen pad of touch screens; Ctrl+S and the page's button
 // saving the screen as an indexed PNG download; Alt+Enter and the page's
 // button toggling full screen.
-// Does not support: mouse input on the picture; composed text from input
+// Does not support: mouse input on the frame; composed text from input
 // methods (IME) and virtual keyboards that send no key values.
 
 #include "platform/hosts/web/web_host.h"
@@ -20,12 +20,12 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/frame_scaling.h"
+#include "platform/frame_tracker.h"
 #include "platform/hosts/web/page_input.h"
 #include "platform/input_queue.h"
 #include "platform/numbers.h"
 #include "platform/picture_name.h"
-#include "platform/picture_scaling.h"
-#include "platform/picture_tracker.h"
 #include "platform/reference_data.h"
 
 // The page's side (page_bridge.js).

@@ -1,11 +1,11 @@
-// The window framebuffer: the picture is scaled on the CPU into SDL's window
+// The window framebuffer: the frame is scaled on the CPU into SDL's window
 // surface, and only the rectangle that shows the changed pixels is sent.
 
 #include <vector>
 
+#include "platform/frame_scaling.h"
 #include "platform/host.h"
 #include "platform/hosts/window/presenter.h"
-#include "platform/picture_scaling.h"
 
 namespace glow {
 namespace {
@@ -26,7 +26,7 @@ public:
         }
         const bool whole = everything || !valid_;
         const PixelRect area =
-            whole ? PixelRect{0, 0, picture_.width, picture_.height} : scaler_.pictureAreaOf(changed);
+            whole ? PixelRect{0, 0, frame_.width, frame_.height} : scaler_.frameAreaOf(changed);
         if (area.empty() && !whole) return;
 
         if (whole && SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) != 0) fail();
@@ -34,7 +34,7 @@ public:
         bool drawn = draw(surface, screen, area);
         // The notice goes over whatever was drawn, in the window only.
         const PlacedNotice placed =
-            notice() ? placeNotice(*notice(), picture_.width, picture_.height) : PlacedNotice{};
+            notice() ? placeNotice(*notice(), frame_.width, frame_.height) : PlacedNotice{};
         if (drawn && !placed.area.empty()) drawn = drawNoticeOn(surface, placed);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!drawn) fail();
@@ -43,9 +43,9 @@ public:
         if (whole) {
             sent = SDL_UpdateWindowSurface(window_);
         } else {
-            const SDL_Rect rects[] = {{picture_.x + area.x, picture_.y + area.y, area.width, area.height},
-                                      {picture_.x + placed.area.x, picture_.y + placed.area.y,
-                                       placed.area.width, placed.area.height}};
+            const SDL_Rect rects[] = {
+                {frame_.x + area.x, frame_.y + area.y, area.width, area.height},
+                {frame_.x + placed.area.x, frame_.y + placed.area.y, placed.area.width, placed.area.height}};
             sent = SDL_UpdateWindowSurfaceRects(window_, rects, placed.area.empty() ? 1 : 2);
         }
         if (sent != 0) throw HostError(std::string("cannot update the window: ") + SDL_GetError());
@@ -64,8 +64,8 @@ private:
     void layOut(SDL_Surface* surface, const Screen& screen) {
         surface_ = surface;
         surfaceSize_ = {surface->w, surface->h};
-        picture_ = pictureRect(surface->w, surface->h);
-        scaler_.resize(picture_.width, picture_.height);
+        frame_ = frameRect(surface->w, surface->h);
+        scaler_.resize(frame_.width, frame_.height);
         const bool direct = writesDirectly(surface);
         for (std::size_t i = 0; i < colours_.size(); ++i) {
             const Rgb8 colour = widenColour(screen.palette()[i]);
@@ -76,29 +76,28 @@ private:
         if (direct) {
             scratch_.clear();
         } else {
-            scratch_.assign(
-                static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height), 0);
+            scratch_.assign(static_cast<std::size_t>(frame_.width) * static_cast<std::size_t>(frame_.height),
+                            0);
         }
         valid_ = false;
     }
 
-    // False when SDL could not convert the picture into the window's format.
+    // False when SDL could not convert the frame into the window's format.
     bool draw(SDL_Surface* surface, const Screen& screen, const PixelRect& area) {
-        auto* pictureStart = static_cast<std::uint8_t*>(surface->pixels) +
-                             static_cast<std::ptrdiff_t>(picture_.y) * surface->pitch +
-                             static_cast<std::ptrdiff_t>(picture_.x) * surface->format->BytesPerPixel;
+        auto* frameStart = static_cast<std::uint8_t*>(surface->pixels) +
+                           static_cast<std::ptrdiff_t>(frame_.y) * surface->pitch +
+                           static_cast<std::ptrdiff_t>(frame_.x) * surface->format->BytesPerPixel;
         if (writesDirectly(surface)) {
-            scaler_.draw(screen.pixels(), colours_, area, reinterpret_cast<Colour32*>(pictureStart),
+            scaler_.draw(screen.pixels(), colours_, area, reinterpret_cast<Colour32*>(frameStart),
                          surface->pitch / 4);
             return true;
         }
         // Other pixel formats: drawn as ARGB first, then converted by SDL.
-        scaler_.draw(screen.pixels(), colours_, area, scratch_.data(), picture_.width);
-        const Colour32* from =
-            scratch_.data() + static_cast<std::ptrdiff_t>(area.y) * picture_.width + area.x;
-        std::uint8_t* to = pictureStart + static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
+        scaler_.draw(screen.pixels(), colours_, area, scratch_.data(), frame_.width);
+        const Colour32* from = scratch_.data() + static_cast<std::ptrdiff_t>(area.y) * frame_.width + area.x;
+        std::uint8_t* to = frameStart + static_cast<std::ptrdiff_t>(area.y) * surface->pitch +
                            static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
-        return SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, picture_.width * 4,
+        return SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, frame_.width * 4,
                                  surface->format->format, to, surface->pitch) == 0;
     }
 
@@ -107,8 +106,8 @@ private:
         const PixelRect& area = placed.area;
         const int bytesPerPixel = surface->format->BytesPerPixel;
         auto* box = static_cast<std::uint8_t*>(surface->pixels) +
-                    static_cast<std::ptrdiff_t>(picture_.y + area.y) * surface->pitch +
-                    static_cast<std::ptrdiff_t>(picture_.x + area.x) * bytesPerPixel;
+                    static_cast<std::ptrdiff_t>(frame_.y + area.y) * surface->pitch +
+                    static_cast<std::ptrdiff_t>(frame_.x + area.x) * bytesPerPixel;
         const auto mapped = [&](Colour32 rgb) {
             return SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                               static_cast<Uint8>(rgb));
@@ -129,8 +128,8 @@ private:
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;  // owned by the window
     PixelSize surfaceSize_;
-    PixelRect picture_;
-    PictureScaler scaler_;
+    PixelRect frame_;
+    FrameScaler scaler_;
     ColourTable colours_{};
     std::vector<Colour32> scratch_;
     bool valid_ = false;

@@ -10,33 +10,32 @@ namespace glow {
 namespace {
 
 constexpr int kGlyphSize = 8;
-// Padding inside the box and the box's distance from the picture's edges,
+// Padding inside the box and the box's distance from the frame's edges,
 // in glyph pixels.
 constexpr int kPadding = 2;
 constexpr int kMargin = 4;
-// Pictures this wide or more get glyphs enlarged twice, and so on.
+// Frames this wide or more get glyphs enlarged twice, and so on.
 constexpr int kWidthPerGlyphScale = 640;
 
 }  // namespace
 
-NoticeLayout noticeLayout(int pictureWidth, int pictureHeight) {
+NoticeLayout noticeLayout(int frameWidth, int frameHeight) {
     NoticeLayout layout;
-    layout.glyphScale = std::max(1, pictureWidth / kWidthPerGlyphScale);
+    layout.glyphScale = std::max(1, frameWidth / kWidthPerGlyphScale);
     const int scale = layout.glyphScale;
-    if (pictureHeight < (kGlyphSize + 2 * kPadding + kMargin) * scale) return layout;
-    const int room = pictureWidth - 2 * (kMargin + kPadding) * scale;
+    if (frameHeight < (kGlyphSize + 2 * kPadding + kMargin) * scale) return layout;
+    const int room = frameWidth - 2 * (kMargin + kPadding) * scale;
     layout.columns = std::max(0, room / (kGlyphSize * scale));
     return layout;
 }
 
-PixelRect noticeArea(const NoticeLayout& layout, int pictureWidth, int pictureHeight,
-                     std::size_t characters) {
+PixelRect noticeArea(const NoticeLayout& layout, int frameWidth, int frameHeight, std::size_t characters) {
     const int scale = layout.glyphScale;
     const int columns = std::min(layout.columns, static_cast<int>(std::min<std::size_t>(characters, 4096)));
     if (columns == 0) return {};
     const int width = (columns * kGlyphSize + 2 * kPadding) * scale;
     const int height = (kGlyphSize + 2 * kPadding) * scale;
-    return {(pictureWidth - width) / 2, pictureHeight - height - kMargin * scale, width, height};
+    return {(frameWidth - width) / 2, frameHeight - height - kMargin * scale, width, height};
 }
 
 void drawNotice(std::string_view text, const NoticeLayout& layout, const PixelRect& area, Colour32 ink,
@@ -61,15 +60,15 @@ void drawNotice(std::string_view text, const NoticeLayout& layout, const PixelRe
     }
 }
 
-PlacedNotice placeNotice(const Notice& notice, int pictureWidth, int pictureHeight) {
+PlacedNotice placeNotice(const Notice& notice, int frameWidth, int frameHeight) {
     PlacedNotice placed;
-    placed.layout = noticeLayout(pictureWidth, pictureHeight);
+    placed.layout = noticeLayout(frameWidth, frameHeight);
     if (placed.layout.columns == 0) return placed;
     const std::string fitted =
         notice.fitted ? notice.fitted(static_cast<std::size_t>(placed.layout.columns)) : notice.text;
     for (char32_t character : decodeUtf8(fitted))
         placed.glyphs += static_cast<char>(codeOfTypedCharacter(character).value_or('?'));
-    placed.area = noticeArea(placed.layout, pictureWidth, pictureHeight, placed.glyphs.size());
+    placed.area = noticeArea(placed.layout, frameWidth, frameHeight, placed.glyphs.size());
     return placed;
 }
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame_scaling.h"
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/hosts/window/window_host.h"
-#include "platform/picture_scaling.h"
 #include "platform/screen.h"
 
 namespace glow {
@@ -29,7 +29,7 @@ public:
     // The drawable changed size, or the graphics device lost its contents.
     virtual void invalidate() = 0;
 
-    // Shows `notice` over the picture from the next present on (drawn in
+    // Shows `notice` over the frame from the next present on (drawn in
     // the window only), or none. The next present must draw everything.
     void setNotice(std::optional<Notice> notice) { notice_ = std::move(notice); }
 

@@ -1,14 +1,14 @@
 // An SDL renderer: the screen goes into a 320 x 200 texture, is enlarged
 // without smoothing into a render target of the whole prescale factor, and
-// that is drawn smoothly into the 4:3 picture rectangle.
+// that is drawn smoothly into the 4:3 frame rectangle.
 
 #include <cstring>
 #include <vector>
 
+#include "platform/frame_scaling.h"
 #include "platform/host.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
-#include "platform/picture_scaling.h"
 
 namespace glow {
 namespace {
@@ -44,9 +44,9 @@ public:
         int width = 0;
         int height = 0;
         SDL_Renderer* renderer = renderer_.get();
-        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) fail("cannot size the picture");
-        const PixelRect picture = pictureRect(width, height);
-        const int prescale = prescaleFactor(picture.width, picture.height);
+        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) fail("cannot size the frame");
+        const PixelRect frame = frameRect(width, height);
+        const int prescale = prescaleFactor(frame.width, frame.height);
         if (!valid_ || !screenTexture_ || prescale != prescale_) makeTextures(prescale);
 
         const bool whole = everything || !valid_;
@@ -54,17 +54,17 @@ public:
         if (!area.empty()) upload(screen, area);
 
         if (enlarged_) {
-            check(SDL_SetRenderTarget(renderer, enlarged_.get()), "cannot draw into the enlarged picture");
+            check(SDL_SetRenderTarget(renderer, enlarged_.get()), "cannot draw into the enlarged frame");
             check(SDL_RenderCopy(renderer, screenTexture_.get(), nullptr, nullptr),
-                  "cannot enlarge the picture");
+                  "cannot enlarge the frame");
             check(SDL_SetRenderTarget(renderer, nullptr), "cannot draw into the window");
         }
         check(SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255), "cannot choose black");
         check(SDL_RenderClear(renderer), "cannot clear the window");
-        const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
+        const SDL_Rect destination{frame.x, frame.y, frame.width, frame.height};
         SDL_Texture* shown = enlarged_ ? enlarged_.get() : screenTexture_.get();
-        check(SDL_RenderCopy(renderer, shown, nullptr, &destination), "cannot draw the picture");
-        if (notice()) drawNoticeOver(picture);
+        check(SDL_RenderCopy(renderer, shown, nullptr, &destination), "cannot draw the frame");
+        if (notice()) drawNoticeOver(frame);
         SDL_RenderPresent(renderer);
         valid_ = true;
     }
@@ -119,8 +119,8 @@ private:
     }
 
     // The notice, from a texture of its own made again when it changes.
-    void drawNoticeOver(const PixelRect& picture) {
-        const PlacedNotice placed = placeNotice(*notice(), picture.width, picture.height);
+    void drawNoticeOver(const PixelRect& frame) {
+        const PlacedNotice placed = placeNotice(*notice(), frame.width, frame.height);
         if (placed.area.empty()) return;
         SDL_Renderer* renderer = renderer_.get();
         if (!noticeTexture_ || placed.glyphs != noticeGlyphs_ || placed.area.width != noticeSize_.width ||
@@ -138,7 +138,7 @@ private:
             noticeGlyphs_ = placed.glyphs;
             noticeSize_ = {placed.area.width, placed.area.height};
         }
-        const SDL_Rect destination{picture.x + placed.area.x, picture.y + placed.area.y, placed.area.width,
+        const SDL_Rect destination{frame.x + placed.area.x, frame.y + placed.area.y, placed.area.width,
                                    placed.area.height};
         check(SDL_RenderCopy(renderer, noticeTexture_.get(), nullptr, &destination),
               "cannot draw the notice");

@@ -2,13 +2,13 @@
 //
 // Supports: a resizable, HiDPI-aware window on X11 or Wayland, starting at
 // the largest whole multiple of 320 x 240 that fits the desktop, showing the
-// screen at 4:3 with sharp pixels (platform/picture_scaling.h); Alt+Enter for full
+// screen at 4:3 with sharp pixels (platform/frame_scaling.h); Alt+Enter for full
 // screen; presents only when pixels changed, sending only the changed part
 // where the presentation allows; sleeps in SDL's event wait until an event,
 // the next half-second boundary of the local clock or the end of a notice;
 // keys as the PC keyboard gives them (key_translation.h), queued in typing
 // order with the host's own actions; Ctrl+S and PrtSc saving the screen as a
-// PNG picture, with a notice over the picture; a mouse pointer that hides
+// PNG picture, with a notice over the frame; a mouse pointer that hides
 // after two seconds without moving (always in full screen); the program's
 // icon; game controllers plugged in and out at any time; window close and
 // SIGINT, SIGTERM and SIGHUP (unless ignored, as by nohup) ending the run at
@@ -30,16 +30,16 @@
 #include <map>
 
 #include "platform/app_icon.h"
-#include "platform/hosts/desktop/host_signals.h"
-#include "platform/hosts/desktop/local_clock.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/frame_scaling.h"
+#include "platform/frame_tracker.h"
+#include "platform/hosts/posix/host_signals.h"
+#include "platform/hosts/posix/local_clock.h"
+#include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/input_queue.h"
-#include "platform/picture_scaling.h"
-#include "platform/picture_tracker.h"
 
 namespace glow {
 namespace {
@@ -154,14 +154,14 @@ private:
 
     void presentIfChanged() {
         if (screen_ == nullptr) return;
-        const PictureChange change = tracker_.takeChange(*screen_);
+        const FrameChange change = tracker_.takeChange(*screen_);
         if (change.area.empty()) return;
         presenter_->present(*screen_, change.area, change.everything);
         if (options_.onPresent) options_.onPresent({keysTaken_, Clock::now(), presenter_->kind()});
     }
 
-    // Game controllers are looked for once the first picture is up, which
-    // keeps their start-up out of the time to the first picture.
+    // Game controllers are looked for once the first frame is up, which
+    // keeps their start-up out of the time to the first frame.
     void startControllersOnce() {
         if (controllersStarted_ || screen_ == nullptr) return;
         controllersStarted_ = true;
@@ -279,7 +279,7 @@ private:
         pointerHides_ = Clock::now() + kPointerHidesAfter;
     }
 
-    // Shows `notice` over the picture and after the title, for a few
+    // Shows `notice` over the frame and after the title, for a few
     // seconds. The same notice again only lasts longer: setting the title
     // anew makes the window manager draw its title bar again, which a burst
     // of presses turns into a busy X server.

@@ -1,4 +1,4 @@
-#include "platform/picture_tracker.h"
+#include "platform/frame_tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 namespace glow {
 namespace {
 
-TEST(PictureTracker, PresentsChangesAndForcedRepaintsOnce) {
+TEST(FrameTracker, PresentsChangesAndForcedRepaintsOnce) {
     Screen screen;
     screen.enterGraphicsMode();
-    PictureTracker tracker;
+    FrameTracker tracker;
     EXPECT_TRUE(tracker.mustPresent(screen)) << "nothing is shown yet";
     EXPECT_TRUE(tracker.repaintForced());
     tracker.presented(screen);
@@ -51,7 +51,7 @@ TEST(ChangedAreaTracker, HandsBackTheWholeScreenWhenForcedElseWhatDiffers) {
     Screen screen;
     screen.enterGraphicsMode();
     ChangedAreaTracker tracker;
-    const auto expectWhole = [](const PictureChange& change, const char* why) {
+    const auto expectWhole = [](const FrameChange& change, const char* why) {
         EXPECT_TRUE(change.everything) << why;
         EXPECT_EQ(std::make_tuple(change.area.left, change.area.top, change.area.right, change.area.bottom),
                   std::make_tuple(0, 0, kScreenWidth, kScreenHeight))
@@ -63,7 +63,7 @@ TEST(ChangedAreaTracker, HandsBackTheWholeScreenWhenForcedElseWhatDiffers) {
     // The glyph's cell at row 3, column 5 and nothing outside it.
     screen.setTextPosition(3, 5);
     screen.printLine("A");
-    const PictureChange glyph = tracker.takeChange(screen);
+    const FrameChange glyph = tracker.takeChange(screen);
     EXPECT_FALSE(glyph.everything);
     EXPECT_FALSE(glyph.area.empty());
     EXPECT_GE(glyph.area.left, 32);

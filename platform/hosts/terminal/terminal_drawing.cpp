@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codepage437.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/posix/picture_saving.h"
 #include "platform/utf8.h"
 
 namespace glow {
@@ -35,11 +35,11 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 std::string terminalTitle(std::string_view notice) { return "\x1b]2;" + programTitle(notice) + "\x1b\\"; }
 
-TerminalPicture::TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
+TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
     : palette_(palette), depth_(depth), characters_(characters) {}
 
-const std::string& TerminalPicture::colourCode(ColourNumber colour) {
+const std::string& TerminalDrawing::colourCode(ColourNumber colour) {
     std::string& code = colourCodes_[colour];
     if (!code.empty()) return code;
     const Rgb8 exact = widenColour(palette_[colour]);
@@ -54,32 +54,32 @@ const std::string& TerminalPicture::colourCode(ColourNumber colour) {
     return code;
 }
 
-void TerminalPicture::setTerminalSize(int columns, int rows) {
+void TerminalDrawing::setTerminalSize(int columns, int rows) {
     if (columns == columns_ && rows == rows_) return;
     columns_ = columns;
     rows_ = rows;
     shown_ = Shown::nothing;
 }
 
-void TerminalPicture::showNotice(std::function<std::string(std::size_t room)> text) {
+void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
     notice_ = std::move(text);
     ++noticeWanted_;
 }
 
-void TerminalPicture::clearNotice() {
+void TerminalDrawing::clearNotice() {
     if (!notice_) return;
     notice_ = nullptr;
     ++noticeWanted_;
 }
 
-bool TerminalPicture::Layout::sameAs(const Layout& other) const {
+bool TerminalDrawing::Layout::sameAs(const Layout& other) const {
     if (fits != other.fits || statusRow != other.statusRow) return false;
     if (!fits) return neededRows == other.neededRows;
     return firstRow == other.firstRow && lastRow == other.lastRow && originRow == other.originRow &&
            originColumn == other.originColumn;
 }
 
-TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) const {
+TerminalDrawing::Layout TerminalDrawing::layoutFor(const ScreenPixels& pixels) const {
     int firstDrawn = 0;
     int lastDrawn = 0;
     constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
@@ -104,7 +104,7 @@ TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) c
     layout.fits =
         columns_ >= kTextColumns && rows_ >= 1 && (firstDrawn == 0 || firstDrawn >= layout.firstRow);
     if (layout.fits) {
-        // Below the picture, else on the last row while it shows a blank one.
+        // Below the drawing, else on the last row while it shows a blank one.
         const int bottomScreenRow = rows_ - layout.originRow + 1;
         if (rows_ > kTextRows) {
             layout.statusRow = layout.originRow + kTextRows;
@@ -115,7 +115,7 @@ TerminalPicture::Layout TerminalPicture::layoutFor(const ScreenPixels& pixels) c
     return layout;
 }
 
-std::string TerminalPicture::request() {
+std::string TerminalDrawing::request() {
     // Keys still reach the program, and from any of its screens three
     // presses of Escape end it.
     const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(layout_.neededRows) + ".";
@@ -137,7 +137,7 @@ std::string TerminalPicture::request() {
     return out;
 }
 
-std::string TerminalPicture::frame(const ScreenPixels& pixels) {
+std::string TerminalDrawing::frame(const ScreenPixels& pixels) {
     const Layout layout = layoutFor(pixels);
     if (!layout.sameAs(layout_)) shown_ = Shown::nothing;
     layout_ = layout;
@@ -152,7 +152,7 @@ std::string TerminalPicture::frame(const ScreenPixels& pixels) {
         return out;
     }
 
-    const bool everything = shown_ != Shown::picture;
+    const bool everything = shown_ != Shown::drawing;
     std::vector<std::pair<int, CellLook>> changes;
     for (int row = layout_.firstRow; row <= layout_.lastRow; ++row) {
         for (int column = 1; column <= kTextColumns; ++column) {
@@ -164,7 +164,7 @@ std::string TerminalPicture::frame(const ScreenPixels& pixels) {
                 changes.emplace_back(index, look);
         }
     }
-    shown_ = Shown::picture;
+    shown_ = Shown::drawing;
     std::string out;
     // A frame of several cells is shown at once where the terminal can.
     const bool synchronized = changes.size() > 1;
@@ -181,7 +181,7 @@ std::string TerminalPicture::frame(const ScreenPixels& pixels) {
     return out;
 }
 
-void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) {
+void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) {
     const NoticePlace wanted = !notice_                 ? NoticePlace::none
                                : layout_.statusRow != 0 ? NoticePlace::statusRow
                                                         : NoticePlace::title;
@@ -197,10 +197,10 @@ void TerminalPicture::writeNotice(const ScreenPixels& pixels, std::string& out) 
     }
 }
 
-void TerminalPicture::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {
+void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {
     if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
         // The status row in the terminal's own colours; where it lies over
-        // the picture's blank rows, those cells are drawn again after.
+        // the drawing's blank rows, those cells are drawn again after.
         moveTo(layout_.statusRow, 1, out);
         out.append("\x1b[0m\x1b[2K");
         forgetCursorAndColours();
@@ -215,7 +215,7 @@ void TerminalPicture::writeStatusRow(const ScreenPixels& pixels, NoticePlace wan
     if (wanted == NoticePlace::statusRow) {
         const auto width = static_cast<std::size_t>(std::max(columns_, 1));
         const std::string text = notice_(width);
-        // Centred under the picture; the terminal counts characters, not bytes.
+        // Centred under the drawing; the terminal counts characters, not bytes.
         const std::size_t characters = characterCount(text);
         const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;
         moveTo(layout_.statusRow, column, out);
@@ -224,12 +224,12 @@ void TerminalPicture::writeStatusRow(const ScreenPixels& pixels, NoticePlace wan
     }
 }
 
-void TerminalPicture::forgetCursorAndColours() {
+void TerminalDrawing::forgetCursorAndColours() {
     cursorRow_ = cursorColumn_ = 0;
     foreground_ = background_ = -1;
 }
 
-bool TerminalPicture::cellPixelsChanged(const ScreenPixels& pixels, int column, int row) const {
+bool TerminalDrawing::cellPixelsChanged(const ScreenPixels& pixels, int column, int row) const {
     for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y) {
         const std::size_t start = pixelIndex((column - 1) * kCellSize, y);
         if (!std::equal(pixels.begin() + static_cast<long>(start),
@@ -241,7 +241,7 @@ bool TerminalPicture::cellPixelsChanged(const ScreenPixels& pixels, int column, 
     return false;
 }
 
-void TerminalPicture::keepCellPixels(const ScreenPixels& pixels, int column, int row) {
+void TerminalDrawing::keepCellPixels(const ScreenPixels& pixels, int column, int row) {
     for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y) {
         const std::size_t start = pixelIndex((column - 1) * kCellSize, y);
         std::copy_n(pixels.begin() + static_cast<long>(start), kCellSize,
@@ -249,7 +249,7 @@ void TerminalPicture::keepCellPixels(const ScreenPixels& pixels, int column, int
     }
 }
 
-void TerminalPicture::writeCell(int index, const CellLook& look, std::string& out) {
+void TerminalDrawing::writeCell(int index, const CellLook& look, std::string& out) {
     const int row = layout_.originRow + index / kTextColumns;
     const int column = layout_.originColumn + index % kTextColumns;
     moveTo(row, column, out);
@@ -266,7 +266,7 @@ void TerminalPicture::writeCell(int index, const CellLook& look, std::string& ou
     shownCells_[static_cast<std::size_t>(index)] = look;
 }
 
-void TerminalPicture::moveTo(int row, int column, std::string& out) {
+void TerminalDrawing::moveTo(int row, int column, std::string& out) {
     if (row == cursorRow_ && column == cursorColumn_) return;
     if (row == cursorRow_ && cursorColumn_ > 0 && column > cursorColumn_) {
         const int distance = column - cursorColumn_;
@@ -282,7 +282,7 @@ void TerminalPicture::moveTo(int row, int column, std::string& out) {
     cursorColumn_ = column;
 }
 
-void TerminalPicture::setColours(const CellLook& look, std::string& out) {
+void TerminalDrawing::setColours(const CellLook& look, std::string& out) {
     // A blank shows no foreground, so it keeps whatever is set.
     const bool setForeground = !isBlankGlyph(look.glyph) && foreground_ != look.foreground;
     const bool setBackground = background_ != look.background;

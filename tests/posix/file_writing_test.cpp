@@ -2,7 +2,7 @@
 // file safely needs. They are mounted for the test, which needs root and a
 // machine that lets it mount; elsewhere the tests are skipped and say why.
 
-#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/posix/file_writing.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/desktop/screen_pictures.h"
-#include "tests/desktop/temporary_folder.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/posix/picture_saving.h"
+#include "tests/posix/temporary_folder.h"
 
 namespace glow {
 namespace {

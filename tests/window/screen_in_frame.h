@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading the screen back out of a picture of the window.
+// Reading the screen back out of a frame of the window.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,22 +20,21 @@ struct Cell {
 // A colour number's colour as 0xRRGGBB, its 6-bit levels widened.
 std::uint32_t rgbOf(ColourNumber colour);
 
-// The screen a window picture shows, taken at the centre of each screen
+// The screen a window frame shows, taken at the centre of each screen
 // pixel in the largest centred 4:3 rectangle. Colours are read as the
 // expected colour number when they match it (many numbers share black), else
 // as the nearest palette colour. `barsProblem` tells where the rest of the
-// picture is not black, empty when all of it is.
-ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,
-                         std::string& barsProblem);
+// frame is not black, empty when all of it is.
+ScreenPixels screenShown(const WindowFrame& frame, const ScreenPixels& expected, std::string& barsProblem);
 
-// The screen an indexed PNG picture of it holds (a saved picture, a replay
-// snapshot); nullopt unless the picture has the screen's size.
+// The screen an indexed PNG frame of it holds (a saved frame, a replay
+// snapshot); nullopt unless the frame has the screen's size.
 std::optional<ScreenPixels> screenOfPng(const std::string& path);
 
-// Where a picture of the whole drawable differs from the notice saying that
-// `saved` was saved, drawn over the picture's centred 4:3 rectangle; empty
+// Where a frame of the whole drawable differs from the notice saying that
+// `saved` was saved, drawn over the frame's centred 4:3 rectangle; empty
 // when it shows that notice.
-std::string savedNoticeProblem(const WindowPicture& shown, const std::filesystem::path& saved);
+std::string savedNoticeProblem(const WindowFrame& shown, const std::filesystem::path& saved);
 
 // The cursor's cell shows its glyph with or without the block (colour 15
 // exclusive-or over it): whether it does, and either way it is set to the

@@ -1,4 +1,4 @@
-// The picture's bytes played on a small model of a terminal, which must then
+// The drawing's bytes played on a small model of a terminal, which must then
 // show every cell of the screen in its exact colours.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/codepage437.h"
-#include "platform/hosts/terminal/terminal_picture.h"
+#include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/utf8.h"
 
 namespace glow {
@@ -192,7 +192,7 @@ Colour xtermColourOf(ColourNumber number) {
     return shown[number];
 }
 
-// Every cell of the screen as the terminal shows it at the picture's place.
+// Every cell of the screen as the terminal shows it at the drawing's place.
 // The screen's rows `firstRow`..`lastRow` as the terminal shows them, with
 // screen row 1 at terminal row `top` (0 or less when the top rows are left
 // out).
@@ -248,55 +248,55 @@ Screen titleLikeScreen() {
     return screen;
 }
 
-TEST(TerminalPicture, FirstFrameDrawsEveryCellCentred) {
+TEST(TerminalDrawing, FirstFrameDrawsEveryCellCentred) {
     for (ColourDepth depth : {ColourDepth::trueColour, ColourDepth::xterm256}) {
         const Screen screen = titleLikeScreen();
-        TerminalPicture picture(screen.palette(), depth);
-        picture.setTerminalSize(81, 30);
+        TerminalDrawing drawing(screen.palette(), depth);
+        drawing.setTerminalSize(81, 30);
         ModelTerminal terminal(81, 30);
-        terminal.play(picture.frame(screen.pixels()));
+        terminal.play(drawing.frame(screen.pixels()));
         // (81 - 40) / 2 + 1 = 21, (30 - 25) / 2 + 1 = 3
         EXPECT_TRUE(terminalShows(terminal, screen, 3, 21, depth));
-        EXPECT_EQ(terminal.charactersWritten, TerminalPicture::kCells);
+        EXPECT_EQ(terminal.charactersWritten, TerminalDrawing::kCells);
         EXPECT_EQ(terminal.line(1), std::string(81, ' '));
         EXPECT_EQ(terminal.cell(3, 20).background, Colour{})
-            << "outside the picture: the terminal's own colours";
+            << "outside the drawing: the terminal's own colours";
     }
 }
 
-TEST(TerminalPicture, LaterFramesWriteOnlyChangedCells) {
+TEST(TerminalDrawing, LaterFramesWriteOnlyChangedCells) {
     Screen screen = titleLikeScreen();
-    TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
-    picture.setTerminalSize(40, 25);
+    TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+    drawing.setTerminalSize(40, 25);
     ModelTerminal terminal(40, 25);
-    terminal.play(picture.frame(screen.pixels()));
+    terminal.play(drawing.frame(screen.pixels()));
 
-    EXPECT_EQ(picture.frame(screen.pixels()), "") << "nothing changed";
+    EXPECT_EQ(drawing.frame(screen.pixels()), "") << "nothing changed";
 
     // Printing the same glyph again changes no cell.
     screen.setTextPosition(1, 10);
     screen.setTextColour(10);
     screen.printLine("V");
-    EXPECT_EQ(picture.frame(screen.pixels()), "");
+    EXPECT_EQ(drawing.frame(screen.pixels()), "");
 
     PixelBlock block(80);
     screen.setTextPosition(22, 1);
     screen.setTextColour(15);
     screen.printLine("\xdb");
     screen.captureBlock(0, 168, 7, 175, block);
-    terminal.play(picture.frame(screen.pixels()));
+    terminal.play(drawing.frame(screen.pixels()));
     EXPECT_EQ(terminal.charactersWritten, 1);
 
     screen.xorBlock(8 * 39, 0, block);  // the block over column 40, row 1
-    terminal.play(picture.frame(screen.pixels()));
+    terminal.play(drawing.frame(screen.pixels()));
     EXPECT_EQ(terminal.charactersWritten, 1);
     EXPECT_TRUE(terminalShows(terminal, screen, 1, 1, ColourDepth::trueColour));
 
-    // A blinking block alone on a row does not move the picture: one cell
+    // A blinking block alone on a row does not move the drawing: one cell
     // a blink, in a low terminal too.
     Screen board;
     board.enterGraphicsMode();
-    TerminalPicture low(board.palette(), ColourDepth::trueColour);
+    TerminalDrawing low(board.palette(), ColourDepth::trueColour);
     low.setTerminalSize(40, 24);
     ModelTerminal lowTerminal(40, 24);
     lowTerminal.play(low.frame(board.pixels()));
@@ -309,13 +309,13 @@ TEST(TerminalPicture, LaterFramesWriteOnlyChangedCells) {
 
 // Random drawing, printing and blocks; after each frame the terminal shows
 // exactly the screen.
-TEST(TerminalPicture, RandomChangesKeepTheTerminalInStep) {
+TEST(TerminalDrawing, RandomChangesKeepTheTerminalInStep) {
     for (ColourDepth depth : {ColourDepth::trueColour, ColourDepth::xterm256}) {
         std::mt19937 random(7);
         Screen screen;
         screen.enterGraphicsMode();
-        TerminalPicture picture(screen.palette(), depth);
-        picture.setTerminalSize(44, 26);
+        TerminalDrawing drawing(screen.palette(), depth);
+        drawing.setTerminalSize(44, 26);
         ModelTerminal terminal(44, 26);
         PixelBlock block(80);
         screen.printLine("\xdb");
@@ -333,15 +333,15 @@ TEST(TerminalPicture, RandomChangesKeepTheTerminalInStep) {
                     screen.printLine(std::string(1, static_cast<char>(32 + random() % 224)));
                 }
             }
-            terminal.play(picture.frame(screen.pixels()));
+            terminal.play(drawing.frame(screen.pixels()));
             ASSERT_TRUE(terminalShows(terminal, screen, 1, 3, depth)) << "after step " << step;
         }
     }
 }
 
 // The title-like screen draws rows 1, 2 and 23 only: rows 24 and 25 may be
-// left out, and the picture moves up only for a drawn bottom row.
-TEST(TerminalPicture, ShownWheneverEveryDrawnRowFits) {
+// left out, and the drawing moves up only for a drawn bottom row.
+TEST(TerminalDrawing, ShownWheneverEveryDrawnRowFits) {
     // Rows 3 and 25 drawn; row 25 by a block, as printing there scrolls.
     Screen lowDrawing;
     lowDrawing.enterGraphicsMode();
@@ -365,64 +365,64 @@ TEST(TerminalPicture, ShownWheneverEveryDrawnRowFits) {
         {"80 x 24: rows 1..24 at the top", &title, 80, 24, 1, 21, 1, 24},
         {"40 x 23: exactly the drawn rows", &title, 40, 23, 1, 1, 1, 23},
         {"81 x 27: all 25 rows centred", &title, 81, 27, 2, 21, 1, 25},
-        {"a drawn row 25 moves the picture up", &lowDrawing, 40, 24, 0, 1, 2, 25},
+        {"a drawn row 25 moves the drawing up", &lowDrawing, 40, 24, 0, 1, 2, 25},
         {"as far as it needs", &lowDrawing, 40, 23, -1, 1, 3, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TerminalPicture picture(c.screen->palette(), ColourDepth::trueColour);
-        picture.setTerminalSize(c.columns, c.rows);
+        TerminalDrawing drawing(c.screen->palette(), ColourDepth::trueColour);
+        drawing.setTerminalSize(c.columns, c.rows);
         ModelTerminal terminal(c.columns, c.rows);
-        terminal.play(picture.frame(c.screen->pixels()));
+        terminal.play(drawing.frame(c.screen->pixels()));
         EXPECT_TRUE(terminalShows(terminal, *c.screen, c.top, c.left, ColourDepth::trueColour,
                                   {c.firstRow, c.lastRow}));
         EXPECT_EQ(terminal.charactersWritten, (c.lastRow - c.firstRow + 1) * kTextColumns);
     }
 }
 
-TEST(TerminalPicture, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
+TEST(TerminalDrawing, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
     Screen screen = titleLikeScreen();
-    TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
-    picture.setTerminalSize(40, 22);
+    TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+    drawing.setTerminalSize(40, 22);
     ModelTerminal low(40, 22);
-    low.play(picture.frame(screen.pixels()));
+    low.play(drawing.frame(screen.pixels()));
     EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 23. ");
     EXPECT_EQ(low.line(2), "Escape three times quits.               ");
     EXPECT_EQ(low.line(3), std::string(40, ' '));
-    EXPECT_EQ(picture.frame(screen.pixels()), "") << "shown once";
+    EXPECT_EQ(drawing.frame(screen.pixels()), "") << "shown once";
 
     // Narrow: whole words a line, the size kept together.
-    picture.setTerminalSize(36, 30);
+    drawing.setTerminalSize(36, 30);
     ModelTerminal narrow(36, 30);
-    narrow.play(picture.frame(screen.pixels()));
+    narrow.play(drawing.frame(screen.pixels()));
     EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to      ");
     EXPECT_EQ(narrow.line(2), "40 x 23. Escape three times quits.  ");
 
-    // The row that did not fit is blanked: the picture comes back, and goes
+    // The row that did not fit is blanked: the drawing comes back, and goes
     // again when the row is drawn once more.
-    picture.setTerminalSize(40, 22);
+    drawing.setTerminalSize(40, 22);
     screen.setTextPosition(23, 40);
     screen.setTextColour(0);
     screen.printLine(" ");
     ModelTerminal fits(40, 22);
-    fits.play(picture.frame(screen.pixels()));
+    fits.play(drawing.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fits, screen, 1, 1, ColourDepth::trueColour, {1, 22}));
     screen.setTextPosition(23, 1);
     screen.setTextColour(9);
     screen.printLine("!");
-    fits.play(picture.frame(screen.pixels()));
+    fits.play(drawing.frame(screen.pixels()));
     EXPECT_EQ(fits.line(1), "Please enlarge the terminal to 40 x 23. ");
 
-    picture.setTerminalSize(40, 25);
+    drawing.setTerminalSize(40, 25);
     ModelTerminal fitting(40, 25);
-    fitting.play(picture.frame(screen.pixels()));
+    fitting.play(drawing.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));
 }
 
-// A notice goes below the picture, onto a blank last row, or into the title,
-// and leaves the picture as it was when it goes. A repaint writes the title
+// A notice goes below the drawing, onto a blank last row, or into the title,
+// and leaves the drawing as it was when it goes. A repaint writes the title
 // again, which the shell may have set while the program was stopped.
-TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
+TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
     struct Case {
         const char* what;
         int columns, rows;
@@ -431,7 +431,7 @@ TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
         int lastRow;    // the last screen row shown
     };
     const Case cases[] = {
-        {"80 x 30: the row below the picture", 80, 30, 28, 3, 25},
+        {"80 x 30: the row below the drawing", 80, 30, 28, 3, 25},
         {"80 x 24: the last row, blank on the screen", 80, 24, 24, 1, 24},
         {"40 x 23: no room but the title", 40, 23, 0, 1, 23},
     };
@@ -439,14 +439,14 @@ TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
     const auto notice = [](std::size_t room) { return std::string("Saved /tmp/a.png").substr(0, room); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
-        picture.setTerminalSize(c.columns, c.rows);
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        drawing.setTerminalSize(c.columns, c.rows);
         ModelTerminal terminal(c.columns, c.rows);
-        terminal.play(picture.frame(screen.pixels()));
-        picture.showNotice(notice);
-        EXPECT_TRUE(picture.noticePending());
-        terminal.play(picture.frame(screen.pixels()));
-        EXPECT_FALSE(picture.noticePending());
+        terminal.play(drawing.frame(screen.pixels()));
+        drawing.showNotice(notice);
+        EXPECT_TRUE(drawing.noticePending());
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_FALSE(drawing.noticePending());
         const int left = (c.columns - kTextColumns) / 2 + 1;
         EXPECT_TRUE(
             terminalShows(terminal, screen, c.top, left, ColourDepth::trueColour,
@@ -459,19 +459,19 @@ TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
         } else {
             EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
         }
-        EXPECT_EQ(picture.frame(screen.pixels()), "") << "written once";
+        EXPECT_EQ(drawing.frame(screen.pixels()), "") << "written once";
 
         const std::string title = terminal.title;
         terminal.title = "the shell's";
-        picture.repaintAll();
-        terminal.play(picture.frame(screen.pixels()));
+        drawing.repaintAll();
+        terminal.play(drawing.frame(screen.pixels()));
         EXPECT_EQ(terminal.title, title) << "after a repaint";
         if (c.statusRow != 0) {
             EXPECT_NE(terminal.line(c.statusRow).find("Saved /tmp/a.png"), std::string::npos);
         }
 
-        picture.clearNotice();
-        terminal.play(picture.frame(screen.pixels()));
+        drawing.clearNotice();
+        terminal.play(drawing.frame(screen.pixels()));
         EXPECT_TRUE(terminalShows(terminal, screen, c.top, left, ColourDepth::trueColour, {1, c.lastRow}));
         if (c.statusRow != 0) {
             EXPECT_EQ(terminal.line(c.statusRow).find("Saved"), std::string::npos);
@@ -481,48 +481,48 @@ TEST(TerminalPicture, NoticesOutsideTheDrawnPicture) {
     }
 }
 
-TEST(TerminalPicture, ANoticeMakesWayForARowThatGetsDrawn) {
+TEST(TerminalDrawing, ANoticeMakesWayForARowThatGetsDrawn) {
     Screen screen = titleLikeScreen();
-    TerminalPicture picture(screen.palette(), ColourDepth::trueColour);
-    picture.setTerminalSize(80, 24);
+    TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+    drawing.setTerminalSize(80, 24);
     ModelTerminal terminal(80, 24);
-    picture.showNotice([](std::size_t) { return std::string("Saved /tmp/a.png"); });
-    terminal.play(picture.frame(screen.pixels()));
+    drawing.showNotice([](std::size_t) { return std::string("Saved /tmp/a.png"); });
+    terminal.play(drawing.frame(screen.pixels()));
     EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);
     // The V of row 1 copied to row 24 (printing there would scroll).
     PixelBlock letter(80);
     screen.captureBlock(72, 0, 79, 7, letter);
     screen.xorBlock(0, 184, letter);
-    terminal.play(picture.frame(screen.pixels()));
+    terminal.play(drawing.frame(screen.pixels()));
     EXPECT_TRUE(terminalShows(terminal, screen, 1, 21, ColourDepth::trueColour, {1, 24}));
     EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0 - Saved /tmp/a.png");
 }
 
-TEST(TerminalPicture, AsciiStandInsKeepOneColumnACell) {
+TEST(TerminalDrawing, AsciiStandInsKeepOneColumnACell) {
     const Screen screen = titleLikeScreen();
-    TerminalPicture picture(screen.palette(), ColourDepth::xterm256, GlyphCharacters::ascii);
-    picture.setTerminalSize(40, 25);
-    const std::string bytes = picture.frame(screen.pixels());
+    TerminalDrawing drawing(screen.palette(), ColourDepth::xterm256, GlyphCharacters::ascii);
+    drawing.setTerminalSize(40, 25);
+    const std::string bytes = drawing.frame(screen.pixels());
     EXPECT_TRUE(
         std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
     ModelTerminal terminal(40, 25);
     terminal.play(bytes);
-    EXPECT_EQ(terminal.charactersWritten, TerminalPicture::kCells);
+    EXPECT_EQ(terminal.charactersWritten, TerminalDrawing::kCells);
     EXPECT_TRUE(
         terminalShows(terminal, screen, 1, 1, ColourDepth::xterm256, {1, kTextRows, GlyphCharacters::ascii}));
     EXPECT_EQ(terminal.line(2).substr(0, 13), "oO^:% E  done");
 }
 
-TEST(TerminalPicture, RepaintAllDrawsEverythingAgain) {
+TEST(TerminalDrawing, RepaintAllDrawsEverythingAgain) {
     const Screen screen = titleLikeScreen();
-    TerminalPicture picture(screen.palette(), ColourDepth::xterm256);
-    picture.setTerminalSize(40, 25);
+    TerminalDrawing drawing(screen.palette(), ColourDepth::xterm256);
+    drawing.setTerminalSize(40, 25);
     ModelTerminal terminal(40, 25);
-    terminal.play(picture.frame(screen.pixels()));
-    picture.repaintAll();
+    terminal.play(drawing.frame(screen.pixels()));
+    drawing.repaintAll();
     ModelTerminal cleared(40, 25);
-    cleared.play(picture.frame(screen.pixels()));
-    EXPECT_EQ(cleared.charactersWritten, TerminalPicture::kCells);
+    cleared.play(drawing.frame(screen.pixels()));
+    EXPECT_EQ(cleared.charactersWritten, TerminalDrawing::kCells);
     EXPECT_TRUE(terminalShows(cleared, screen, 1, 1, ColourDepth::xterm256));
 }
 

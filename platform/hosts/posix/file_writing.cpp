@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop/file_writing.h"
+#include "platform/hosts/posix/file_writing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

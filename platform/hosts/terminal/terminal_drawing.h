@@ -5,13 +5,13 @@
 // screen shows, writing only the cells that changed. Pure: the caller writes
 // the bytes.
 //
-// A terminal lower than 25 rows still shows the picture when every row that
+// A terminal lower than 25 rows still shows the drawing when every row that
 // holds pixels (a colour other than 0) fits: the blank rows below are left
 // out. Only when a drawn row would be cut, or the terminal is narrower than
 // 40 columns, does it show a request for more room instead.
 //
 // A notice for the user (a picture saved, say) goes on a status line outside
-// the picture: the row below it, or the terminal's last row while the
+// the drawing: the row below it, or the terminal's last row while the
 // screen row shown there is blank. Where there is no such row it goes into
 // the terminal's title, after the program's name. It never covers a drawn
 // cell. The title is written with the first frame and after repaintAll.
@@ -39,11 +39,11 @@ enum class GlyphCharacters { unicode, ascii };
 // `notice` where there is one.
 std::string terminalTitle(std::string_view notice = {});
 
-class TerminalPicture {
+class TerminalDrawing {
 public:
     static constexpr int kCells = kTextColumns * kTextRows;
 
-    TerminalPicture(const std::array<Rgb6, 256>& palette, ColourDepth depth,
+    TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                     GlyphCharacters characters = GlyphCharacters::unicode);
 
     // The terminal's size in cells. A change repaints everything.
@@ -65,12 +65,12 @@ public:
 
     // The bytes that make the terminal show `pixels`: the cells whose pixels
     // changed since the last frame, or everything after repaintAll or when
-    // the picture has to move. Empty when nothing needs writing. A terminal
+    // the drawing has to move. Empty when nothing needs writing. A terminal
     // too small for the drawn rows gets the request for more room instead.
     std::string frame(const ScreenPixels& pixels);
 
 private:
-    // Where the picture goes for the pixels and the terminal's size.
+    // Where the drawing goes for the pixels and the terminal's size.
     struct Layout {
         bool fits = false;
         int firstRow = 1;  // the screen rows shown
@@ -82,7 +82,7 @@ private:
         // The same place on the terminal, or the same request.
         bool sameAs(const Layout& other) const;
     };
-    enum class Shown { nothing, picture, request };
+    enum class Shown { nothing, drawing, request };
     enum class NoticePlace { none, statusRow, title };
 
     Layout layoutFor(const ScreenPixels& pixels) const;

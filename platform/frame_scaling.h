@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture_tracker.h"
+#include "platform/frame_tracker.h"
 #include "platform/screen.h"
 
 namespace glow {
@@ -30,14 +30,14 @@ struct PixelSize {
 };
 
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
-PixelRect pictureRect(int drawableWidth, int drawableHeight);
+PixelRect frameRect(int drawableWidth, int drawableHeight);
 
 // The whole factor the screen is enlarged by before the smooth scale: the
-// largest that fits in the picture where that is 2 or more, else the
-// smallest that covers the picture, scaled down from there. Along each axis
-// about one picture pixel in `factor` blends two screen pixels, so a factor
-// of 1 would soften nearly the whole picture.
-int prescaleFactor(int pictureWidth, int pictureHeight);
+// largest that fits in the frame where that is 2 or more, else the
+// smallest that covers the frame, scaled down from there. Along each axis
+// about one frame pixel in `factor` blends two screen pixels, so a factor
+// of 1 would soften nearly the whole frame.
+int prescaleFactor(int frameWidth, int frameHeight);
 
 // The window's first size, in the desktop's window units, for a usable
 // desktop area in those units with `pixelsPerUnit` drawable pixels each
@@ -45,7 +45,7 @@ int prescaleFactor(int pictureWidth, int pictureHeight);
 // drawable pixels that leaves a margin around the window, at least 1 x.
 PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPerUnit = 1);
 
-// One picture pixel along an axis: it blends two screen pixels, the second
+// One frame pixel along an axis: it blends two screen pixels, the second
 // with a weight of 0..256 (of 256).
 struct AxisSample {
     std::uint16_t first = 0;
@@ -55,29 +55,29 @@ struct AxisSample {
 };
 
 // Bilinear samples of the screen enlarged `prescale` times without
-// smoothing, taken at the centres of `pictureLength` picture pixels.
-std::vector<AxisSample> axisSamples(int screenLength, int prescale, int pictureLength);
+// smoothing, taken at the centres of `frameLength` frame pixels.
+std::vector<AxisSample> axisSamples(int screenLength, int prescale, int frameLength);
 
 // Colours of 32 bits with an 8-bit channel in each byte, in whatever order
 // the destination uses.
 using Colour32 = std::uint32_t;
 using ColourTable = std::array<Colour32, 256>;
 
-class PictureScaler {
+class FrameScaler {
 public:
-    // Prepares the samples for a picture of this size.
-    void resize(int pictureWidth, int pictureHeight);
+    // Prepares the samples for a frame of this size.
+    void resize(int frameWidth, int frameHeight);
     int width() const { return static_cast<int>(columns_.size()); }
     int height() const { return static_cast<int>(rows_.size()); }
 
-    // The part of the picture (in picture coordinates) that shows `area` of
+    // The part of the frame (in frame coordinates) that shows `area` of
     // the screen.
-    PixelRect pictureAreaOf(const ChangedArea& area) const;
+    PixelRect frameAreaOf(const ChangedArea& area) const;
 
-    // Draws the picture pixels of `area` into `picture`, the address of the
-    // picture's top-left pixel in a buffer `pitch` pixels wide.
-    void draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area,
-              Colour32* picture, int pitch) const;
+    // Draws the frame pixels of `area` into `frame`, the address of the
+    // frame's top-left pixel in a buffer `pitch` pixels wide.
+    void draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area, Colour32* frame,
+              int pitch) const;
 
 private:
     std::vector<AxisSample> columns_;

@@ -1,11 +1,11 @@
-#include "tests/window/screen_in_picture.h"
+#include "tests/window/screen_in_frame.h"
 
 #include <algorithm>
 
-#include "platform/hosts/desktop/indexed_png.h"
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/frame_scaling.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/picture_scaling.h"
 
 namespace glow::test {
 namespace {
@@ -41,23 +41,23 @@ std::optional<ScreenPixels> screenOfPng(const std::string& path) {
     return screen;
 }
 
-std::string savedNoticeProblem(const WindowPicture& shown, const std::filesystem::path& saved) {
+std::string savedNoticeProblem(const WindowFrame& shown, const std::filesystem::path& saved) {
     SaveNotice notice;
     notice.outcome = SaveNotice::Outcome::saved;
     notice.path = saved;
-    const PixelRect picture = pictureRect(shown.width, shown.height);
+    const PixelRect frame = frameRect(shown.width, shown.height);
     const PlacedNotice placed = placeNotice(
-        {notice.text(), [&](std::size_t room) { return notice.text(room); }}, picture.width, picture.height);
+        {notice.text(), [&](std::size_t room) { return notice.text(room); }}, frame.width, frame.height);
     if (placed.area.empty()) return "no room for the notice";
-    WindowPicture box{placed.area.width, placed.area.height,
-                      std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
-                                                 static_cast<std::size_t>(placed.area.height))};
+    WindowFrame box{placed.area.width, placed.area.height,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *
+                                               static_cast<std::size_t>(placed.area.height))};
     drawNotice(placed.glyphs, placed.layout, placed.area, kNoticeInk, kNoticePaper, box.pixels.data(),
                box.width);
     for (int row = 0; row < placed.area.height; ++row) {
         for (int column = 0; column < placed.area.width; ++column) {
-            const int atX = picture.x + placed.area.x + column;
-            const int atY = picture.y + placed.area.y + row;
+            const int atX = frame.x + placed.area.x + column;
+            const int atY = frame.y + placed.area.y + row;
             if (shown.at(atX, atY) != box.at(column, row))
                 return "the notice differs at " + std::to_string(atX) + ", " + std::to_string(atY);
         }
@@ -70,21 +70,20 @@ std::uint32_t rgbOf(ColourNumber colour) {
     return std::uint32_t{widened.r} << 16 | std::uint32_t{widened.g} << 8 | widened.b;
 }
 
-ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expected,
-                         std::string& barsProblem) {
-    int width = picture.width;
-    int height = picture.width * 3 / 4;
-    if (height > picture.height) {
-        height = picture.height;
-        width = picture.height * 4 / 3;
+ScreenPixels screenShown(const WindowFrame& frame, const ScreenPixels& expected, std::string& barsProblem) {
+    int width = frame.width;
+    int height = frame.width * 3 / 4;
+    if (height > frame.height) {
+        height = frame.height;
+        width = frame.height * 4 / 3;
     }
-    const int left = (picture.width - width) / 2;
-    const int top = (picture.height - height) / 2;
+    const int left = (frame.width - width) / 2;
+    const int top = (frame.height - height) / 2;
     barsProblem.clear();
-    for (int y = 0; y < picture.height && barsProblem.empty(); ++y) {
-        for (int x = 0; x < picture.width; ++x) {
+    for (int y = 0; y < frame.height && barsProblem.empty(); ++y) {
+        for (int x = 0; x < frame.width; ++x) {
             const bool inside = x >= left && x < left + width && y >= top && y < top + height;
-            if (!inside && picture.at(x, y) != 0) {
+            if (!inside && frame.at(x, y) != 0) {
                 barsProblem = "the bars are not black at " + std::to_string(x) + ", " + std::to_string(y);
                 break;
             }
@@ -93,10 +92,10 @@ ScreenPixels screenShown(const WindowPicture& picture, const ScreenPixels& expec
     ScreenPixels screen{};
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            const int pictureX = left + (2 * x + 1) * width / (2 * kScreenWidth);
-            const int pictureY = top + (2 * y + 1) * height / (2 * kScreenHeight);
+            const int frameX = left + (2 * x + 1) * width / (2 * kScreenWidth);
+            const int frameY = top + (2 * y + 1) * height / (2 * kScreenHeight);
             const std::size_t index = pixelIndex(x, y);
-            screen[index] = colourShowing(picture.at(pictureX, pictureY), expected[index]);
+            screen[index] = colourShowing(frame.at(frameX, frameY), expected[index]);
         }
     }
     return screen;

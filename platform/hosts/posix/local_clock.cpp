@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop/local_clock.h"
+#include "platform/hosts/posix/local_clock.h"
 
 #include <algorithm>
 #include <ctime>

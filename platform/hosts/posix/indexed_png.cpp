@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/indexed_png.h"
 
 #include <png.h>
 

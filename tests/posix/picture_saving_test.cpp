@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/posix/picture_saving.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/hosts/desktop/indexed_png.h"
-#include "tests/desktop/temporary_folder.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "tests/posix/temporary_folder.h"
 
 namespace glow {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop/screen_pictures.h"
+#include "platform/hosts/posix/picture_saving.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/hosts/desktop/environment_variable.h"
-#include "platform/hosts/desktop/file_writing.h"
-#include "platform/hosts/desktop/indexed_png.h"
+#include "platform/hosts/posix/environment_variable.h"
+#include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/indexed_png.h"
 #include "platform/utf8.h"
 
 namespace glow {

@@ -1,6 +1,6 @@
 #pragma once
 
-// POSIX signals as a desktop host takes them. Each signal handled has a role:
+// POSIX signals as the window and terminal hosts take them. Each signal handled has a role:
 //
 //   stop    ends the run: the first one is kept, and the host exits with
 //           128 + its number (SIGINT, SIGTERM, SIGHUP...);

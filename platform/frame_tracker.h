@@ -1,7 +1,7 @@
 #pragma once
 
 // Whether a host must show the screen again: the screen changed since the
-// host last presented it, or the host's picture was lost and must be drawn
+// host last presented it, or the host's frame was lost and must be drawn
 // in full (the window was resized, exposed or put in full screen, the
 // terminal was resized or came back from a suspend). Hosts that draw only
 // the part that changed also learn which part that is.
@@ -12,7 +12,7 @@
 
 namespace glow {
 
-class PictureTracker {
+class FrameTracker {
 public:
     // What the host shows is no longer known to be the screen: the next
     // present draws everything. A new tracker starts so, as nothing is shown.
@@ -50,10 +50,10 @@ struct ChangedArea {
 ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after);
 
 // What a host must draw to show the screen.
-struct PictureChange {
+struct FrameChange {
     // All of the screen when `everything`; empty when nothing is to be drawn.
     ChangedArea area;
-    // The host's picture was lost: it draws all of it, bars and overlays too.
+    // The host's frame was lost: it draws all of it, bars and overlays too.
     bool everything = false;
 };
 
@@ -65,10 +65,10 @@ public:
 
     // What the host must draw to show `screen` now. From then on the screen
     // counts as presented: the host draws the change before it asks again.
-    PictureChange takeChange(const Screen& screen);
+    FrameChange takeChange(const Screen& screen);
 
 private:
-    PictureTracker tracker_;
+    FrameTracker tracker_;
     ScreenPixels presented_{};
 };
 

@@ -1,4 +1,4 @@
-#include "platform/picture_scaling.h"
+#include "platform/frame_scaling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ Colour32 blend(Colour32 first, Colour32 second, std::uint32_t secondWeight) {
     return redBlue | alphaGreen;
 }
 
-// The first and one past the last picture pixel whose samples touch screen
+// The first and one past the last frame pixel whose samples touch screen
 // pixels [from, to).
 std::pair<int, int> samplesTouching(const std::vector<AxisSample>& samples, int from, int to) {
     const auto begin = std::partition_point(samples.begin(), samples.end(),
@@ -35,7 +35,7 @@ std::pair<int, int> samplesTouching(const std::vector<AxisSample>& samples, int 
 
 }  // namespace
 
-PixelRect pictureRect(int drawableWidth, int drawableHeight) {
+PixelRect frameRect(int drawableWidth, int drawableHeight) {
     if (drawableWidth <= 0 || drawableHeight <= 0) return {};
     int width = drawableWidth;
     int height = drawableWidth * 3 / 4;
@@ -46,15 +46,15 @@ PixelRect pictureRect(int drawableWidth, int drawableHeight) {
     return {(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
 }
 
-int prescaleFactor(int pictureWidth, int pictureHeight) {
-    const int fitting = std::min(pictureWidth / kScreenWidth, pictureHeight / kScreenHeight);
+int prescaleFactor(int frameWidth, int frameHeight) {
+    const int fitting = std::min(frameWidth / kScreenWidth, frameHeight / kScreenHeight);
     if (fitting >= 2) return fitting;
-    // Scaling down by less than 2 still gives every screen pixel a picture
+    // Scaling down by less than 2 still gives every screen pixel a frame
     // pixel of its own.
-    const auto covering = [](int pictureLength, int screenLength) {
-        return (pictureLength + screenLength - 1) / screenLength;
+    const auto covering = [](int frameLength, int screenLength) {
+        return (frameLength + screenLength - 1) / screenLength;
     };
-    return std::max({1, covering(pictureWidth, kScreenWidth), covering(pictureHeight, kScreenHeight)});
+    return std::max({1, covering(frameWidth, kScreenWidth), covering(frameHeight, kScreenHeight)});
 }
 
 PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPerUnit) {
@@ -70,13 +70,13 @@ PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPer
     return {inUnits(kStartWidth), inUnits(kStartHeight)};
 }
 
-std::vector<AxisSample> axisSamples(int screenLength, int prescale, int pictureLength) {
-    if (pictureLength <= 0) return {};
-    std::vector<AxisSample> samples(static_cast<std::size_t>(pictureLength));
+std::vector<AxisSample> axisSamples(int screenLength, int prescale, int frameLength) {
+    if (frameLength <= 0) return {};
+    std::vector<AxisSample> samples(static_cast<std::size_t>(frameLength));
     const int enlargedLength = screenLength * prescale;
-    const double step = static_cast<double>(enlargedLength) / pictureLength;
-    for (int i = 0; i < pictureLength; ++i) {
-        // The picture pixel's centre, in enlarged pixels whose centres lie at
+    const double step = static_cast<double>(enlargedLength) / frameLength;
+    for (int i = 0; i < frameLength; ++i) {
+        // The frame pixel's centre, in enlarged pixels whose centres lie at
         // whole numbers.
         const double position = std::clamp((i + 0.5) * step - 0.5, 0.0, enlargedLength - 1.0);
         const int before = static_cast<int>(std::floor(position));
@@ -92,26 +92,26 @@ std::vector<AxisSample> axisSamples(int screenLength, int prescale, int pictureL
     return samples;
 }
 
-void PictureScaler::resize(int pictureWidth, int pictureHeight) {
-    const int prescale = prescaleFactor(pictureWidth, pictureHeight);
-    columns_ = axisSamples(kScreenWidth, prescale, pictureWidth);
-    rows_ = axisSamples(kScreenHeight, prescale, pictureHeight);
+void FrameScaler::resize(int frameWidth, int frameHeight) {
+    const int prescale = prescaleFactor(frameWidth, frameHeight);
+    columns_ = axisSamples(kScreenWidth, prescale, frameWidth);
+    rows_ = axisSamples(kScreenHeight, prescale, frameHeight);
 }
 
-PixelRect PictureScaler::pictureAreaOf(const ChangedArea& area) const {
+PixelRect FrameScaler::frameAreaOf(const ChangedArea& area) const {
     if (area.empty()) return {};
     const auto [left, right] = samplesTouching(columns_, area.left, area.right);
     const auto [top, bottom] = samplesTouching(rows_, area.top, area.bottom);
     return {left, top, right - left, bottom - top};
 }
 
-void PictureScaler::draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area,
-                         Colour32* picture, int pitch) const {
+void FrameScaler::draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area,
+                       Colour32* frame, int pitch) const {
     for (int y = area.y; y < area.y + area.height; ++y) {
         const AxisSample& row = rows_[static_cast<std::size_t>(y)];
         const ColourNumber* upper = &screen[static_cast<std::size_t>(row.first) * kScreenWidth];
         const ColourNumber* lower = &screen[static_cast<std::size_t>(row.second) * kScreenWidth];
-        Colour32* out = picture + static_cast<std::ptrdiff_t>(y) * pitch;
+        Colour32* out = frame + static_cast<std::ptrdiff_t>(y) * pitch;
         for (int x = area.x; x < area.x + area.width; ++x) {
             const AxisSample& column = columns_[static_cast<std::size_t>(x)];
             const Colour32 top =

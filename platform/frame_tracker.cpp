@@ -1,4 +1,4 @@
-#include "platform/picture_tracker.h"
+#include "platform/frame_tracker.h"
 
 #include <cstring>
 
@@ -36,9 +36,9 @@ ChangedArea differingArea(const ScreenPixels& before, const ScreenPixels& after)
     return {left, top, right, bottom};
 }
 
-PictureChange ChangedAreaTracker::takeChange(const Screen& screen) {
+FrameChange ChangedAreaTracker::takeChange(const Screen& screen) {
     if (!tracker_.mustPresent(screen)) return {};
-    PictureChange change;
+    FrameChange change;
     change.everything = tracker_.repaintForced();
     change.area = change.everything ? ChangedArea{0, 0, kScreenWidth, kScreenHeight}
                                     : differingArea(presented_, screen.pixels());

@@ -1,7 +1,7 @@
-// Signal handling shared by the desktop hosts: stops, notices, the restore
+// Signal handling shared by the window and terminal hosts: stops, notices, the restore
 // hook of fatal signals, ignored signals left ignored, waking the host.
 
-#include "platform/hosts/desktop/host_signals.h"
+#include "platform/hosts/posix/host_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop/host_signals.h"
+#include "platform/hosts/posix/host_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>

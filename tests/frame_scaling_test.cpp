@@ -1,4 +1,4 @@
-#include "platform/picture_scaling.h"
+#include "platform/frame_scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace glow {
 namespace {
 
-TEST(PictureRect, IsTheLargestCentred4To3Rectangle) {
+TEST(FrameRect, IsTheLargestCentred4To3Rectangle) {
     struct Case {
         int width;
         int height;
@@ -21,7 +21,7 @@ TEST(PictureRect, IsTheLargestCentred4To3Rectangle) {
         {1001, 751, {0, 0, 1001, 750}},    {0, 0, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pictureRect(c.width, c.height), c.expected) << c.width << " x " << c.height;
+        EXPECT_EQ(frameRect(c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
 
 TEST(PrescaleFactor, FitsFromTwiceTheScreenAndCoversBelowThat) {
@@ -39,27 +39,27 @@ TEST(PrescaleFactor, FitsFromTwiceTheScreenAndCoversBelowThat) {
         EXPECT_EQ(prescaleFactor(c.width, c.height), c.factor) << c.width << " x " << c.height;
 }
 
-// Below twice the screen's size the picture is scaled down from a larger
-// whole multiple: no screen pixel is lost, and many picture pixels along an
+// Below twice the screen's size the frame is scaled down from a larger
+// whole multiple: no screen pixel is lost, and many frame pixels along an
 // axis show one screen pixel alone (enlarged once and smoothed, nearly none
 // would).
-TEST(AxisSamples, SmallPicturesKeepEveryScreenPixelAndManySharpOnes) {
+TEST(AxisSamples, SmallFramesKeepEveryScreenPixelAndManySharpOnes) {
     for (const PixelSize size : {PixelSize{320, 240}, PixelSize{400, 300}, PixelSize{500, 375},
                                  PixelSize{600, 450}, PixelSize{639, 479}}) {
         const int factor = prescaleFactor(size.width, size.height);
-        for (const auto& [screenLength, pictureLength] :
+        for (const auto& [screenLength, frameLength] :
              {std::pair{kScreenWidth, size.width}, std::pair{kScreenHeight, size.height}}) {
             std::vector<bool> shown(static_cast<std::size_t>(screenLength), false);
             int sharp = 0;
-            for (const AxisSample& sample : axisSamples(screenLength, factor, pictureLength)) {
+            for (const AxisSample& sample : axisSamples(screenLength, factor, frameLength)) {
                 shown[sample.secondWeight > 128 ? sample.second : sample.first] = true;
                 sharp += sample.first == sample.second;
             }
             EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0)
-                << "screen pixels without a picture pixel of their own at " << size.width << " x "
-                << size.height << ", length " << pictureLength;
-            EXPECT_GE(sharp * 3, pictureLength) << size.width << " x " << size.height << ", length "
-                                                << pictureLength << ": " << sharp << " sharp";
+                << "screen pixels without a frame pixel of their own at " << size.width << " x "
+                << size.height << ", length " << frameLength;
+            EXPECT_GE(sharp * 3, frameLength) << size.width << " x " << size.height << ", length "
+                                              << frameLength << ": " << sharp << " sharp";
         }
     }
 }
@@ -101,7 +101,7 @@ TEST(AxisSamples, AnExactMultipleIsSharp) {
     }
 }
 
-// Enlarged 4 times to 800 rows and smoothed to 960: 4.8 picture rows per
+// Enlarged 4 times to 800 rows and smoothed to 960: 4.8 frame rows per
 // screen row, of which only those at a row's edge blend two screen rows.
 TEST(AxisSamples, TheSmoothScaleSoftensOnlyTheEdges) {
     const std::vector<AxisSample> rows = axisSamples(200, 4, 960);
@@ -128,29 +128,29 @@ protected:
         colours.fill(0);
         colours[15] = kWhite;
     }
-    // The whole picture at the given size.
+    // The whole frame at the given size.
     std::vector<Colour32> drawn(int width, int height) {
         scaler.resize(width, height);
-        std::vector<Colour32> picture(static_cast<std::size_t>(width * height), 0xdeadbeef);
-        scaler.draw(screen, colours, {0, 0, width, height}, picture.data(), width);
-        return picture;
+        std::vector<Colour32> frame(static_cast<std::size_t>(width * height), 0xdeadbeef);
+        scaler.draw(screen, colours, {0, 0, width, height}, frame.data(), width);
+        return frame;
     }
     ScreenPixels screen{};
     ColourTable colours{};
-    PictureScaler scaler;
+    FrameScaler scaler;
 };
 
 TEST_F(ScaledScreen, APixelBecomesASharpBlockWithSoftenedEdgesInsideItsArea) {
     screen[10 * kScreenWidth + 10] = 15;
     const int width = 1000;  // enlarged 3 times to 960 x 600, then to 1000 x 750
     const int height = 750;
-    const std::vector<Colour32> picture = drawn(width, height);
-    const PixelRect area = scaler.pictureAreaOf({10, 10, 11, 11});
+    const std::vector<Colour32> frame = drawn(width, height);
+    const PixelRect area = scaler.frameAreaOf({10, 10, 11, 11});
     int white = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Colour32 colour = picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                            static_cast<std::size_t>(x)];
+            const Colour32 colour = frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                          static_cast<std::size_t>(x)];
             const bool inside =
                 x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
             if (!inside) {
@@ -163,7 +163,7 @@ TEST_F(ScaledScreen, APixelBecomesASharpBlockWithSoftenedEdgesInsideItsArea) {
             EXPECT_EQ(colour, (red << 16) | (red << 8) | red) << x << ", " << y;
         }
     }
-    // 3.125 x 3.75 picture pixels a screen pixel: at least 2 x 2 fully white.
+    // 3.125 x 3.75 frame pixels a screen pixel: at least 2 x 2 fully white.
     EXPECT_GE(white, 4);
     EXPECT_LE(area.width, 6);
     EXPECT_LE(area.height, 6);
@@ -174,12 +174,12 @@ TEST_F(ScaledScreen, DrawingAnAreaTouchesNothingOutsideIt) {
     const int width = 1280;
     const int height = 960;
     scaler.resize(width, height);
-    std::vector<Colour32> picture(static_cast<std::size_t>(width * height), 0);
-    const PixelRect area = scaler.pictureAreaOf({8, 16, 16, 24});
-    scaler.draw(screen, colours, area, picture.data(), width);
+    std::vector<Colour32> frame(static_cast<std::size_t>(width * height), 0);
+    const PixelRect area = scaler.frameAreaOf({8, 16, 16, 24});
+    scaler.draw(screen, colours, area, frame.data(), width);
     EXPECT_EQ(area, (PixelRect{32, 76, 32, 40}));
     int drawnPixels = 0;
-    for (Colour32 colour : picture)
+    for (Colour32 colour : frame)
         drawnPixels += colour != 0;
     EXPECT_EQ(drawnPixels, area.width * area.height);
 }
