@@ -1,5 +1,7 @@
 #include "platform/game_pad.h"
 
+#include "platform/pc_keyboard.h"
+
 namespace glow {
 namespace {
 

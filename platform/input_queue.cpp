@@ -4,16 +4,6 @@
 
 namespace glow {
 
-std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char commandCharacter,
-                                            PcModifiers modifiers) {
-    const bool enter = key == PcKey::enter || key == PcKey::keypadEnter;
-    if (modifiers.alt && enter) return HostAction::toggleFullscreen;
-    if (modifiers.alt) return std::nullopt;
-    if (key == PcKey::printScreen && !modifiers.ctrl) return HostAction::saveScreen;
-    if (!key && modifiers.ctrl && commandCharacter == 's') return HostAction::saveScreen;
-    return std::nullopt;
-}
-
 void InputQueue::pushKey(KeyText key) {
     if (!key.empty()) entries_.emplace_back(std::move(key));
 }

@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <variant>
 
 #include "platform/keys.h"
@@ -30,14 +29,6 @@
 namespace glow {
 
 enum class HostAction { saveScreen, toggleFullscreen };
-
-// The host's own keys: Ctrl+S and PrtSc save the screen, Alt+Enter toggles
-// full screen. `key`: the pressed key's place in the PC keyboard's table, if
-// it has one; `commandCharacter`: what a typing key stands for with Ctrl
-// (commandCharacterOfKey). A host acts once a press: the repeats of a held
-// key give nothing, neither a key text.
-std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char commandCharacter,
-                                            PcModifiers modifiers);
 
 class InputQueue {
 public:

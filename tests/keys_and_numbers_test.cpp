@@ -5,6 +5,8 @@
 #include "platform/codepage437.h"
 #include "platform/keys.h"
 #include "platform/numbers.h"
+#include "platform/pc_keyboard.h"
+#include "platform/us_layout.h"
 
 namespace glow {
 namespace {
@@ -159,8 +161,8 @@ TEST(UsLayout, TheCharacterAtAKeysPlace) {
         {"Numpad1", 0x59, false, false, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(usLayoutCharacter(c.usbUsage, c.shift, c.capsLock), c.character) << c.code;
-        EXPECT_EQ(usLayoutCharacter(std::string_view(c.code), c.shift, c.capsLock), c.character) << c.code;
+        EXPECT_EQ(usKeyAt(c.usbUsage).character(c.shift, c.capsLock), c.character) << c.code;
+        EXPECT_EQ(usKeyAt(std::string_view(c.code)).character(c.shift, c.capsLock), c.character) << c.code;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/codepage437.h"
+#include "platform/pc_keyboard.h"
 #include "platform/utf8.h"
 
 namespace glow {

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "platform/codepage437.h"
 #include "platform/utf8.h"
 
 namespace glow {
@@ -82,62 +81,48 @@ std::optional<char32_t> characterOf(std::string_view key) {
 bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& queue) {
     if (event.meta) return false;
     if (isModifierOrLock(event.code)) return true;
-    const PcModifiers pc{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt, .numLock = false};
-
-    const std::optional<PcKey> pcKey = pcKeyAt(event.code);
-
-    // Alt with keypad digits types a character code, given when Alt goes up.
-    if (altCode_.press(pcKey, pc.alt, event.repeat)) return true;
-
     const std::optional<char32_t> character = characterOf(event.key);
-    const char command = commandCharacterOfKey(character, usLayoutCharacter(event.code, false));
-    if (const auto action = hostActionOfPress(pcKey, command, pc)) {
-        if (!event.repeat) queue.pushAction(*action);
-        return true;
-    }
-
-    if (event.altGraph && character) {
-        // AltGr types a character of its own, whatever Ctrl and Alt say.
-        if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
-        return true;
-    }
-    if (pcKey) {
-        // The browser applies NumLock: a keypad key with a digit or point
-        // types what the layout puts there (a comma on some), or it moves.
-        const bool keypadTypes = character && pcKeyCodes(*pcKey).numLockCharacter != 0;
-        if (keypadTypes && !pc.ctrl && !pc.alt) {
-            if (const auto code = codeOfTypedCharacter(*character)) queue.pushKey(characterKey(*code));
+    // The browser applies NumLock: a keypad key that types a character has
+    // NumLock on as the PC sees it (Shift turning it round), one that moves
+    // has it off.
+    const KeyPress press{
+        .pcKey = pcKeyAt(event.code),
+        .usKey = usKeyAt(event.code),
+        .character = character,
+        .modifiers = {.shift = event.shift,
+                      .ctrl = event.ctrl,
+                      .alt = event.alt,
+                      .numLock = character.has_value() != event.shift},
+        .capsLock = event.capsLock,
+        .thirdLevel = event.altGraph,
+        .held = event.repeat,
+    };
+    PressOutcome outcome = keyboard_.press(press);
+    switch (outcome.kind) {
+        case PressOutcome::Kind::keypadDigit: return true;
+        case PressOutcome::Kind::hostAction:
+            if (outcome.action) queue.pushAction(*outcome.action);
             return true;
-        }
-        PcModifiers moving = pc;
-        moving.numLock = pc.shift;  // so that the table gives the moving key's code
-        queue.pushKey(pcKeyText(*pcKey, moving));
-        return true;
+        case PressOutcome::Kind::notOnThePc: return false;  // the browser's (zoom, say)
+        case PressOutcome::Kind::typing:
+            if (!character) return false;  // dead keys, input methods, media keys
+            // Where the layout types what code page 437 lacks, the key's US character.
+            queue.pushKey(typedKeyText(press, *character));
+            return true;
+        case PressOutcome::Kind::keyText: break;
     }
-    if (pc.alt || pc.ctrl) {
-        KeyText text = pc.alt ? altKeyText(command) : ctrlKeyText(command);
-        if (text.empty()) return false;  // nothing on the PC: the browser's (zoom, say)
-        queue.pushKey(std::move(text));
-        return true;
-    }
-    if (!character) return false;  // dead keys, input methods, media keys
-    // Where the layout types what code page 437 lacks, the key's US character.
-    const std::optional<std::uint8_t> code =
-        codeOfTypedKey(*character, usLayoutCharacter(event.code, pc.shift, event.capsLock));
-    if (code) queue.pushKey(characterKey(*code));
+    queue.pushKey(std::move(outcome.text));
     return true;
 }
 
 bool KeyboardTranslator::keyUp(const KeyboardEventFields& event, InputQueue& queue) {
     if (!isAltKey(event.code)) return false;
-    if (!event.alt) {
-        if (const auto code = altCode_.altReleased()) queue.pushKey(characterKey(*code));
-    }
+    if (!event.alt) queue.pushKey(keyboard_.altReleased());
     // Alt going up alone would open the browser's menu on some systems.
     return true;
 }
 
-void KeyboardTranslator::focusLost() { altCode_.drop(); }
+void KeyboardTranslator::focusLost() { keyboard_.keyboardLeft(); }
 
 PadButton padButtonOfStandardIndex(int index) {
     switch (index) {

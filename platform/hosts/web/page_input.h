@@ -22,6 +22,7 @@
 
 #include "platform/game_pad.h"
 #include "platform/input_queue.h"
+#include "platform/keyboard_rules.h"
 #include "platform/keys.h"
 
 namespace glow {
@@ -52,7 +53,7 @@ public:
     void focusLost();
 
 private:
-    KeypadCharacterCode altCode_;
+    PcKeyboard keyboard_;
 };
 
 // The Gamepad API's standard mapping: button 0 is A, 1 B, 2 X, 3 Y, 4 and 5

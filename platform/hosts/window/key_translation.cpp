@@ -46,15 +46,6 @@ std::optional<PcKey> pcKeyAt(SDL_Scancode scancode) {
     return std::nullopt;
 }
 
-// What a typing key stands for with Ctrl or Alt. SDL's key code is the
-// character the key types without Shift, for keys that type one.
-char commandCharacter(SDL_Scancode scancode, SDL_Keycode keycode) {
-    const bool typesCharacter = keycode > 0 && (keycode & SDLK_SCANCODE_MASK) == 0;
-    return commandCharacterOfKey(
-        typesCharacter ? std::optional(static_cast<char32_t>(keycode)) : std::nullopt,
-        usLayoutCharacter(static_cast<std::uint16_t>(scancode), false));
-}
-
 PcModifiers pcModifiers(std::uint16_t modifiers) {
     return {.shift = (modifiers & KMOD_SHIFT) != 0,
             .ctrl = (modifiers & KMOD_CTRL) != 0,
@@ -68,6 +59,19 @@ bool isModifierOrLock(SDL_Scancode scancode) {
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
+// A press as the keyboard rules take it. SDL's key code is the character
+// the key types without Shift, for keys that type one; its scan code is the
+// key's USB usage.
+KeyPress keyPressOf(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers, bool held = false) {
+    const bool typesCharacter = keycode > 0 && (keycode & SDLK_SCANCODE_MASK) == 0;
+    return {.pcKey = pcKeyAt(scancode),
+            .usKey = usKeyAt(static_cast<std::uint16_t>(scancode)),
+            .character = typesCharacter ? std::optional(static_cast<char32_t>(keycode)) : std::nullopt,
+            .modifiers = pcModifiers(modifiers),
+            .capsLock = (modifiers & KMOD_CAPS) != 0,
+            .held = held};
+}
+
 char32_t lowerAscii(char32_t character) {
     return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
 }
@@ -75,15 +79,8 @@ char32_t lowerAscii(char32_t character) {
 }  // namespace
 
 std::optional<KeyText> keyTextOfPress(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers) {
-    const PcModifiers pc = pcModifiers(modifiers);
-    if (const auto key = pcKeyAt(scancode)) return pcKeyText(*key, pc);
     if (isModifierOrLock(scancode)) return KeyText();
-
-    // Typing keys type their text alone and with Shift.
-    const char key = commandCharacter(scancode, keycode);
-    if (pc.alt) return altKeyText(key);
-    if (pc.ctrl) return ctrlKeyText(key);
-    return std::nullopt;
+    return keyTextOfPress(keyPressOf(scancode, keycode, modifiers));
 }
 
 KeyText keyTextOfControllerButton(std::uint8_t button) {
@@ -151,7 +148,7 @@ void KeyTranslator::feed(const SDL_Event& event, InputQueue& queue) {
     if (focusLost) keyboardLeft();
 }
 
-void KeyTranslator::keyboardLeft() { altCode_.drop(); }
+void KeyTranslator::keyboardLeft() { keyboard_.keyboardLeft(); }
 
 void KeyTranslator::finishBatch(InputQueue& queue) {
     settleRightAltPress(queue);
@@ -160,50 +157,45 @@ void KeyTranslator::finishBatch(InputQueue& queue) {
 
 void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQueue& queue) {
     const SDL_Keysym& key = event.keysym;
-    const SDL_Scancode scancode = key.scancode;
     const std::uint16_t modifiers = key.mod;
-    if (isModifierOrLock(scancode)) return;
-    const PcModifiers pc = pcModifiers(modifiers);
-    const std::optional<PcKey> pcKey = pcKeyAt(scancode);
-
-    // Alt with keypad digits types a character code, given when Alt goes up.
-    if (altCode_.press(pcKey, pc.alt, held)) {
+    if (isModifierOrLock(key.scancode)) return;
+    const KeyPress press = keyPressOf(key.scancode, key.sym, modifiers, held);
+    PressOutcome outcome = keyboard_.press(press);
+    using Kind = PressOutcome::Kind;
+    if (outcome.kind == Kind::keypadDigit) {
         nextText_ = NextText::owned;
         return;
     }
-    if (const auto action = hostActionOfPress(pcKey, commandCharacter(scancode, key.sym), pc)) {
-        if (!held) queue.pushAction(*action);
+    if (outcome.kind == Kind::hostAction) {
+        if (outcome.action) queue.pushAction(*outcome.action);
         nextText_ = NextText::owned;
         return;
     }
 
-    const std::optional<KeyText> meaning = keyTextOfPress(scancode, key.sym, modifiers);
     const bool rightAltAlone = (modifiers & KMOD_RALT) != 0 && (modifiers & KMOD_LALT) == 0;
-    if (rightAltAlone &&
-        !keyTextOfPress(scancode, key.sym, static_cast<std::uint16_t>(modifiers & ~(KMOD_ALT | KMOD_CTRL)))) {
-        rightAltPress_ = RightAltPress{meaning.value_or(KeyText()), static_cast<char32_t>(key.sym)};
+    if (rightAltAlone && !press.pcKey) {
+        rightAltPress_ = RightAltPress{std::move(outcome.text), static_cast<char32_t>(key.sym)};
         return;
     }
-    if (!meaning) {
+    if (outcome.kind == Kind::typing) {
         // Its text comes next; a third-level character (AltGr) is no
         // character of the key's place.
-        if ((modifiers & (KMOD_RALT | KMOD_MODE)) == 0)
-            typingKey_ = TypingKey{scancode, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CAPS) != 0};
+        if ((modifiers & (KMOD_RALT | KMOD_MODE)) == 0) typingKey_ = press;
         return;
     }
-    queue.pushKey(*meaning);
+    queue.pushKey(std::move(outcome.text));
     nextText_ = NextText::owned;
 }
 
 void KeyTranslator::onKeyUp(const SDL_Keysym& key) {
     const bool altKey = key.scancode == SDL_SCANCODE_LALT || key.scancode == SDL_SCANCODE_RALT;
     if (!altKey || (key.mod & KMOD_ALT) != 0) return;
-    if (const auto code = altCode_.altReleased()) enteredAltCode_ = code;
+    if (KeyText code = keyboard_.altReleased(); !code.empty()) enteredAltCode_ = std::move(code);
 }
 
 void KeyTranslator::giveEnteredAltCode(InputQueue& queue) {
     if (!enteredAltCode_) return;
-    queue.pushKey(characterKey(*enteredAltCode_));
+    queue.pushKey(std::move(*enteredAltCode_));
     enteredAltCode_.reset();
 }
 
@@ -217,13 +209,11 @@ void KeyTranslator::onText(std::string_view utf8, InputQueue& queue) {
         nextText_ = altGr ? NextText::typed : NextText::owned;
         rightAltPress_.reset();
     }
-    const std::optional<TypingKey> typingKey = std::exchange(typingKey_, std::nullopt);
+    const std::optional<KeyPress> typingKey = std::exchange(typingKey_, std::nullopt);
     if (nextText_ == NextText::owned) return;
     // One character typed by one key: the key's place may decide.
     if (typingKey && characters.size() == 1) {
-        const char us = usLayoutCharacter(static_cast<std::uint16_t>(typingKey->scancode), typingKey->shift,
-                                          typingKey->capsLock);
-        if (const auto code = codeOfTypedKey(characters.front(), us)) queue.pushKey(characterKey(*code));
+        queue.pushKey(typedKeyText(*typingKey, characters.front()));
         return;
     }
     for (char32_t character : characters) {

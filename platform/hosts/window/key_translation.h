@@ -8,7 +8,7 @@
 // layout, dead keys, AltGr), and where a layout types a character the code
 // page lacks (Cyrillic, Greek...), the key's character on the US layout;
 // the PC's control characters and extended keys with their Shift, Ctrl and
-// Alt forms (the table of platform/keys.h, also for the codes the program is
+// Alt forms (the table of platform/pc_keyboard.h, also for the codes the program is
 // not given: Platform::pollKey drops those); NumLock on the keypad; Alt with
 // keypad digits entering a character code when Alt goes up in the window;
 // the host's own keys (Ctrl+S and PrtSc save a picture, Alt+Enter toggles
@@ -25,6 +25,7 @@
 
 #include "platform/game_pad.h"
 #include "platform/input_queue.h"
+#include "platform/keyboard_rules.h"
 #include "platform/keys.h"
 
 namespace glow {
@@ -62,14 +63,6 @@ private:
         char32_t plainCharacter;
     };
 
-    // The key pressed last, when it types: where the layout types a
-    // character code page 437 lacks, the key's place decides.
-    struct TypingKey {
-        SDL_Scancode scancode;
-        bool shift;
-        bool capsLock;
-    };
-
     // `held`: the press repeats a key held down.
     void onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQueue& queue);
     void onKeyUp(const SDL_Keysym& key);
@@ -80,11 +73,13 @@ private:
 
     NextText nextText_ = NextText::typed;
     std::optional<RightAltPress> rightAltPress_;
-    KeypadCharacterCode altCode_;
+    PcKeyboard keyboard_;
     // A code entered by an Alt release: given before the next key or at the
     // end of the batch, dropped when the window loses the focus first.
-    std::optional<std::uint8_t> enteredAltCode_;
-    std::optional<TypingKey> typingKey_;
+    std::optional<KeyText> enteredAltCode_;
+    // The key pressed last, when it types: where the layout types a
+    // character code page 437 lacks, the key's place decides.
+    std::optional<KeyPress> typingKey_;
     SDL_Scancode lastPressed_ = SDL_SCANCODE_UNKNOWN;  // with no key event since
     PadAxisKeys axisKeys_;
 };
