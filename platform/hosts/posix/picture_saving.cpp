@@ -11,6 +11,7 @@
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "platform/program_identity.h"
 #include "platform/utf8.h"
 
 namespace glow {
@@ -147,7 +148,7 @@ std::string SaveNotice::text(std::size_t room) const {
 }
 
 std::string programTitle(std::string_view notice) {
-    std::string title = "Velmaronque Glowmarquint 2.0";
+    std::string title(identity::kNameAndVersion);
     if (!notice.empty()) title.append(" - ").append(notice);
     return title;
 }
