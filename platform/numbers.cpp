@@ -27,8 +27,4 @@ std::int16_t toInt16(float value) {
     return static_cast<std::int16_t>(rounded);
 }
 
-int hundredthsToNextHalfSecond(int hundredthsOfDay) {
-    return kHundredthsPerHalfSecond - hundredthsOfDay % kHundredthsPerHalfSecond;
-}
-
 }  // namespace glow

@@ -22,8 +22,4 @@ float halfSecondCount(float clockSeconds);
 // Values outside the 16-bit range saturate.
 std::int16_t toInt16(float value);
 
-// Hundredths from the given hundredth of the day to the next moment at which
-// the half-second count changes (1..50); midnight counts as such a moment.
-int hundredthsToNextHalfSecond(int hundredthsOfDay);
-
 }  // namespace glow

@@ -72,7 +72,6 @@ public:
     void captureBlock(int x1, int y1, int x2, int y2, PixelBlock& into) const;
     void xorBlock(int x, int y, const PixelBlock& block);
 
-    bool inGraphicsMode() const { return graphicsMode_; }
     const ScreenPixels& pixels() const { return pixels_; }
     ColourNumber pixel(int x, int y) const { return pixels_[pixelIndex(x, y)]; }
     const std::array<Rgb6, 256>& palette() const { return palette_; }

@@ -214,9 +214,6 @@ TEST(Clock, HalfSecondCountChangesExactlyEveryFiftyHundredths) {
         ASSERT_EQ(count, static_cast<float>(wholeHalfSeconds));
         previous = count;
     }
-    EXPECT_EQ(hundredthsToNextHalfSecond(0), 50);
-    EXPECT_EQ(hundredthsToNextHalfSecond(49), 1);
-    EXPECT_EQ(hundredthsToNextHalfSecond(kHundredthsPerDay - 1), 1);
 }
 
 TEST(Numbers, ToInt16RoundsTiesToEven) {
