@@ -1,3 +1,26 @@
+// The editor, step by step over program-wide state.
+//
+// Details that look like slips are the exact behaviour; keep them:
+// - Scalars are single-precision floats and turn into grid indexes and
+//   pixel positions by rounding ties to even (toInt16); the blink compares
+//   float half-second counts, which drop to 0 at midnight. Guarded by
+//   Clock.MidnightWhileIdle*, ClockAtMidnight.*, Numbers.ToInt16RoundsTiesToEven.
+// - Moves and the block's place are additions of negative numbers
+//   (`+ (-1)`, `* 8 + (-8)`), in float like the rest. Guarded by
+//   Editing.ArrowsStopAtTheFourEdges, Editing.BlockOverAWhiteGlyphShowsItInBlack.
+// - run() clears the screen twice around the cursor's start, and no clear
+//   resets the cursor-shown flag: a title key read while the block shows
+//   starts the editor with flag and screen out of step, which the top-left
+//   check of every pass mends. Guarded by FlagOutOfStep.*,
+//   StartUp.BlankBoardWithTheBlockBlinkingAtTheTopLeft.
+// - toUpper also raises the second byte of an extended key, so Alt+F1, F4,
+//   F6 and F9 move like the arrows. Guarded by ToUpper.ChangesOnlyLowerCaseAsciiLetters.
+// - The loop counters are shared state, not locals; X blanks the cell and
+//   then the board; Escape leaves before the range corrections; paste before
+//   copy gives glyph 0 and colour 0, corrected to a blank in colour 1; the
+//   farewell screen blinks against the tick stored before it. Guarded by
+//   Editing.*, OutputView.*, Farewell.*.
+
 #include "editor/program.h"
 
 #include "editor/texts.h"
