@@ -1,7 +1,5 @@
 #include "platform/game_pad.h"
 
-#include "platform/pc_keyboard.h"
-
 namespace glow {
 namespace {
 
@@ -13,12 +11,15 @@ struct AxisEnds {
     KeyText positive;
 };
 
+// The left stick moves like the D-pad.
 AxisEnds axisEnds(PadAxis axis) {
     switch (axis) {
-        case PadAxis::leftStickX: return {extendedKey(scan::kLeft), extendedKey(scan::kRight)};
-        case PadAxis::leftStickY: return {extendedKey(scan::kUp), extendedKey(scan::kDown)};
-        case PadAxis::leftTrigger: return {{}, "-"};
-        case PadAxis::rightTrigger: return {{}, "+"};
+        case PadAxis::leftStickX:
+            return {keyTextOfPadButton(PadButton::dpadLeft), keyTextOfPadButton(PadButton::dpadRight)};
+        case PadAxis::leftStickY:
+            return {keyTextOfPadButton(PadButton::dpadUp), keyTextOfPadButton(PadButton::dpadDown)};
+        case PadAxis::leftTrigger: return {{}, keyTextOfPadButton(PadButton::leftTrigger)};
+        case PadAxis::rightTrigger: return {{}, keyTextOfPadButton(PadButton::rightTrigger)};
     }
     return {};
 }
@@ -26,20 +27,8 @@ AxisEnds axisEnds(PadAxis axis) {
 }  // namespace
 
 KeyText keyTextOfPadButton(PadButton button) {
-    switch (button) {
-        case PadButton::dpadUp: return extendedKey(scan::kUp);
-        case PadButton::dpadDown: return extendedKey(scan::kDown);
-        case PadButton::dpadLeft: return extendedKey(scan::kLeft);
-        case PadButton::dpadRight: return extendedKey(scan::kRight);
-        case PadButton::a: return "A";
-        case PadButton::b: return "B";
-        case PadButton::x: return "X";
-        case PadButton::y: return extendedKey(scan::kF1);  // matches no command
-        case PadButton::leftShoulder: return "L";
-        case PadButton::rightShoulder: return "R";
-        case PadButton::start: return pcKeyText(PcKey::escape, {});
-        case PadButton::back: return characterKey(' ');
-        case PadButton::other: return {};
+    for (const PadLegendRow& row : kPadLegend) {
+        if (row.button == button) return row.keyText();
     }
     return {};
 }

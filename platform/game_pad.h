@@ -4,31 +4,72 @@
 // the keys of the title screen's legend on a standard pad's layout. The
 // on-screen pad of touch screens presses the same legend buttons.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/keys.h"
 
 namespace glow {
 
-// The buttons of a standard pad (the Xbox layout's names).
-enum class PadButton {
+// The controls of a standard pad (the Xbox layout's names), numbered as the
+// Gamepad API's standard mapping numbers its buttons: the triggers are
+// buttons 6 and 7 there, the guide button 16.
+enum class PadButton : std::uint8_t {
     a,
     b,
     x,
     y,
-    back,
-    start,
     leftShoulder,
     rightShoulder,
+    leftTrigger,
+    rightTrigger,
+    back,
+    start,
+    leftStick,
+    rightStick,
     dpadUp,
     dpadDown,
     dpadLeft,
     dpadRight,
-    other,  // sticks pressed in, guide...: nothing
+    guide,
+    other,  // a button the standard mapping does not have
 };
+
+// One control of the legend: the key it presses. The window's controller,
+// the page's game pads and on-screen pad follow this table, and tests hold
+// the page's on-screen pad and the manual page to it. Controls it leaves
+// out press nothing.
+struct PadLegendRow {
+    PadButton button;
+    std::string_view name;     // the control, as the manual page names it
+    std::string_view keyName;  // the key it presses, as the manual page names it
+    bool extended;             // the key text: NUL and `code`, else `code` alone
+    std::uint8_t code;
+    KeyText keyText() const { return extended ? extendedKey(code) : characterKey(code); }
+};
+
+// clang-format off
+inline constexpr std::array<PadLegendRow, 14> kPadLegend = {{
+    {PadButton::dpadUp,        "D-pad up",       "Up",     true,  scan::kUp},
+    {PadButton::dpadDown,      "D-pad down",     "Down",   true,  scan::kDown},
+    {PadButton::dpadLeft,      "D-pad left",     "Left",   true,  scan::kLeft},
+    {PadButton::dpadRight,     "D-pad right",    "Right",  true,  scan::kRight},
+    {PadButton::a,             "A",              "A",      false, 'A'},
+    {PadButton::b,             "B",              "B",      false, 'B'},
+    {PadButton::x,             "X",              "X",      false, 'X'},
+    {PadButton::y,             "Y",              "F1",     true,  scan::kF1},  // matches no command
+    {PadButton::leftShoulder,  "left shoulder",  "L",      false, 'L'},
+    {PadButton::rightShoulder, "right shoulder", "R",      false, 'R'},
+    {PadButton::leftTrigger,   "left trigger",   "-",      false, '-'},
+    {PadButton::rightTrigger,  "right trigger",  "+",      false, '+'},
+    {PadButton::start,         "Start",          "Escape", false, 27},
+    {PadButton::back,          "Back (Select)",  "Space",  false, ' '},
+}};
+// clang-format on
 
 // The axes that press keys. A stick's travel runs from -1 (left, up) to 1
 // (right, down); a trigger's from 0 to 1.

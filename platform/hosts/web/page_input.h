@@ -56,13 +56,11 @@ private:
     PcKeyboard keyboard_;
 };
 
-// The Gamepad API's standard mapping: button 0 is A, 1 B, 2 X, 3 Y, 4 and 5
-// the shoulders, 6 and 7 the triggers, 8 Back, 9 Start, 12 to 15 the D-pad.
-PadButton padButtonOfStandardIndex(int index);
 // The trigger of a standard button index (6, 7), if it is one.
 std::optional<PadAxis> triggerOfStandardIndex(int index);
 
-// A press of a standard button as a key text. A trigger pressed as a button
+// A press of a button of the Gamepad API's standard mapping (PadButton
+// numbers them) as a key text. A trigger pressed as a button
 // (the on-screen pad's - and +) gives the key of its full travel.
 KeyText keyTextOfStandardButton(int index);
 
