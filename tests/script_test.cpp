@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/scripted_run.h"
 #include "platform/hosts/scripted/script.h"
@@ -81,6 +82,25 @@ TEST(Script, KeyNames) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(keyTextOfToken(c.token), c.text) << c.token;
+}
+
+TEST(Script, EveryKeyTextHasATokenThatReadsBackAsIt) {
+    std::vector<KeyText> keys;
+    for (int code = 1; code < 256; ++code)
+        keys.push_back(characterKey(static_cast<std::uint8_t>(code)));
+    for (int code = 0; code < 256; ++code)
+        keys.push_back(extendedKey(static_cast<std::uint8_t>(code)));
+    for (const KeyText& key : keys) {
+        const std::string token = tokenOfKeyText(key);
+        const Script script = parseScript("0.00 key " + token + "\n");
+        ASSERT_EQ(script.keys.size(), 1u) << token;
+        EXPECT_EQ(script.keys[0].text, key) << token;
+    }
+    EXPECT_EQ(tokenOfKeyText(characterKey(9)), "Tab");
+    EXPECT_EQ(tokenOfKeyText(characterKey(1)), "Ctrl+A");
+    EXPECT_EQ(tokenOfKeyText(extendedKey(0x94)), "ext 0x94");
+    EXPECT_EQ(tokenOfKeyText(characterKey(200)), "byte 200");
+    EXPECT_EQ(tokenOfKeyText(""), "");
 }
 
 TEST(Script, MalformedLinesNameTheirLine) {

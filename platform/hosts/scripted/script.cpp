@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -195,6 +196,25 @@ KeyText keyTextOfToken(std::string_view token) {
     const auto found = keys.find(token);
     if (found == keys.end()) throw std::invalid_argument("unknown key " + quotedWord(token));
     return found->second;
+}
+
+std::string tokenOfKeyText(std::string_view key) {
+    if (key.empty()) return {};
+    const auto code = static_cast<unsigned char>(key.back());
+    if (key.size() == 1 && code > 32 && code < 127) return std::string(key);
+    // A name where there is one; Tab, Backspace and Enter before Ctrl+I, H, M.
+    std::string named;
+    for (const auto& [name, text] : namedKeys()) {
+        if (text == key && (named.empty() || named.starts_with("Ctrl+"))) named = name;
+    }
+    if (!named.empty()) return named;
+    char number[8];
+    if (key.size() == 1) {
+        std::snprintf(number, sizeof number, "%u", code);
+        return std::string("byte ") + number;
+    }
+    std::snprintf(number, sizeof number, "0x%02x", code);
+    return std::string("ext ") + number;
 }
 
 ScriptInput textInput(std::string_view text) {

@@ -123,6 +123,11 @@ Script parseScript(std::string_view text);
 // words and handled by the reader.
 KeyText keyTextOfToken(std::string_view token);
 
+// The script token of a key text, which keyTextOfToken (or the reader, for
+// `byte N` and `ext N`) turns back into it: "R", "Enter", "Alt+F4", "Ctrl+A",
+// "byte 200", "ext 0x94"; empty for the empty text.
+std::string tokenOfKeyText(std::string_view key);
+
 // "1.05" for 105 hundredths.
 std::string formatHundredths(std::int64_t hundredths);
 

@@ -26,6 +26,7 @@
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/terminal/held_key.h"
 #include "platform/hosts/terminal/key_decoder.h"
+#include "platform/hosts/terminal/raw_mode.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/hosts/terminal/terminal_queries.h"
 #include "platform/hosts/terminal/terminal_traits.h"
@@ -222,18 +223,7 @@ void TerminalHost::restoreTextMode() {
 }
 
 void TerminalHost::enterRawMode() {
-    termios raw = savedModes_;
-    // Every key reaches the program as it is typed: no signals from Ctrl+C or
-    // Ctrl+Z, no flow control by Ctrl+S and Ctrl+Q, no line editing or echo,
-    // Enter as CR, and a break ignored.
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK | INPCK);
-    raw.c_iflag |= IGNBRK;
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    const termios raw = rawModesOf(savedModes_);
     // Continued in the background, the process waits here (SIGTTOU) until
     // it has the terminal again, and the signal that continues it interrupts.
     while (tcsetattr(modesFd_, TCSANOW, &raw) != 0) {

@@ -1,0 +1,305 @@
+// glowmarquint-keys: what each key press gives on this keyboard, layout and
+// host, for a bug report. Each event the host reads is printed as it came
+// (SDL's key, text and controller events in a window; the bytes the
+// terminal sent), followed by the key texts the editor's own translation
+// makes of it, written as the replay script's key tokens.
+//
+//     glowmarquint-keys [window|terminal]
+//
+// Without an argument: a window where DISPLAY or WAYLAND_DISPLAY names a
+// display, else the terminal. Closing the window, or Escape three times in
+// a row, ends it.
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/hosts/scripted/script.h"
+#include "platform/input_queue.h"
+#include "platform/keys.h"
+#include "platform/program_identity.h"
+#ifdef GLOW_WITH_WINDOW_HOST
+#include "platform/hosts/window/key_translation.h"
+#endif
+#ifdef GLOW_WITH_TERMINAL_HOST
+#include "platform/hosts/terminal/key_decoder.h"
+#include "platform/hosts/terminal/raw_mode.h"
+#endif
+
+namespace {
+
+using namespace glow;
+
+constexpr int kEscapesThatEnd = 3;
+
+// One key text as a token, with a word where the editor never sees it.
+std::string describeKey(const KeyText& key) {
+    std::string line = "  gives " + tokenOfKeyText(key);
+    if (!isReportedKey(key)) line += "  (the PC keyboard's code, which the editor is not given)";
+    return line;
+}
+
+const char* describeAction(HostAction action) {
+    switch (action) {
+        case HostAction::saveScreen: return "  gives the host's own key: save a picture";
+        case HostAction::toggleFullscreen: return "  gives the host's own key: full screen";
+    }
+    return "  gives a host action";
+}
+
+// Counts Escape presses in a row.
+class EndKeys {
+public:
+    bool ended(const KeyText& key) {
+        escapes_ = key == characterKey(27) ? escapes_ + 1 : 0;
+        return escapes_ >= kEscapesThatEnd;
+    }
+
+private:
+    int escapes_ = 0;
+};
+
+#ifdef GLOW_WITH_WINDOW_HOST
+
+std::string modifierNames(Uint16 modifiers) {
+    static constexpr std::pair<Uint16, const char*> kNames[] = {
+        {KMOD_LSHIFT, "LShift"}, {KMOD_RSHIFT, "RShift"}, {KMOD_LCTRL, "LCtrl"}, {KMOD_RCTRL, "RCtrl"},
+        {KMOD_LALT, "LAlt"},     {KMOD_RALT, "RAlt"},     {KMOD_LGUI, "LGui"},   {KMOD_RGUI, "RGui"},
+        {KMOD_NUM, "NumLock"},   {KMOD_CAPS, "CapsLock"}, {KMOD_MODE, "AltGr"}};
+    std::string names;
+    for (const auto& [bit, name] : kNames) {
+        if ((modifiers & bit) != 0) names += std::string(names.empty() ? "" : "+") + name;
+    }
+    return names.empty() ? "none" : names;
+}
+
+// The event as SDL gave it; empty for events that carry no input.
+std::string describeEvent(const SDL_Event& event) {
+    char line[256];
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& key = event.key.keysym;
+            std::snprintf(line, sizeof line, "key %s: scancode %d (%s), keycode 0x%x (%s), modifiers %s%s",
+                          event.type == SDL_KEYDOWN ? "down" : "up", key.scancode,
+                          SDL_GetScancodeName(key.scancode), static_cast<unsigned>(key.sym),
+                          SDL_GetKeyName(key.sym), modifierNames(key.mod).c_str(),
+                          event.key.repeat != 0 ? ", repeat" : "");
+            return line;
+        }
+        case SDL_TEXTINPUT: {
+            std::string bytes;
+            for (const char* at = event.text.text; *at != '\0'; ++at) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(*at));
+                bytes += hex;
+            }
+            std::snprintf(line, sizeof line, "text \"%s\" (UTF-8%s)", event.text.text, bytes.c_str());
+            return line;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+            std::snprintf(line, sizeof line, "controller %d: button %s down", event.cbutton.which,
+                          SDL_GameControllerGetStringForButton(
+                              static_cast<SDL_GameControllerButton>(event.cbutton.button)));
+            return line;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return "the window lost the keyboard";
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return "the window has the keyboard";
+            return {};
+        default: return {};
+    }
+}
+
+// Axis motion comes in floods: it is shown only where it presses a key.
+std::string describeAxis(const SDL_ControllerAxisEvent& motion) {
+    char line[128];
+    std::snprintf(line, sizeof line, "controller %d: axis %s at %d", motion.which,
+                  SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(motion.axis)),
+                  motion.value);
+    return line;
+}
+
+int runInWindow() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "%s-keys: error: SDL cannot start: %s\n", identity::kCommand.data(),
+                     SDL_GetError());
+        return 1;
+    }
+    const std::string title = std::string(identity::kCommand) + "-keys: press keys here";
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
+                                          400, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        std::fprintf(stderr, "%s-keys: error: cannot open a window: %s\n", identity::kCommand.data(),
+                     SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    std::printf(
+        "%s-keys on SDL's %s driver: press keys in the window; close it or press Escape %d times "
+        "to end.\n",
+        identity::kCommand.data(), SDL_GetCurrentVideoDriver(), kEscapesThatEnd);
+    SDL_StartTextInput();
+    KeyTranslator translator;
+    InputQueue queue;
+    EndKeys endKeys;
+    bool running = true;
+    while (running) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) break;
+        do {
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_CONTROLLERDEVICEADDED) SDL_GameControllerOpen(event.cdevice.which);
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                SDL_Surface* surface = SDL_GetWindowSurface(window);
+                if (surface != nullptr) {
+                    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0xaa));
+                    SDL_UpdateWindowSurface(window);
+                }
+            }
+            const std::string raw = describeEvent(event);
+            if (!raw.empty()) std::printf("%s\n", raw.c_str());
+            const bool before = queue.empty();
+            translator.feed(event, queue);
+            if (event.type == SDL_CONTROLLERAXISMOTION && before && !queue.empty())
+                std::printf("%s\n", describeAxis(event.caxis).c_str());
+        } while (SDL_PollEvent(&event) != 0);
+        translator.finishBatch(queue);
+        while (!queue.empty()) {
+            const KeyText key =
+                queue.takeKey([](HostAction action) { std::printf("%s\n", describeAction(action)); });
+            if (key.empty()) continue;
+            std::printf("%s\n", describeKey(key).c_str());
+            if (endKeys.ended(key)) running = false;
+        }
+        std::fflush(stdout);
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+#endif
+
+#ifdef GLOW_WITH_TERMINAL_HOST
+
+// The keyboard modes the terminal host asks for: bracketed paste and the
+// kitty keyboard protocol's unambiguous keys, where the terminal has them.
+constexpr std::string_view kKeyboardModesOn = "\x1b[?2004h\x1b[>1u";
+constexpr std::string_view kKeyboardModesOff = "\x1b[<u\x1b[?2004l";
+
+termios g_savedModes{};
+
+void writeAll(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void restoreTerminal() {
+    writeAll(kKeyboardModesOff);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedModes);
+}
+
+void onStopSignal(int signal) {
+    restoreTerminal();
+    _exit(128 + signal);
+}
+
+void printLine(const std::string& line) { writeAll(line + "\r\n"); }
+
+std::string describeBytes(std::string_view bytes) {
+    std::string line = "bytes";
+    for (char byte : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(byte));
+        line += hex;
+    }
+    return line;
+}
+
+int runInTerminal() {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0 ||
+        tcgetattr(STDIN_FILENO, &g_savedModes) != 0) {
+        std::fprintf(stderr, "%s-keys: error: standard input and output must be a terminal\n",
+                     identity::kCommand.data());
+        return 1;
+    }
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &stop, nullptr);
+    const termios raw = rawModesOf(g_savedModes);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    writeAll(kKeyboardModesOn);
+    const char* term = std::getenv("TERM");
+    printLine(std::string(identity::kCommand) + "-keys in the terminal (TERM=" + (term ? term : "") +
+              "): press keys; Escape " + std::to_string(kEscapesThatEnd) + " times ends.");
+
+    KeyDecoder decoder;
+    EndKeys endKeys;
+    std::vector<KeyText> keys;
+    bool running = true;
+    while (running) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        // A lone ESC is the Escape key once nothing follows it for 50 ms.
+        const int ready = poll(&input, 1, decoder.waiting() ? 50 : -1);
+        if (ready < 0) continue;
+        keys.clear();
+        if (ready == 0) {
+            decoder.expire(keys);
+            if (!keys.empty()) printLine("(nothing more came)");
+        } else {
+            char bytes[256];
+            const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+            if (count <= 0) break;
+            const std::string_view got(bytes, static_cast<std::size_t>(count));
+            printLine(describeBytes(got));
+            decoder.feed(got, keys);
+        }
+        for (const KeyText& key : keys) {
+            printLine(describeKey(key));
+            if (endKeys.ended(key)) running = false;
+        }
+    }
+    restoreTerminal();
+    return 0;
+}
+
+#endif
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string_view host = argc > 1 ? argv[1] : (displayNamed() ? "window" : "terminal");
+    if (argc > 2 || (host != "window" && host != "terminal")) {
+        std::fprintf(stderr, "usage: %s-keys [window|terminal]\n", identity::kCommand.data());
+        return 2;
+    }
+#ifdef GLOW_WITH_WINDOW_HOST
+    if (host == "window") return runInWindow();
+#endif
+#ifdef GLOW_WITH_TERMINAL_HOST
+    if (host == "terminal") return runInTerminal();
+#endif
+    std::fprintf(stderr, "%s-keys: error: this build has no %s host\n", identity::kCommand.data(),
+                 std::string(host).c_str());
+    return 1;
+}
