@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
+#include "tools/xterm_colour_choice.h"
 
 namespace {
 

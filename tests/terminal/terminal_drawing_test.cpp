@@ -12,6 +12,7 @@
 #include "platform/codepage437.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/utf8.h"
+#include "tools/xterm_colour_choice.h"
 
 namespace glow {
 namespace {

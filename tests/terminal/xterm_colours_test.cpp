@@ -1,4 +1,5 @@
-// The colour difference and the choice of xterm colours.
+// The colour difference, the choice of xterm colours, and the table the
+// build made with it.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
+#include "tools/xterm_colour_choice.h"
 
 namespace glow {
 namespace {

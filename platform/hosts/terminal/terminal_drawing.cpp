@@ -47,9 +47,9 @@ const std::string& TerminalDrawing::colourCode(ColourNumber colour) {
         code =
             "8;2;" + std::to_string(exact.r) + ";" + std::to_string(exact.g) + ";" + std::to_string(exact.b);
     } else {
-        const bool defaultPalette = palette_ == kDefaultPalette;
-        code = "8;5;" + std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour)
-                                                      : nearestXtermColour(exact));
+        // The screen's palette is the VGA's default one, whose xterm colours
+        // were chosen at build time.
+        code = "8;5;" + std::to_string(xtermColourOfDefaultPalette(colour));
     }
     return code;
 }

@@ -1,36 +1,22 @@
 #pragma once
 
-// The xterm 256-colour palette and the choice of its colour nearest to a
-// given one, judged as the eye judges: by the CIEDE2000 difference, keeping
-// a colour's hue where the palette has that hue close by.
+// The xterm 256 colours that show the VGA's default palette, chosen at build
+// time as the eye judges colours (tools/xterm_colour_choice.h): the screen's
+// palette never changes, and the mathematics would cost a start in 256
+// colours time and memory.
 
+#include <array>
 #include <cstdint>
-
-#include "platform/reference_data.h"
 
 namespace glow {
 
-// CIE L*a*b* under the D65 white point.
-struct Lab {
-    double lightness, a, b;
-};
+// Made by tools/generate_colour_tables.cpp into the build folder.
+extern const std::array<std::uint8_t, 256> kXtermColourOfDefaultPalette;
 
-Lab labOf(Rgb8 colour);
-
-// The CIEDE2000 colour difference; about 1 is the smallest difference one
-// sees side by side, 2.3 the usual "just noticeable" one.
-double ciede2000(const Lab& first, const Lab& second);
-
-// The colour of xterm colour 16..255: the 6 x 6 x 6 cube, then 24 greys.
-Rgb8 xtermColour(int number);
-
-// The xterm colour 16..255 that shows `colour` best. Colours 0..15 are left
-// out: terminals let the user change them.
-std::uint8_t nearestXtermColour(Rgb8 colour);
-
-// nearestXtermColour of each colour of the VGA's default palette, worked out
-// beforehand (a test checks it): the screen's palette never changes, and the
-// mathematics would cost a start in 256 colours time and memory.
-std::uint8_t xtermColourOfDefaultPalette(std::uint8_t colourNumber);
+// The xterm colour (16..255) that shows colour `colourNumber` of the VGA's
+// default palette.
+inline std::uint8_t xtermColourOfDefaultPalette(std::uint8_t colourNumber) {
+    return kXtermColourOfDefaultPalette[colourNumber];
+}
 
 }  // namespace glow
