@@ -36,9 +36,9 @@ struct TerminalAnswers {
     std::optional<int> probeColumns;
     // The size in cells, as the cursor placed far off reports it.
     std::optional<int> columns, rows;
-
-    // The cursor position reports asked for (two) that did not come.
-    int cursorReportsMissing() const { return 2 - (probeColumns ? 1 : 0) - (rows ? 1 : 0); }
+    // The kitty keyboard protocol's flags in force: 1 where Escape and the
+    // keys with Alt or Ctrl come as CSI u sequences, never as a lone ESC.
+    std::optional<int> keyboardFlags;
 };
 
 // Why the editor cannot show its screen in this terminal (TERM=dumb, no
