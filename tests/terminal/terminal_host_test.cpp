@@ -318,6 +318,48 @@ TEST(TerminalHost, KeysInTypingOrderAndEscapeAloneAfterThePause) {
     EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{extendedKey(0x2d)})) << "Alt+X";
 }
 
+// Over a slow link the bytes of one key may come far apart: up to 300 ms
+// they are one key all the same, also when the program was busy as the rest
+// came; Escape alone still comes after the pause.
+TEST(TerminalHost, ASequenceSplitByASlowLinkIsOneKey) {
+    OpenHost open;
+    const KeyText right = extendedKey(scan::kRight);
+    for (const int gap : {55, 100, 200, 300}) {
+        open.terminal.type("\x1b");
+        std::thread link([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            open.terminal.type("[C");
+        });
+        EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{right}) << gap << " ms";
+        link.join();
+        EXPECT_EQ(open.host->pollKey(), "") << gap << " ms";
+    }
+    // The ESC read with the x, then no poll for a while.
+    open.terminal.type("x\x1b");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"x"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // busy drawing, say
+    open.terminal.type("[C");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{right}) << "bytes waiting unread are no pause";
+    open.terminal.type("\x1b");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
+    EXPECT_EQ(open.host->pollKey(), "");
+}
+
+// Where the terminal has the kitty keyboard protocol (its answer says so),
+// Escape is CSI 27 u, and a lone ESC only ever starts a sequence.
+TEST(TerminalHost, WithTheKeyboardProtocolALoneEscWaitsLonger) {
+    OpenHost open(modernTerminal(), "\x1b[?1u\x1b[?62;c");
+    open.terminal.type("\x1b[27u");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
+    open.terminal.type("\x1b");
+    std::thread link([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        open.terminal.type("[C");
+    });
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{extendedKey(scan::kRight)});
+    link.join();
+}
+
 TEST(TerminalHost, PresentsChangesWhenThePollFindsNoKey) {
     OpenHost open;
     open.screen.setTextColour(10);
