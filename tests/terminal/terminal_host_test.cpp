@@ -17,9 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/run.h"
 #include "platform/hosts/posix/host_signals.h"
@@ -46,6 +49,7 @@ public:
         if (slave_ >= 0) close(slave_);
     }
     int slave() const { return slave_; }
+    int master() const { return master_; }
     void type(const std::string& bytes) const {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
@@ -542,6 +546,124 @@ TEST(TerminalHost, FatalSignalsGiveTheTerminalBackThenEndTheProcess) {
         EXPECT_GT(left, output.rfind("\x1b[?1049h")) << strsignal(signal);
         EXPECT_NE(output.find("\x1b[<u"), std::string::npos) << "the keyboard protocol popped";
     }
+}
+
+// The whole program on the terminal host, in a child process on a
+// pseudo-terminal of the test's own, as a user runs it.
+class ProgramOnATerminal {
+public:
+    ProgramOnATerminal() {
+        tcgetattr(terminal_.slave(), &modesBefore_);
+        child_ = fork();
+        if (child_ < 0) ADD_FAILURE() << "fork failed";
+        if (child_ != 0) return;
+        std::string whyNot;
+        const auto host = makeTerminalHostOn(terminal_.slave(), terminal_.slave(), modernTerminal(), whyNot);
+        _exit(host ? runProgram(*host) : 100);
+    }
+    ~ProgramOnATerminal() {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    ProgramOnATerminal(const ProgramOnATerminal&) = delete;
+    ProgramOnATerminal& operator=(const ProgramOnATerminal&) = delete;
+
+    PseudoTerminal& terminal() { return terminal_; }
+    pid_t pid() const { return child_; }
+
+    // Reads the output until it holds `text`, for ten seconds at most.
+    bool readUntil(const std::string& text) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (output_.find(text) == std::string::npos && Clock::now() < deadline)
+            output_ += terminal_.output();
+        return output_.find(text) != std::string::npos;
+    }
+    const std::string& output() const { return output_; }
+
+    // The exit status once the program ended, reading its output meanwhile
+    // so that it never waits to write; a death by signal N gives -N.
+    std::optional<int> waitForEnd() {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                child_ = -1;
+                output_ += terminal_.output();
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            }
+            output_ += terminal_.output();
+        }
+        return std::nullopt;
+    }
+
+    bool modesGivenBack() const {
+        termios modes{};
+        tcgetattr(terminal_.slave(), &modes);
+        return sameModes(modes, modesBefore_);
+    }
+
+private:
+    PseudoTerminal terminal_;
+    termios modesBefore_{};
+    pid_t child_ = -1;
+    std::string output_;
+};
+
+// Sent from outside while the title screen shows, each stop signal ends
+// the run with 128 + its number and the terminal given back.
+TEST(TerminalHost, StopSignalsFromOutsideEndTheRunWithTheirStatus) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ProgramOnATerminal program;
+        ASSERT_TRUE(program.readUntil("CONTINUE")) << strsignal(signal) << ": no title screen";
+        kill(program.pid(), signal);
+        const std::optional<int> status = program.waitForEnd();
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the run went on";
+        EXPECT_EQ(*status, 128 + signal)
+            << strsignal(signal) << (*status < 0 ? ": the host let it kill the process" : "");
+        EXPECT_TRUE(program.modesGivenBack()) << strsignal(signal);
+        const auto left = program.output().rfind("\x1b[?1049l");
+        EXPECT_NE(left, std::string::npos) << strsignal(signal) << ": back to the user's screen";
+        EXPECT_GT(left, program.output().rfind("\x1b[?1049h")) << strsignal(signal);
+    }
+}
+
+// The title screen's block blinks at every half-second boundary: each
+// boundary's frame must reach the terminal soon after it. A busy machine
+// may make a few late, so it is the late ones that are counted, against a
+// bound far above the usual lag of a millisecond or two.
+TEST(TerminalHost, TheBlinkReachesTheTerminalOnTime) {
+    constexpr std::int64_t kHalfSecond = 500'000'000;
+    constexpr std::int64_t kLate = 150'000'000;
+    constexpr int kBoundaries = 8;
+    const auto realNanoseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    ProgramOnATerminal program;
+    ASSERT_TRUE(program.readUntil("CONTINUE")) << "no title screen";
+    program.terminal().output();
+    // Each boundary from the next on: how long after it the first output came.
+    const std::int64_t first = (realNanoseconds() / kHalfSecond + 1) * kHalfSecond;
+    std::vector<std::int64_t> lag(kBoundaries, -1);
+    while (realNanoseconds() < first + kBoundaries * kHalfSecond) {
+        pollfd ready{program.terminal().master(), POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        const std::int64_t now = realNanoseconds();
+        if (program.terminal().output().empty() || now < first) continue;
+        const std::int64_t boundary = (now - first) / kHalfSecond;
+        if (lag[static_cast<std::size_t>(boundary)] < 0)
+            lag[static_cast<std::size_t>(boundary)] = (now - first) % kHalfSecond;
+    }
+    int late = 0;
+    std::string lags;
+    for (const std::int64_t each : lag) {
+        late += each < 0 || each > kLate ? 1 : 0;
+        lags += (each < 0 ? std::string("none") : std::to_string(each / 1'000'000) + " ms") + " ";
+    }
+    EXPECT_LE(late, kBoundaries / 4) << "frames late after the half-second boundaries: " << lags;
 }
 
 // Passes everything to the terminal host but fails, as a lost terminal
