@@ -1,12 +1,13 @@
-// glow-bench-xterm-escape: what the Escape key costs in a terminal, measured
-// from outside as a user sees it. The editor runs in xterm on Xvfb (with
-// openbox where it is installed); on the board, an XTest press of Escape to
-// the first pixels of the farewell screen read back from the screen, once a
-// run; beside it, as the floor that xterm and the drawing cost, a press of R
-// to its changed cell, K times a run. Prints one figure a line:
-// NAME<TAB>VALUE<TAB>UNIT.
+// glow-bench-terminal-escape: what the Escape key costs in a terminal,
+// measured from outside as a user sees it. The editor runs in xterm, which
+// sends Escape as a lone ESC, or in kitty, whose keyboard protocol sends it
+// as a sequence of its own, on Xvfb (with openbox where it is installed); on
+// the board, an XTest press of Escape to the first pixels of the farewell
+// screen read back from the screen, once a run; beside it, as the floor that
+// the terminal and the drawing cost, a press of R to its changed cell, K
+// times a run. Prints one figure a line: NAME<TAB>VALUE<TAB>UNIT.
 //
-//   glow-bench-xterm-escape --program=PATH --work=DIR [--runs=N] [--keys=K]
+//   glow-bench-terminal-escape --terminal=xterm|kitty --program=PATH --work=DIR [--runs=N] [--keys=K]
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -32,6 +33,7 @@ constexpr double kFarewellShare = 0.01;
 constexpr std::int64_t kHalfSecond = 500'000'000;
 
 struct Options {
+    std::string terminal;
     std::string program;
     std::string work;
     int runs = 5;
@@ -84,13 +86,28 @@ void measureRun(Desktop& desktop, const Options& options, Figure& escape, Figure
     bool floorTaken = false;
     try {
         // Without a display the editor runs in the terminal, as over SSH.
-        Subject xterm(desktop,
-                      {"xterm", "-geometry", "80x30", "-e", "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                       options.program},
-                      {{"LANG", "C.UTF-8"}, {"LC_ALL", ""}}, options.work + "/xterm.log");
-        xterm.awaitPicture(showsText);
-        desktop.activate(xterm.window());
-        const Area area = xterm.area();
+        const std::vector<std::string> editor = {"env",          "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                 options.program};
+        std::vector<std::string> argv = {"xterm", "-geometry", "80x30", "-e"};
+        if (options.terminal == "kitty") {
+            argv = {"kitty",
+                    "--config",
+                    "NONE",
+                    "-o",
+                    "linux_display_server=x11",
+                    "-o",
+                    "remember_window_size=no",
+                    "-o",
+                    "initial_window_width=80c",
+                    "-o",
+                    "initial_window_height=30c"};
+        }
+        argv.insert(argv.end(), editor.begin(), editor.end());
+        Subject terminal(desktop, argv, {{"LANG", "C.UTF-8"}, {"LC_ALL", ""}},
+                         options.work + "/" + options.terminal + ".log");
+        terminal.awaitPicture(showsText);
+        desktop.activate(terminal.window());
+        const Area area = terminal.area();
         std::this_thread::sleep_for(kSettle);
         // The board starts under the title's text, which stays until drawn over.
         tap(desktop, XK_Return);
@@ -107,7 +124,7 @@ void measureRun(Desktop& desktop, const Options& options, Figure& escape, Figure
         const Picture before = desktop.read(area);
         const auto pressed = Clock::now();
         tap(desktop, XK_Escape);
-        xterm.awaitNewScreen(area, before, kFarewellShare, 10s, "the farewell screen");
+        terminal.awaitNewScreen(area, before, kFarewellShare, 10s, "the farewell screen");
         escape.add(millisecondsBetween(pressed, Clock::now()));
         std::this_thread::sleep_for(kSettle);
         tap(desktop, XK_Return);
@@ -124,7 +141,9 @@ bool parse(int argc, char** argv, Options& options) {
             const std::string prefix = std::string(name) + "=";
             return argument.starts_with(prefix) ? argv[at] + prefix.size() : nullptr;
         };
-        if (const char* program = value("--program")) {
+        if (const char* terminal = value("--terminal")) {
+            options.terminal = terminal;
+        } else if (const char* program = value("--program")) {
             options.program = program;
         } else if (const char* work = value("--work")) {
             options.work = work;
@@ -136,7 +155,8 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return !options.program.empty() && !options.work.empty() && options.runs > 0 && options.keys > 0;
+    return (options.terminal == "xterm" || options.terminal == "kitty") && !options.program.empty() &&
+           !options.work.empty() && options.runs > 0 && options.keys > 0;
 }
 
 }  // namespace
@@ -146,11 +166,13 @@ int main(int argc, char** argv) {
     using namespace glow::bench;
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s --program=PATH --work=DIR [--runs=N] [--keys=K]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --terminal=xterm|kitty --program=PATH --work=DIR [--runs=N] [--keys=K]\n",
+                     argv[0]);
         return 2;
     }
-    Figure escape("xterm: Escape to the farewell screen", "ms", 1);
-    Figure floor("xterm: R to its changed cell (the floor)", "ms", 1);
+    Figure escape(options.terminal + ": Escape to the farewell screen", "ms", 1);
+    Figure floor(options.terminal + ": R to its changed cell (the floor)", "ms", 1);
     std::string whyNot;
     const auto desktop = Desktop::start(1280, 800, options.work, whyNot);
     if (!desktop) {
