@@ -114,6 +114,7 @@ void measureRun(Desktop& desktop, const Options& options, Figure& escape, Figure
         std::this_thread::sleep_for(kSettle);
 
         std::vector<double> floorSamples;
+        floorSamples.reserve(static_cast<std::size_t>(options.keys));
         for (int key = 0; key < options.keys; ++key)
             floorSamples.push_back(keyToChange(desktop, area, XK_R));
         floor.addRun(floorSamples);

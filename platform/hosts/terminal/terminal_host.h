@@ -10,7 +10,9 @@
 // at the end together with the cursor, the attributes, the title and the
 // terminal's modes; raw input (Ctrl+C, Ctrl+Z and Ctrl+Q are keys); the
 // cursor, editing, function and keypad keys with their modifiers, Alt as an
-// ESC prefix, the kitty keyboard protocol; bracketed paste, whose text gives
+// ESC prefix, a sequence split by a slow link (its bytes up to 300 ms apart;
+// hence Escape alone counts after a 400 ms pause), the kitty keyboard
+// protocol (Escape at once); bracketed paste, whose text gives
 // no keys; Ctrl+S to save a picture (the host's, with a notice on a status
 // line or in the title) and Ctrl+L to repaint; resizing, and a terminal of
 // fewer than 25 rows while the drawn rows fit; stopping by SIGINT, SIGTERM,
