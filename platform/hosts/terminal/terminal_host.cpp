@@ -38,7 +38,9 @@ namespace {
 // the Escape key. A terminal sends a sequence at once, but a slow link (SSH
 // with jitter) may split it: its bytes may come 300 ms apart and still be
 // one key. Where the kitty keyboard protocol is on, Escape comes as a
-// sequence of its own and a lone ESC is always the start of one.
+// sequence of its own and a lone ESC is the start of one; it still counts
+// as Escape in the end, for a terminal that says it has the protocol but
+// sends Escape the old way.
 constexpr std::chrono::milliseconds kEscapeWait{400};
 constexpr std::chrono::milliseconds kEscapeWaitWithKeyboardProtocol{1000};
 // Woken this long after a half-second boundary, the clock shows the new half.
