@@ -33,6 +33,18 @@ Colour xtermRgb(int number) {
     return {levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]};
 }
 
+Colour trueColourOf(ColourNumber number) {
+    const Rgb6 level = kDefaultPalette[number];
+    return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
+}
+
+// A terminal's basic colour n as the VGA's text colour it stands for: the
+// terminal counts red 1 and blue 4, the VGA the other way round.
+Colour basicRgb(int number) {
+    constexpr ColourNumber kVgaOfBasic[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    return trueColourOf(kVgaOfBasic[number]);
+}
+
 // Just enough of a terminal: cursor positioning, colours, clearing, and
 // UTF-8 text that does not wrap. Counts the characters written.
 class ModelTerminal {
@@ -138,6 +150,14 @@ private:
         for (std::size_t i = 0; i < p.size(); ++i) {
             if (p[i] == 0) {
                 foreground_ = background_ = {};
+            } else if (p[i] >= 30 && p[i] <= 37) {
+                foreground_ = basicRgb(p[i] - 30);
+            } else if (p[i] >= 90 && p[i] <= 97) {
+                foreground_ = basicRgb(p[i] - 90 + 8);
+            } else if (p[i] >= 40 && p[i] <= 47) {
+                background_ = basicRgb(p[i] - 40);
+            } else if (p[i] >= 100 && p[i] <= 107) {
+                background_ = basicRgb(p[i] - 100 + 8);
             } else if ((p[i] == 38 || p[i] == 48) && i + 1 < p.size()) {
                 Colour& target = p[i] == 38 ? foreground_ : background_;
                 if (p[i + 1] == 2) {
@@ -173,24 +193,20 @@ private:
     Utf8Decoder utf8;
 };
 
-Colour trueColourOf(ColourNumber number) {
-    const Rgb6 level = kDefaultPalette[number];
-    return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
+// What a terminal of that depth shows for a colour of the screen.
+Colour shownColourOf(ColourNumber number, ColourDepth depth) {
+    const Rgb8 exact = widenColour(kDefaultPalette[number]);
+    switch (depth) {
+        case ColourDepth::trueColour: return trueColourOf(number);
+        case ColourDepth::xterm256: return xtermRgb(nearestXtermColour(exact));
+        case ColourDepth::ansi16: return basicRgb(nearestAnsiColour(exact, 16));
+        case ColourDepth::ansi8: return basicRgb(nearestAnsiColour(exact, 8));
+    }
+    return {};
 }
 
-Colour xtermColourOf(ColourNumber number) {
-    static const std::array<Colour, 256> shown = [] {
-        std::array<Colour, 256> colours;
-        for (int colour = 0; colour < 256; ++colour) {
-            const Colour exact = trueColourOf(static_cast<ColourNumber>(colour));
-            colours[static_cast<std::size_t>(colour)] = xtermRgb(
-                nearestXtermColour({static_cast<std::uint8_t>(exact.r), static_cast<std::uint8_t>(exact.g),
-                                    static_cast<std::uint8_t>(exact.b)}));
-        }
-        return colours;
-    }();
-    return shown[number];
-}
+constexpr ColourDepth kDepths[] = {ColourDepth::trueColour, ColourDepth::xterm256, ColourDepth::ansi16,
+                                   ColourDepth::ansi8};
 
 // Every cell of the screen as the terminal shows it at the drawing's place.
 // The screen's rows `firstRow`..`lastRow` as the terminal shows them, with
@@ -207,7 +223,7 @@ struct Shown {
     std::array<Colour, 256> colours;
     for (int number = 0; number < 256; ++number) {
         const auto colour = static_cast<ColourNumber>(number);
-        colours[colour] = depth == ColourDepth::trueColour ? trueColourOf(colour) : xtermColourOf(colour);
+        colours[colour] = shownColourOf(colour, depth);
     }
     const auto colourOf = [&colours](ColourNumber number) { return colours[number]; };
     for (int row = shown.firstRow; row <= shown.lastRow; ++row) {
@@ -249,7 +265,7 @@ Screen titleLikeScreen() {
 }
 
 TEST(TerminalDrawing, FirstFrameDrawsEveryCellCentred) {
-    for (ColourDepth depth : {ColourDepth::trueColour, ColourDepth::xterm256}) {
+    for (ColourDepth depth : kDepths) {
         const Screen screen = titleLikeScreen();
         TerminalDrawing drawing(screen.palette(), depth);
         drawing.setTerminalSize(81, 30);
@@ -310,7 +326,7 @@ TEST(TerminalDrawing, LaterFramesWriteOnlyChangedCells) {
 // Random drawing, printing and blocks; after each frame the terminal shows
 // exactly the screen.
 TEST(TerminalDrawing, RandomChangesKeepTheTerminalInStep) {
-    for (ColourDepth depth : {ColourDepth::trueColour, ColourDepth::xterm256}) {
+    for (ColourDepth depth : kDepths) {
         std::mt19937 random(7);
         Screen screen;
         screen.enterGraphicsMode();

@@ -127,7 +127,7 @@ TEST(TerminalQueries, WhatEachTerminalGets) {
         reader.feed(c.answers);
         EXPECT_EQ(reader.complete(), !c.answers.empty()) << c.terminal;
         EXPECT_EQ(reader.takeTyped(), "") << c.terminal;
-        EXPECT_EQ(chooseColourDepth(c.environment, {true, true, false}, reader.answers()), c.depth)
+        EXPECT_EQ(chooseColourDepth(c.environment, {true, true, false, 256}, reader.answers()), c.depth)
             << c.terminal;
         EXPECT_EQ(chooseGlyphCharacters(c.environment, reader.answers()), c.characters) << c.terminal;
     }

@@ -39,17 +39,24 @@ TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDep
                                  GlyphCharacters characters)
     : palette_(palette), depth_(depth), characters_(characters) {}
 
-const std::string& TerminalDrawing::colourCode(ColourNumber colour) {
-    std::string& code = colourCodes_[colour];
+const std::string& TerminalDrawing::colourCode(ColourNumber colour, bool foreground) {
+    std::string& code = (foreground ? foregroundCodes_ : backgroundCodes_)[colour];
     if (!code.empty()) return code;
     const Rgb8 exact = widenColour(palette_[colour]);
+    const bool defaultPalette = palette_ == kDefaultPalette;
     if (depth_ == ColourDepth::trueColour) {
+        code = (foreground ? "38;2;" : "48;2;") + std::to_string(exact.r) + ";" + std::to_string(exact.g) +
+               ";" + std::to_string(exact.b);
+    } else if (depth_ == ColourDepth::xterm256) {
         code =
-            "8;2;" + std::to_string(exact.r) + ";" + std::to_string(exact.g) + ";" + std::to_string(exact.b);
+            (foreground ? "38;5;" : "48;5;") +
+            std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour) : nearestXtermColour(exact));
     } else {
-        const bool defaultPalette = palette_ == kDefaultPalette;
-        code = "8;5;" + std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour)
-                                                      : nearestXtermColour(exact));
+        const int count = depth_ == ColourDepth::ansi16 ? 16 : 8;
+        const int basic =
+            defaultPalette ? ansiColourOfDefaultPalette(colour, count) : nearestAnsiColour(exact, count);
+        // 30..37 and 40..47, the bright ones 90..97 and 100..107.
+        code = std::to_string((basic < 8 ? 30 : 82) + (foreground ? 0 : 10) + basic);
     }
     return code;
 }
@@ -288,9 +295,9 @@ void TerminalDrawing::setColours(const CellLook& look, std::string& out) {
     const bool setBackground = background_ != look.background;
     if (!setForeground && !setBackground) return;
     out.append("\x1b[");
-    if (setForeground) out.append("3").append(colourCode(look.foreground));
+    if (setForeground) out.append(colourCode(look.foreground, true));
     if (setForeground && setBackground) out.append(";");
-    if (setBackground) out.append("4").append(colourCode(look.background));
+    if (setBackground) out.append(colourCode(look.background, false));
     out.append("m");
     if (setForeground) foreground_ = look.foreground;
     if (setBackground) background_ = look.background;

@@ -29,7 +29,9 @@
 
 namespace glow {
 
-enum class ColourDepth { xterm256, trueColour };
+// The colours the terminal shows: its 8 or 16 basic ones, the xterm 256 or
+// 24-bit colour.
+enum class ColourDepth { ansi8, ansi16, xterm256, trueColour };
 
 // How glyphs become characters: as their code page 437 characters in UTF-8,
 // or as ASCII stand-ins where the terminal cannot show those in one column.
@@ -98,13 +100,14 @@ private:
     // The status row cleared where the notice leaves it, or written where it goes.
     void writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out);
 
-    // Worked out the first time a colour is shown: "8;2;R;G;B" or "8;5;N",
-    // to follow '3' for the foreground or '4' for the background.
-    const std::string& colourCode(ColourNumber colour);
+    // The SGR parameters that set a colour ("38;2;R;G;B", "48;5;N", "31"...),
+    // worked out the first time it is shown.
+    const std::string& colourCode(ColourNumber colour, bool foreground);
 
     const std::array<Rgb6, 256> palette_;
     const ColourDepth depth_;
-    std::array<std::string, 256> colourCodes_;
+    std::array<std::string, 256> foregroundCodes_;
+    std::array<std::string, 256> backgroundCodes_;
     GlyphCharacters characters_;
     std::array<CellLook, kCells> shownCells_{};
     ScreenPixels shownPixels_{};

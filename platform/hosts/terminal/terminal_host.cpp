@@ -444,7 +444,7 @@ std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const Termin
         whyNot = "standard output is not a terminal";
         return nullptr;
     }
-    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term, environment.terminfoPlaces);
+    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term);
     if (const auto unusable = whyTerminalUnusable(environment, terminfo)) {
         whyNot = *unusable;
         return nullptr;
