@@ -62,6 +62,9 @@ constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
 // terminal (and is the program's key too).
 constexpr std::string_view kSaveKey = "\x13";
 constexpr std::string_view kRepaintKey = "\x0c";
+constexpr std::string_view kEscapeKey = "\x1b";
+// Escape from the title, the board and the farewell screen ends the program.
+constexpr int kEscapesToQuit = 3;
 
 constexpr SignalHandling kSignals[] = {
     // Stopping the run from outside: exit 128 + the signal.
@@ -169,6 +172,9 @@ private:
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
     std::optional<Clock::time_point> noticeEnds_;
+    // Whether the last frame showed the screen, not the request for room.
+    bool screenShown_ = false;
+    int escapesWhileHidden_ = 0;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
@@ -311,6 +317,7 @@ void TerminalHost::repaintAll() {
 void TerminalHost::present() {
     if (!tracker_.mustPresent(*screen_) && !drawing_->noticePending()) return;
     const std::string bytes = drawing_->frame(screen_->pixels());
+    screenShown_ = drawing_->showsScreen();
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
@@ -344,11 +351,17 @@ KeyText TerminalHost::pollKey() {
     expireEscapeIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
-    if (queue_.empty()) {
+    // While the terminal is too small for the screen, keys wait in the queue
+    // (none acts unseen) until it is large enough and the screen is shown.
+    if (queue_.empty() || !screenShown_) {
         present();
-        waitForInput(waitUntilBoundaryOrEscape());
-        handleSignals();
-        expireEscapeIfDue();
+        const bool shown = screenShown_;
+        if (queue_.empty() || !shown) {
+            waitForInput(waitUntilBoundaryOrEscape());
+            handleSignals();
+            expireEscapeIfDue();
+        }
+        if (!shown) return {};
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
@@ -417,6 +430,10 @@ void TerminalHost::expireEscapeIfDue() {
 
 void TerminalHost::queueDecoded() {
     for (KeyText& key : decoded_) {
+        // The request for more room says how to quit unseen: Escape three
+        // times, which ends the run here, the keys held back with it.
+        escapesWhileHidden_ = drawing_->showsScreen() || key != kEscapeKey ? 0 : escapesWhileHidden_ + 1;
+        if (escapesWhileHidden_ == kEscapesToQuit) throw RunStopped(0);
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
             if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
