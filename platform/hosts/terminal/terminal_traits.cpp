@@ -49,10 +49,12 @@ std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& enviro
 ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
                               const TerminalAnswers& answers) {
     // GNU screen 4 shows no 24-bit colour whatever COLORTERM it inherited,
-    // and folds colours beyond those of its TERM (screen: 8) badly; unless
-    // tmux runs inside it (tmux names its terminal "tmux...").
-    if (environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux")))
-        return depthOfColourCount(terminfo);
+    // and folds 256 colours badly into 16 where its TERM has fewer (screen:
+    // 8); it shows all 16 basic ones whatever its TERM says. Unless tmux
+    // runs inside it (tmux names its terminal "tmux...").
+    if (environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux"))) {
+        return terminfo.known && terminfo.colours < 256 ? ColourDepth::ansi16 : ColourDepth::xterm256;
+    }
     if (answers.keepsDirectColour)
         return *answers.keepsDirectColour ? ColourDepth::trueColour : depthOfColourCount(terminfo);
     // tmux takes 24-bit colour and passes on what the outer terminal shows.
