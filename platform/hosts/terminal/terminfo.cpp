@@ -4,11 +4,14 @@
 // it stays in this file.
 #include <term.h>
 
+#include <cstdint>
+
 namespace glow {
 namespace {
 
-// tigetstr's answer for a string capability that is there.
-bool isString(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
+// tigetstr's answer for a string capability that is there: neither null
+// (absent or cancelled) nor (char*)-1 (no string capability of that name).
+bool isString(const char* value) { return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1; }
 
 }  // namespace
 
