@@ -375,30 +375,25 @@ TEST(TerminalHost, KeysWaitWhileTheTerminalIsTooSmall) {
     EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"a"}));
 }
 
-// Escape three times, as the request says, ends the run unseen.
+// Escape three times, as the request says, ends the run unseen. Escape
+// comes in the kitty keyboard protocol's form, which needs no pause.
 TEST(TerminalHost, EscapeThreeTimesQuitsWhileTheTerminalIsTooSmall) {
+    const std::string escape = "\x1b[27u";
     OpenHost open;
     EXPECT_EQ(open.host->pollKey(), "");
     open.terminal.resize(10, 3);
     raise(SIGWINCH);
     EXPECT_EQ(open.host->pollKey(), "");
-    open.terminal.type("X\x1b");
-    const auto pollUntilStopped = [&open] {
-        const auto until = Clock::now() + std::chrono::seconds(2);
-        while (Clock::now() < until)
-            EXPECT_EQ(open.host->pollKey(), "");
-    };
     // Two Escapes and a key start the count again.
-    for (const char* typed : {"\x1b", "a", "\x1b", "\x1b"}) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        open.terminal.type(typed);
-        for (int poll = 0; poll < 3; ++poll)
-            EXPECT_EQ(open.host->pollKey(), "");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    open.terminal.type("\x1b");
+    open.terminal.type("X" + escape + escape + "a" + escape + escape);
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    while (Clock::now() < until)
+        ASSERT_EQ(open.host->pollKey(), "");
+    open.terminal.type(escape);
     try {
-        pollUntilStopped();
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline)
+            EXPECT_EQ(open.host->pollKey(), "");
         ADD_FAILURE() << "the run went on";
     } catch (const RunStopped& stopped) {
         EXPECT_EQ(stopped.exitStatus(), 0);
