@@ -24,6 +24,10 @@ struct Table {
 
 constexpr Table kTables[] = {
     {"kXtermColourOfDefaultPalette", "The xterm colour 16..255 nearest to each colour.", nearestXtermColour},
+    {"kSixteenColourOfDefaultPalette", "The basic colour 0..15 nearest to each colour.",
+     [](Rgb8 colour) { return nearestAnsiColour(colour, 16); }},
+    {"kEightColourOfDefaultPalette", "The basic colour 0..7 nearest to each colour.",
+     [](Rgb8 colour) { return nearestAnsiColour(colour, 8); }},
 };
 
 std::string tableSource(const Table& table) {

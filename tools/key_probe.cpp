@@ -247,26 +247,26 @@ int runInTerminal() {
 
     KeyDecoder decoder;
     EndKeys endKeys;
-    std::vector<KeyText> keys;
+    DecodedInput decoded;
     bool running = true;
     while (running) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         // A lone ESC is the Escape key once nothing follows it for 50 ms.
         const int ready = poll(&input, 1, decoder.waiting() ? 50 : -1);
         if (ready < 0) continue;
-        keys.clear();
+        decoded = {};
         if (ready == 0) {
-            decoder.expire(keys);
-            if (!keys.empty()) printLine("(nothing more came)");
+            decoder.expire(decoded);
+            if (!decoded.keys.empty()) printLine("(nothing more came)");
         } else {
             char bytes[256];
             const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
             if (count <= 0) break;
             const std::string_view got(bytes, static_cast<std::size_t>(count));
             printLine(describeBytes(got));
-            decoder.feed(got, keys);
+            decoder.feed(got, decoded);
         }
-        for (const KeyText& key : keys) {
+        for (const KeyText& key : decoded.keys) {
             printLine(describeKey(key));
             if (endKeys.ended(key)) running = false;
         }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
@@ -78,15 +76,48 @@ TEST(XtermColours, NearestKeepsHueAndGreys) {
     }
 }
 
-TEST(XtermColours, TheDefaultPalettesTableIsTheNearestColours) {
-    std::string table;
-    for (int colour = 0; colour < 256; ++colour) {
-        const int nearest = nearestXtermColour(vgaColour(colour));
-        table += std::to_string(nearest) + (colour % 16 == 15 ? ",\n" : ", ");
-        EXPECT_EQ(xtermColourOfDefaultPalette(static_cast<std::uint8_t>(colour)), nearest)
-            << "VGA " << colour;
+// The tables the build made for the default palette are the nearest
+// colours, in the order of the colour numbers.
+TEST(XtermColours, TheDefaultPalettesTablesAreTheNearestColours) {
+    struct Table {
+        const char* name;
+        std::uint8_t (*nearest)(Rgb8);
+        std::uint8_t (*table)(std::uint8_t);
+    };
+    const Table tables[] = {
+        {"256 colours", nearestXtermColour, xtermColourOfDefaultPalette},
+        {"16 colours", [](Rgb8 colour) { return nearestAnsiColour(colour, 16); },
+         [](std::uint8_t colour) { return ansiColourOfDefaultPalette(colour, 16); }},
+        {"8 colours", [](Rgb8 colour) { return nearestAnsiColour(colour, 8); },
+         [](std::uint8_t colour) { return ansiColourOfDefaultPalette(colour, 8); }},
+    };
+    for (const Table& table : tables) {
+        for (int colour = 0; colour < 256; ++colour) {
+            EXPECT_EQ(table.table(static_cast<std::uint8_t>(colour)), table.nearest(vgaColour(colour)))
+                << table.name << ", VGA " << colour;
+        }
     }
-    if (HasFailure()) std::printf("The table as it should be:\n%s", table.c_str());
+}
+
+// With 16 or 8 colours every colour the board offers stays visible on black,
+// greys stay grey, and the screen's own 16 (and the first 8) are exact.
+TEST(XtermColours, BasicColoursKeepGlyphsVisibleAndTheVgaColoursExact) {
+    constexpr int kVgaToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int count : {16, 8}) {
+        for (int colour = 0; colour < 256; ++colour) {
+            const Rgb8 exact = vgaColour(colour);
+            const int shown = nearestAnsiColour(exact, count);
+            ASSERT_LT(shown, count);
+            const bool boardColour = (colour >= 1 && colour <= 15) || (colour >= 20 && colour <= 245);
+            EXPECT_TRUE(!boardColour || shown != 0) << "VGA " << colour << " vanishes on black in " << count;
+            EXPECT_TRUE(!isGrey(exact) || isGrey(ansiColour(shown))) << "VGA grey " << colour << " tinted";
+            if (colour < 16 && kVgaToAnsi[colour] < count) {
+                EXPECT_EQ(shown, kVgaToAnsi[colour]) << "VGA " << colour << " in " << count;
+            }
+        }
+    }
+    EXPECT_EQ(nearestAnsiColour(vgaColour(6), 8), 3) << "brown, not yellow";
+    EXPECT_EQ(nearestAnsiColour(vgaColour(14), 16), 11) << "yellow";
 }
 
 }  // namespace
