@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
 #include "tools/xterm_colour_choice.h"
