@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -187,12 +188,11 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool looksLikeText(std::span<const std::uint8_t> bytes) {
-    for (const std::uint8_t byte : bytes) {
-        if (byte == 0x1b) return true;
-    }
+// Text, if anything: ANSI art and terminal text hold no NUL byte, binary
+// files nearly always do.
+bool mayBeText(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return hasSauceRecord(text);
+    return hasSauceRecord(text) || std::find(bytes.begin(), bytes.end(), 0) == bytes.end();
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ Board readBoardFile(const std::filesystem::path& path) {
         try {
             return boardOfAnsiArt(text);
         } catch (const BoardFormatError&) {
-            if (!looksLikeText(bytes)) throw BoardFormatError("neither a PNG picture nor ANSI art");
+            if (!mayBeText(bytes)) throw BoardFormatError("neither a PNG picture nor ANSI art");
             throw;
         }
     } catch (const BoardFormatError& error) {
