@@ -110,19 +110,17 @@ struct AnsiColour {
     bool operator==(const AnsiColour&) const = default;
 };
 
-Rgb8 rgbOf(const AnsiColour& colour, bool bold) {
-    if (colour.rgb) return *colour.rgb;
+// The VGA colour number of one of the 16 colours, bold making 0..7 bright.
+int vgaColourOf(const AnsiColour& colour, bool bold) {
     const int index = colour.index < 8 && bold ? colour.index + 8 : colour.index;
-    return palette()[static_cast<std::size_t>(kSgrOfVga[static_cast<std::size_t>(index & 7)] + (index & 8))];
+    return kSgrOfVga[static_cast<std::size_t>(index & 7)] + (index & 8);
 }
 
 std::uint8_t boardColourOf(const AnsiColour& colour, bool bold) {
-    if (!colour.rgb) {
-        const int index = colour.index < 8 && bold ? colour.index + 8 : colour.index;
-        const int vga = kSgrOfVga[static_cast<std::size_t>(index & 7)] + (index & 8);
-        if (isBoardColour(vga)) return static_cast<std::uint8_t>(vga);
-    }
-    return boardColourOf(rgbOf(colour, bold), colour.rgb.has_value());
+    if (colour.rgb) return boardColourOf(*colour.rgb, true);
+    const int vga = vgaColourOf(colour, bold);
+    if (isBoardColour(vga)) return static_cast<std::uint8_t>(vga);
+    return boardColourOf(palette()[static_cast<std::size_t>(vga)], false);
 }
 
 std::string offsetText(std::size_t offset) { return "offset " + std::to_string(offset); }
@@ -418,10 +416,8 @@ Board boardOfAnsiArt(std::string_view bytes) {
                 } else if (c == ';') {
                     parameters.push_back(value);
                     value = -1;
-                } else if (c >= 0x3c && c <= 0x3f) {
-                    privateMode = true;  // ?, <, =, >
-                } else if (c >= 0x20 && c <= 0x2f) {
-                    privateMode = true;  // intermediate bytes: not a sequence this reader knows
+                } else if ((c >= 0x3c && c <= 0x3f) || (c >= 0x20 && c <= 0x2f)) {
+                    privateMode = true;  // ? < = > or intermediate bytes: no sequence of ANSI art
                 } else if (c >= 0x40 && c <= 0x7e) {
                     if (value >= 0 || !parameters.empty()) parameters.push_back(value);
                     screen.control(parameters, privateMode, c);

@@ -80,7 +80,12 @@ bool readPng(PngReading& reading, PngContent& content) {
     }
     static constexpr png_byte kChunkList[] = {'g', 'l', 'B', 'd', 0};
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kChunkList, 1);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzzers could seldom make a chunk whose CRC matches.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#else
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+#endif
     png_set_user_limits(png, 16384, 16384);
     png_set_read_fn(png, &reading, readBytes);
     png_read_info(png, info);
