@@ -67,6 +67,7 @@ NAMED_KEYS = {
     'Left': _named('ArrowLeft', 37),
     'Right': _named('ArrowRight', 39),
     'Tab': Key('Tab', 'Tab', 9),
+    'Space': Key(' ', 'Space', 32, ' '),
     'F1': _named('F1', 112),
     'Ctrl+S': _letter('s', CTRL),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),
@@ -171,6 +172,19 @@ class Page:
         if key.text:
             down['text'] = key.text
         self.cdp('Input.dispatchKeyEvent', **down)
+        self.cdp('Input.dispatchKeyEvent', type='keyUp', key=key.key, code=key.code,
+                 windowsVirtualKeyCode=key.virtual_key, modifiers=key.modifiers)
+
+    def hold(self, key, repeats):
+        """A key held down while the system repeats it `repeats` times."""
+        down = {'type': 'keyDown' if key.text else 'rawKeyDown', 'key': key.key, 'code': key.code,
+                'windowsVirtualKeyCode': key.virtual_key, 'modifiers': key.modifiers}
+        if key.text:
+            down['text'] = key.text
+        self.cdp('Input.dispatchKeyEvent', **down)
+        for _ in range(repeats):
+            time.sleep(0.03)
+            self.cdp('Input.dispatchKeyEvent', autoRepeat=True, **down)
         self.cdp('Input.dispatchKeyEvent', type='keyUp', key=key.key, code=key.code,
                  windowsVirtualKeyCode=key.virtual_key, modifiers=key.modifiers)
 

@@ -6,15 +6,16 @@ picture equals the replay tool's snapshot, and the run ends with the
 farewell key.
 
 Usage: page_test.py --page build-web/glowmarquint.html --replay build/glowmarquint-replay
-                    [--output DIR] [unittest arguments...]
+                    --icon-tool build/tools/glow_icon_png [--output DIR] [unittest arguments...]
        page_test.py --list
 Exits 77 (skipped) where Chromium cannot run.
 """
 
 import argparse
-import functools
 import http.server
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -22,7 +23,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_driver  # noqa: E402
-from page_driver import GERMAN_CHARACTERS, SCREEN_WIDTH, Page  # noqa: E402
+from page_driver import GERMAN_CHARACTERS, SCREEN_WIDTH, Page, key_of  # noqa: E402
 
 SKIPPED = 77
 ARGUMENTS = None
@@ -165,19 +166,147 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'title')
         self.assertTrue(page.js("return document.getElementById('ended').hidden"))
 
+    def serve(self, folder, headers=()):
+        """A static web server of `folder` for this test: its address and
+        the list of the paths asked for."""
+        asked = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *arguments, **options):
+                super().__init__(*arguments, directory=folder, **options)
+
+            def end_headers(self):
+                for name, value in headers:
+                    self.send_header(name, value)
+                super().end_headers()
+
+            def log_message(self, *arguments):
+                asked.append(self.path)
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f'http://127.0.0.1:{server.server_address[1]}', asked
+
     def test_a_static_web_server_serves_it_as_it_is(self):
-        folder = os.path.dirname(os.path.abspath(ARGUMENTS.page))
-        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-        handler.log_message = lambda *arguments: None
-        with http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler) as server:
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-            self.addCleanup(server.shutdown)
-            url = f'http://127.0.0.1:{server.server_address[1]}/{os.path.basename(ARGUMENTS.page)}'
-            page = Page(url)
+        address, asked = self.serve(os.path.dirname(os.path.abspath(ARGUMENTS.page)))
+        path = '/' + os.path.basename(ARGUMENTS.page)
+        page = Page(address + path)
+        self.addCleanup(page.close)
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter'] + EDIT)
+        self.assertShows(page, 'edit')
+        self.assertEqual(asked, [path], 'the page asked its server for more than itself')
+
+    def test_its_icon_is_the_programs(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        icon = page.driver.execute_async_script('''
+            const done = arguments[0], link = document.querySelector('link[rel=icon]');
+            if (!link) return done(null);
+            const image = new Image();
+            image.onload = () => {
+              const canvas = document.createElement('canvas');
+              canvas.width = canvas.height = 16;
+              const context = canvas.getContext('2d');
+              context.drawImage(image, 0, 0);
+              done(Array.from(context.getImageData(0, 0, 16, 16).data));
+            };
+            image.onerror = () => done('unreadable');
+            image.src = link.href;''')
+        self.assertIsInstance(icon, list, 'the page has no icon of its own')
+        with tempfile.TemporaryDirectory(prefix='glow-web-icon-') as folder:
+            expected = os.path.join(folder, 'icon.png')
+            subprocess.run([ARGUMENTS.icon_tool, '16', expected], check=True, timeout=60)
+            import png
+            width, height, rows, _ = png.Reader(filename=expected).asRGBA8()
+            expected_pixels = [value for row in rows for value in row]
+        self.assertEqual(icon, expected_pixels, "the page's icon is not the program's")
+
+    def test_the_page_says_why_it_cannot_run(self):
+        address, _ = self.serve(os.path.dirname(os.path.abspath(ARGUMENTS.page)),
+                                [('Content-Security-Policy', "script-src 'unsafe-inline'")])
+        page_url = 'file://' + os.path.abspath(ARGUMENTS.page)
+        for what, url, arguments in (
+                ('no WebAssembly', page_url, ['--js-flags=--jitless']),
+                ('a policy without WebAssembly', address + '/' + os.path.basename(ARGUMENTS.page), [])):
+            with self.subTest(what):
+                page = Page(url, browser_arguments=arguments)
+                self.addCleanup(page.close)
+                said = page.wait_for(lambda: page.js('''
+                    const box = document.getElementById('cannot-run');
+                    return !box.hidden && box.innerText;'''), 30)
+                self.assertTrue(said, 'the page does not say that it cannot run')
+                self.assertIn('WebAssembly', said)
+                self.assertFalse(page.js('''
+                    return [...document.querySelectorAll('#tools button, .pad button, #starting')]
+                        .some(element => element.checkVisibility());'''), 'buttons that do nothing are shown')
+
+    def test_a_sign_shows_until_the_first_picture(self):
+        seen = '''document.addEventListener('DOMContentLoaded', () => {
+                     const sign = document.getElementById('starting');
+                     window.signShown = !sign.hidden && getComputedStyle(sign).display !== 'none';
+                   });'''
+        page = self.open(before_load=seen)
+        self.assertShows(page, 'title')
+        self.assertTrue(page.js('return signShown'), 'no sign while the page starts')
+        self.assertTrue(page.js("return document.getElementById('starting').hidden"),
+                        'the sign stays after the first picture')
+
+    def test_in_another_sites_frame_it_takes_keys_once_clicked(self):
+        with tempfile.TemporaryDirectory(prefix='glow-web-frame-') as folder:
+            shutil.copy(ARGUMENTS.page, os.path.join(folder, 'glowmarquint.html'))
+            with open(os.path.join(folder, 'site.html'), 'w') as out:
+                out.write('<!doctype html><input id="field" autofocus>'
+                          '<iframe src="glowmarquint.html" width="640" height="480"></iframe>')
+            address, _ = self.serve(folder)
+            page = Page(address + '/site.html')
             self.addCleanup(page.close)
+            frame = page.driver.find_element('css selector', 'iframe')
+            page.driver.switch_to.frame(frame)
             self.assertShows(page, 'title')
+            page.driver.switch_to.default_content()
+            page.type_tokens(['Enter', 'R'])
+            self.assertEqual(page.js("return document.getElementById('field').value"), 'R',
+                             'the page in the frame took the keys meant for the site')
+            page.driver.switch_to.frame(frame)
+            self.assertShows(page, 'title')
+            self.assertFalse(page.js("return document.getElementById('focus-hint').hidden"),
+                             'no hint that a click gives the page the keyboard')
+            page.driver.switch_to.default_content()
+            page.click('iframe')
             page.type_tokens(['Enter'] + EDIT)
+            page.driver.switch_to.frame(frame)
             self.assertShows(page, 'edit')
+
+    def test_a_key_held_on_the_farewell_screen_does_not_start_again(self):
+        page = self.open()
+        for token in ('Enter', 'Space'):
+            with self.subTest(token):
+                self.assertShows(page, 'title')
+                page.type_tokens(['Enter', 'Esc'])
+                self.assertShows(page, 'farewell')
+                page.js('window.stillThisRun = true')
+                page.hold(key_of(token), repeats=8)
+                self.assertEnded(page)
+                page.wait_for(lambda: False, 0.5)
+                self.assertTrue(page.js('return window.stillThisRun === true'), 'the held key started again')
+                self.assertEnded(page)
+                page.click('#start-again')
+
+    def test_screen_readers_hear_what_happens(self):
+        page = self.open(touch=True)
+        self.assertShows(page, 'title')
+        nodes = page.cdp('Accessibility.getFullAXTree')['nodes']
+        buttons = [node for node in nodes if node.get('role', {}).get('value') == 'button' and not node.get('ignored')]
+        self.assertGreaterEqual(len(buttons), 16)
+        for node in buttons:
+            self.assertTrue(node.get('name', {}).get('value', '').strip(), f'a button without a name: {node}')
+        self.assertEqual(page.js("return document.getElementById('notice').getAttribute('aria-live')"), 'polite')
+        page.type_tokens(['Enter', 'Esc', 'Enter'])
+        self.assertEnded(page)
+        self.assertEqual(page.js("return document.getElementById('ended-text').getAttribute('role')"), 'alert')
 
     def test_german_layout_types_the_same_board(self):
         # + and - have keys of their own there, without Shift; ü ends the title's wait.
@@ -414,18 +543,20 @@ def main():
     parser.add_argument('--list', action='store_true', help='print the names of the tests and stop')
     parser.add_argument('--page')
     parser.add_argument('--replay')
+    parser.add_argument('--icon-tool', help="the program that writes the program's icon (glow_icon_png)")
     parser.add_argument('--output', default=os.path.join(os.getcwd(), 'test-output', 'web'))
     ARGUMENTS, rest = parser.parse_known_args()
     if ARGUMENTS.list:
         print('\n'.join(unittest.TestLoader().getTestCaseNames(PageTest)))
         return 0
-    if not ARGUMENTS.page or not ARGUMENTS.replay:
-        parser.error('--page and --replay are needed')
+    if not ARGUMENTS.page or not ARGUMENTS.replay or not ARGUMENTS.icon_tool:
+        parser.error('--page, --replay and --icon-tool are needed')
     reason = page_driver.why_chromium_cannot_run()
     if reason:
         print(f'skipped: Chromium cannot run here: {reason}')
         return SKIPPED
-    for path, what in ((ARGUMENTS.page, 'the page (make web builds it)'), (ARGUMENTS.replay, 'the replay tool')):
+    for path, what in ((ARGUMENTS.page, 'the page (make web builds it)'), (ARGUMENTS.replay, 'the replay tool'),
+                       (ARGUMENTS.icon_tool, "the icon's writer")):
         if not os.path.isfile(path):
             print(f'{path}: missing: {what}', file=sys.stderr)
             return 1
