@@ -23,7 +23,7 @@ std::string hexColour(const unsigned char* rgba) {
 // horizontal runs.
 std::string iconSvg(const glow::IconPixels& icon) {
     const auto pixel = [&](int x, int y) {
-        return &icon.rgba[static_cast<std::size_t>((y * icon.size + x) * 4)];
+        return &icon.rgba[static_cast<std::size_t>(y * icon.size + x) * 4];
     };
     bool opaque = true;
     for (std::size_t i = 3; i < icon.rgba.size(); i += 4)
@@ -49,8 +49,13 @@ std::string iconSvg(const glow::IconPixels& icon) {
                       "' viewBox='0 0 " + size + " " + size + "' shape-rendering='crispEdges'>";
     if (!background.empty())
         svg += "<rect width='" + size + "' height='" + size + "' fill='" + background + "'/>";
-    for (const auto& [colour, path] : paths)
-        svg += "<path fill='" + colour + "' d='" + path + "'/>";
+    for (const auto& [colour, path] : paths) {
+        svg += "<path fill='";
+        svg += colour;
+        svg += "' d='";
+        svg += path;
+        svg += "'/>";
+    }
     return svg + "</svg>";
 }
 
