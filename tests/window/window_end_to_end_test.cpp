@@ -255,11 +255,11 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheRunWithTheirStatus) {
     }
 }
 
-// Typed as fast as xdotool can (PrtSc), and at a key a millisecond (Ctrl+S:
-// typed faster, SDL 2.26 loses key releases and takes Ctrl as still held):
-// each save shows every key typed before it, and none after.
+// Typed as fast as xdotool can: each save shows every key typed before it,
+// and none after. With Ctrl+S, SDL 2.26 loses key releases at this speed and
+// reports some of the r presses with Ctrl still held.
 TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
-    constexpr int kSaves = 10;
+    constexpr int kSaves = 20;
     std::string script = "0.50 key Enter\n";
     std::vector<std::pair<std::string, std::string>> snapshots = {{"0.90", "editor"}};
     for (int i = 1; i <= kSaves; ++i) {
@@ -267,7 +267,7 @@ TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
         snapshots.emplace_back(std::to_string(i) + ".50", "after-" + std::to_string(i));
     }
     const auto screens = replayScreens(folder, script, snapshots);
-    for (const auto& [saveKey, delay] : {std::pair{"Print", "0"}, std::pair{"ctrl+s", "1"}}) {
+    for (const char* saveKey : {"Print", "ctrl+s"}) {
         fs::remove_all(pictures);
         fs::create_directories(pictures);
         const Window window = startProgram();
@@ -275,7 +275,7 @@ TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
         type({"Return"});
         ASSERT_TRUE(showsScreen(window, screens.at("editor"), {1, 1}, "editor"));
 
-        std::vector<std::string> burst = {"xdotool", "key", "--delay", delay};
+        std::vector<std::string> burst = {"xdotool", "key", "--delay", "0"};
         for (int i = 0; i < kSaves; ++i)
             burst.insert(burst.end(), {"r", saveKey});
         ASSERT_EQ(runToEnd(burst, 30s, {{"DISPLAY", x->name()}}), 0) << "xdotool failed";
