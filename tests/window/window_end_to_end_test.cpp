@@ -455,6 +455,44 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
     EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << text.str();
 }
 
+// The window's requests to weston, from libwayland's log (WAYLAND_DEBUG):
+// the frame (libdecor's) made when the window shows must still ask for the
+// smallest window that shows the screen, or weston lets the user shrink it
+// to a sliver without its title.
+TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSize) {
+    std::string whyNot;
+    const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+    if (!weston) GTEST_SKIP() << whyNot;
+    std::map<std::string, std::string> environment = weston->environment();
+    environment["SDL_VIDEODRIVER"] = "wayland";
+    environment["HOME"] = home.string();
+    environment["WAYLAND_DEBUG"] = "client";
+    const fs::path output = folder / "program-output.txt";
+    program =
+        std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
+    // The title screen's cursor blinks once it is up.
+    std::string lastMinimum;
+    int commits = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (commits < 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+        ASSERT_FALSE(program->waitForExit(0ms)) << "the program ended";
+        std::ifstream log(output);
+        commits = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(".set_min_size(") != std::string::npos)
+                lastMinimum = line.substr(line.find('(') + 1);
+            if (line.find("wl_surface@") != std::string::npos && line.find(".commit()") != std::string::npos)
+                ++commits;
+        }
+    }
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(lastMinimum.c_str(), "%d, %d", &width, &height), 2) << "no minimum size asked for";
+    EXPECT_GE(width, 320);
+    EXPECT_GE(height, 240);
+}
+
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {
     if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << kProgram << " is not built";
     const fs::path output =

@@ -21,9 +21,13 @@
 #include "platform/hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "platform/app_icon.h"
 #include "platform/frame_scaling.h"
 #include "platform/frame_tracker.h"
+#include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -56,6 +61,10 @@ constexpr int kJoystickPollMilliseconds = 16;
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
 
 using Clock = std::chrono::steady_clock;
+
+void setMinimumSize(SDL_Window* window) {
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+}
 
 constexpr SignalHandling kStopSignals[] = {
     {SIGINT, SignalRole::stop}, {SIGTERM, SignalRole::stop}, {SIGHUP, SignalRole::stop}};
@@ -103,6 +112,10 @@ public:
         screen_ = &screen;
         tracker_.forceRepaint();
         SDL_ShowWindow(window_.get());
+        // On Wayland the window's frame (libdecor's) is made only now, and
+        // SDL forgets a minimum size set before it: the desktop would let
+        // the window shrink to a sliver without its title.
+        setMinimumSize(window_.get());
         SDL_RaiseWindow(window_.get());
         SDL_StartTextInput();
         pointerHides_ = Clock::now() + kPointerHidesAfter;
@@ -373,6 +386,42 @@ std::string noWindowReason(const std::string& what) {
     return reason;
 }
 
+// Whether SDL tries Wayland alone: named by SDL_VIDEODRIVER, or the only
+// display named.
+bool waylandAlone() {
+    const std::string driver = environmentVariable("SDL_VIDEODRIVER");
+    if (!driver.empty()) return driver == "wayland";
+    return environmentSet("WAYLAND_DISPLAY") && !environmentSet("DISPLAY");
+}
+
+// Why no Wayland compositor can be reached, in the words of the
+// environment, or empty when its socket takes a connection. Asked before
+// SDL, whose Wayland library would otherwise report a missing
+// XDG_RUNTIME_DIR on a line of its own and SDL then give no reason.
+std::string waylandUnreachable() {
+    if (environmentSet("WAYLAND_SOCKET")) return {};
+    const std::string name =
+        environmentSet("WAYLAND_DISPLAY") ? environmentVariable("WAYLAND_DISPLAY") : "wayland-0";
+    std::string path = name;
+    if (name.front() != '/') {
+        const std::string runtime = environmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return "XDG_RUNTIME_DIR is not set, so the Wayland socket '" + name + "' cannot be found";
+        path = runtime + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return "the Wayland socket path " + path + " is too long";
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return std::string("no socket for Wayland: ") + std::strerror(errno);
+    const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int error = errno;
+    close(socket);
+    if (connected) return {};
+    return "no Wayland compositor answers on " + path + " (" + std::strerror(error) + ")";
+}
+
 // The window's first size for a window unit of `pixelsPerUnit` pixels; an
 // unknown desktop counts as 1920 x 1080.
 PixelSize firstWindowSize(int displayIndex, double pixelsPerUnit) {
@@ -401,6 +450,12 @@ void setIcon(SDL_Window* window) {
 
 // The host on SDL's display, or nullptr with the reason.
 std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::string& whyNot) {
+    if (waylandAlone()) {
+        if (const std::string reason = waylandUnreachable(); !reason.empty()) {
+            whyNot = "no window can open: " + reason;
+            return nullptr;
+        }
+    }
     setHints();
     auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO);
     if (!sdl->started()) {
@@ -422,7 +477,7 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
         return nullptr;
     }
     noteXErrorsOf(window.get());
-    SDL_SetWindowMinimumSize(window.get(), kMinimumWindowWidth, kMinimumWindowHeight);
+    setMinimumSize(window.get());
     sizeForPixelsPerUnit(window.get());
     setIcon(window.get());
     // The pointer's moves show it; the mouse gives no keys.
