@@ -50,7 +50,9 @@ namespace glow {
 namespace {
 
 constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
-constexpr int kIconSize = 128;
+// The window icon's sizes, the largest last: those window managers show
+// (title bars, task lists, Alt+Tab), each drawn for its size.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
 constexpr int kMinimumWindowWidth = 320;
 constexpr int kMinimumWindowHeight = 240;
 // While a joystick is connected SDL's event wait polls every millisecond
@@ -440,12 +442,19 @@ void sizeForPixelsPerUnit(SDL_Window* window) {
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-// The program's icon for the window manager; a window without it still works.
+// The program's icon for the window manager; a window without it still
+// works. SDL takes one picture; on X11 the window gets every size drawn
+// sharp. On Wayland SDL 2.26 sets none: the desktop shows the installed
+// icon of the desktop entry.
 void setIcon(SDL_Window* window) {
-    IconPixels icon = drawAppIcon(kIconSize);
-    SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.size, icon.size, 32,
-                                                          icon.size * 4, SDL_PIXELFORMAT_RGBA32));
+    std::vector<IconPixels> icons;
+    for (const int size : kIconSizes)
+        icons.push_back(drawAppIcon(size));
+    IconPixels& largest = icons.back();
+    SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(largest.rgba.data(), largest.size, largest.size, 32,
+                                                          largest.size * 4, SDL_PIXELFORMAT_RGBA32));
     if (surface) SDL_SetWindowIcon(window, surface.get());
+    setXWindowIcons(window, icons);
 }
 
 // The host on SDL's display, or nullptr with the reason.
@@ -479,7 +488,6 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     noteXErrorsOf(window.get());
     setMinimumSize(window.get());
     sizeForPixelsPerUnit(window.get());
-    setIcon(window.get());
     // The pointer's moves show it; the mouse gives no keys.
     for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
@@ -494,6 +502,7 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     }
     // Making a renderer may have given the window another X window.
     noteXErrorsOf(window.get());
+    setIcon(window.get());
     try {
         return std::make_unique<WindowHost>(std::move(sdl), std::move(window), std::move(presenter), options);
     } catch (const std::exception& error) {
