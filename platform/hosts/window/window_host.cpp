@@ -17,6 +17,20 @@
 // Does not support: mouse input; joysticks SDL has no controller mapping
 // for; video drivers that show no window on a display (offscreen, dummy,
 // KMS): the terminal host runs instead.
+//
+// Two presentations (presenter.h), as measured on a machine without
+// graphics hardware with the cursor blinking (idle CPU of the process, key
+// press to the end of its present, peak memory):
+//   X11 framebuffer, 1280 x 960 window:      0.05 %, 0.5 ms,  17 MiB
+//   X11 framebuffer, 3840 x 2160 full screen: 0.06 %, 0.6 ms,  44 MiB
+//   X11 renderer (llvmpipe), window:          5.8 %,  14 ms,  110 MiB
+//   X11 renderer (llvmpipe), full screen:     25 %,   29 ms,  185 MiB
+//   Wayland (weston) framebuffer, window:     1.3-1.5 %,      121 MiB
+//   Wayland (weston) renderer, window:        2.8-3.8 %,      118 MiB
+// The framebuffer is the one path wherever it can show every pixel. On
+// Wayland SDL 2.26 makes it of one texture the size of the window in
+// units, so where the desktop scales windows only the renderer draws the
+// pixels; and where graphics hardware draws, the renderer scales there.
 
 #include "platform/hosts/window/window_host.h"
 
