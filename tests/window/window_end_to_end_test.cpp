@@ -455,11 +455,67 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
     EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << text.str();
 }
 
-// The window's requests to weston, from libwayland's log (WAYLAND_DEBUG):
-// the frame (libdecor's) made when the window shows must still ask for the
-// smallest window that shows the screen, or weston lets the user shrink it
-// to a sliver without its title.
-TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSize) {
+// What a Wayland client asked of the compositor, read from libwayland's
+// log (WAYLAND_DEBUG=client): the last minimum window size, and for each
+// surface the damage each commit carried.
+struct WaylandRequests {
+    struct Commit {
+        std::string surface;  // "wl_surface@N"
+        long damagedPixels = 0;
+        std::string damage;  // the requests, for the failure message
+    };
+    std::string lastMinimumSize;
+    std::vector<Commit> commits;
+
+    explicit WaylandRequests(const fs::path& log) {
+        std::ifstream in(log);
+        std::map<std::string, Commit> pending;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t request = line.find(" -> ");
+            if (request == std::string::npos) continue;
+            const std::string call = line.substr(request + 4);
+            const std::string object = call.substr(0, call.find('.'));
+            if (call.find(".set_min_size(") != std::string::npos)
+                lastMinimumSize = call.substr(call.find('(') + 1);
+            if (call.find(".damage(") != std::string::npos ||
+                call.find(".damage_buffer(") != std::string::npos) {
+                long x = 0;
+                long y = 0;
+                long width = 0;
+                long height = 0;
+                std::sscanf(call.substr(call.find('(') + 1).c_str(), "%ld, %ld, %ld, %ld", &x, &y, &width,
+                            &height);
+                Commit& commit = pending[object];
+                // SDL and Mesa say "everything" with INT32_MAX.
+                commit.damagedPixels += std::min(width, 100000L) * std::min(height, 100000L);
+                commit.damage += call + " ";
+            }
+            if (call.find(".commit()") != std::string::npos && object.rfind("wl_surface@", 0) == 0) {
+                Commit commit = pending[object];
+                commit.surface = object;
+                commits.push_back(commit);
+                pending.erase(object);
+            }
+        }
+    }
+
+    // The commits of the surface committed last: the frame's, once the
+    // screen only blinks.
+    std::vector<Commit> frameCommits() const {
+        std::vector<Commit> frame;
+        for (const Commit& commit : commits) {
+            if (commit.surface == commits.back().surface) frame.push_back(commit);
+        }
+        return frame;
+    }
+};
+
+// Under weston, from the window's requests: the frame (libdecor's) made
+// when the window shows must still ask for the smallest window that shows
+// the screen, or weston lets the user shrink it to a sliver without its
+// title; and a blink of the cursor damages its cell, not the whole window
+// (SDL's own path repaints and sends all of it twice a second).
+TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSizeAndABlinkDamagesItsCell) {
     std::string whyNot;
     const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
     if (!weston) GTEST_SKIP() << whyNot;
@@ -470,27 +526,30 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSize) {
     const fs::path output = folder / "program-output.txt";
     program =
         std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
-    // The title screen's cursor blinks once it is up.
-    std::string lastMinimum;
-    int commits = 0;
+    // The title screen comes, then its cursor blinks a few times.
+    constexpr std::size_t kBlinks = 4;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (commits < 4 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(200ms);
-        ASSERT_FALSE(program->waitForExit(0ms)) << "the program ended";
-        std::ifstream log(output);
-        commits = 0;
-        for (std::string line; std::getline(log, line);) {
-            if (line.find(".set_min_size(") != std::string::npos)
-                lastMinimum = line.substr(line.find('(') + 1);
-            if (line.find("wl_surface@") != std::string::npos && line.find(".commit()") != std::string::npos)
-                ++commits;
-        }
-    }
+    while (WaylandRequests(output).commits.empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms * (kBlinks + 2));
+    ASSERT_FALSE(program->waitForExit(0ms)) << "the program ended";
+    const WaylandRequests requests(output);
+    ASSERT_FALSE(requests.commits.empty()) << "the window showed nothing";
+    const std::vector<WaylandRequests::Commit> frame = requests.frameCommits();
     int width = 0;
     int height = 0;
-    ASSERT_EQ(std::sscanf(lastMinimum.c_str(), "%d, %d", &width, &height), 2) << "no minimum size asked for";
+    ASSERT_EQ(std::sscanf(requests.lastMinimumSize.c_str(), "%d, %d", &width, &height), 2)
+        << "no minimum size asked for";
     EXPECT_GE(width, 320);
     EXPECT_GE(height, 240);
+
+    ASSERT_GE(frame.size(), kBlinks) << "the cursor did not blink";
+    // A cell of the 960 x 720 start-up window is 24 x 30 pixels (with a
+    // pixel of rounding around it).
+    for (std::size_t i = frame.size() - kBlinks; i < frame.size(); ++i) {
+        EXPECT_GT(frame[i].damagedPixels, 0) << "a blink damaged nothing";
+        EXPECT_LE(frame[i].damagedPixels, 26 * 32) << frame[i].surface << ": " << frame[i].damage;
+    }
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {

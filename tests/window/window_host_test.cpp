@@ -359,21 +359,16 @@ TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
     }
 }
 
-// On Wayland drawn in software, the window's framebuffer (which SDL makes
-// from one texture) is the cheaper presentation: half the idle CPU of the
-// renderer's two passes. It has the window's size in units, though: where
-// the desktop doubles them, the renderer draws all the pixels, and the
-// window starts at the size in pixels, as on a desktop without HiDPI.
-TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsUnlessScaled) {
+// On Wayland drawn in software the host's own framebuffer presents, also
+// where the desktop doubles the window units: there it draws all the
+// pixels, and the window starts at the size in pixels, as on a desktop
+// without HiDPI.
+TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsAtEveryScale) {
     if (fs::exists("/dev/dri")) GTEST_SKIP() << "graphics hardware may be there";
-    struct Case {
-        int scale;
-        Presentation presentation;
-    };
-    for (const Case& c : {Case{1, Presentation::framebuffer}, Case{2, Presentation::renderer}}) {
+    for (const int scale : {1, 2}) {
         const fs::path runtime = fs::temp_directory_path() / ("glow-weston-" + std::to_string(getpid()));
         std::string whyNot;
-        auto weston = WestonServer::start(*x, runtime.string(), whyNot, c.scale);
+        auto weston = WestonServer::start(*x, runtime.string(), whyNot, scale);
         if (!weston) GTEST_SKIP() << whyNot;
         for (const auto& [name, value] : weston->environment()) {
             if (value.empty())
@@ -383,13 +378,13 @@ TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsUnlessScale
         }
         setenv("SDL_VIDEODRIVER", "wayland", 1);
         startHost();
-        EXPECT_EQ(presentation, c.presentation) << "scale " << c.scale;
+        EXPECT_EQ(presentation, Presentation::framebuffer) << "scale " << scale;
         int width = 0;
         int height = 0;
         SDL_GetWindowSizeInPixels(SDL_GetWindowFromID(1), &width, &height);
         // 1280 x 1024 units less a margin hold 3 x 320 x 240 units, 7 x in pixels at twice the size.
-        EXPECT_EQ((PixelSize{width, height}), c.scale == 1 ? (PixelSize{960, 720}) : (PixelSize{2240, 1680}))
-            << "scale " << c.scale;
+        EXPECT_EQ((PixelSize{width, height}), scale == 1 ? (PixelSize{960, 720}) : (PixelSize{2240, 1680}))
+            << "scale " << scale;
         host->restoreTextMode();
         host.reset();
         weston.reset();

@@ -21,16 +21,16 @@
 // Two presentations (presenter.h), as measured on a machine without
 // graphics hardware with the cursor blinking (idle CPU of the process, key
 // press to the end of its present, peak memory):
-//   X11 framebuffer, 1280 x 960 window:      0.05 %, 0.5 ms,  17 MiB
+//   X11 framebuffer, 1280 x 960 window:       0.05 %, 0.5 ms,  17 MiB
 //   X11 framebuffer, 3840 x 2160 full screen: 0.06 %, 0.6 ms,  44 MiB
 //   X11 renderer (llvmpipe), window:          5.8 %,  14 ms,  110 MiB
 //   X11 renderer (llvmpipe), full screen:     25 %,   29 ms,  185 MiB
-//   Wayland (weston) framebuffer, window:     1.3-1.5 %,      121 MiB
-//   Wayland (weston) renderer, window:        2.8-3.8 %,      118 MiB
-// The framebuffer is the one path wherever it can show every pixel. On
-// Wayland SDL 2.26 makes it of one texture the size of the window in
-// units, so where the desktop scales windows only the renderer draws the
-// pixels; and where graphics hardware draws, the renderer scales there.
+//   Wayland framebuffer (weston), window:     0.04 %,          83 MiB
+//   Wayland renderer (weston), window:        2.3-3.8 %,      118 MiB
+//   (SDL's own Wayland framebuffer, one GL texture: 1.3-1.5 %, 121 MiB.)
+// So the framebuffer is the one path wherever no graphics hardware draws;
+// the renderer stays for where it does, which scales on the GPU, and as
+// the way out where no framebuffer can be had.
 
 #include "platform/hosts/window/window_host.h"
 
