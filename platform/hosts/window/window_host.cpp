@@ -28,9 +28,10 @@
 //   Wayland framebuffer (weston), window:     0.04 %,          83 MiB
 //   Wayland renderer (weston), window:        2.3-3.8 %,      118 MiB
 //   (SDL's own Wayland framebuffer, one GL texture: 1.3-1.5 %, 121 MiB.)
-// So the framebuffer is the one path wherever no graphics hardware draws;
-// the renderer stays for where it does, which scales on the GPU, and as
-// the way out where no framebuffer can be had.
+// So the framebuffer is the one path wherever no graphics hardware draws.
+// The renderer stays for where it does (not measured on these machines,
+// which have none), scaling on the GPU, and as the way out where no
+// framebuffer can be had (a build without libwayland-client).
 
 #include "platform/hosts/window/window_host.h"
 
