@@ -194,7 +194,7 @@ public:
         SDL_GetWindowSize(window_, &units.width, &units.height);
         SDL_GetWindowSizeInPixels(window_, &pixels.width, &pixels.height);
         if (pixels.width <= 0 || pixels.height <= 0) return;
-        if (!valid_ || pixels != size_) layOut(screen, units, pixels);
+        if (pixels != size_) layOut(screen, units, pixels);
 
         const bool whole = everything || !valid_;
         const PixelRect area =
@@ -226,6 +226,7 @@ public:
     }
 
 private:
+    // Buffers of the window's new size.
     void layOut(const Screen& screen, const PixelSize& units, const PixelSize& pixels) {
         // Buffers of the old size go once the compositor lets go of them;
         // destroying one it holds is allowed, its picture stays until the next.
