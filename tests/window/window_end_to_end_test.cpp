@@ -460,7 +460,8 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
 // surface the damage each commit carried.
 struct WaylandRequests {
     struct Commit {
-        std::string surface;  // "wl_surface@N"
+        std::string surface;      // "wl_surface@N"
+        double milliseconds = 0;  // libwayland's time stamp
         long damagedPixels = 0;
         std::string damage;  // the requests, for the failure message
     };
@@ -493,18 +494,26 @@ struct WaylandRequests {
             if (call.find(".commit()") != std::string::npos && object.rfind("wl_surface@", 0) == 0) {
                 Commit commit = pending[object];
                 commit.surface = object;
+                commit.milliseconds = std::atof(line.c_str() + line.find('[') + 1);
                 commits.push_back(commit);
                 pending.erase(object);
             }
         }
     }
 
-    // The commits of the surface committed last: the frame's, once the
-    // screen only blinks.
-    std::vector<Commit> frameCommits() const {
+    // The commits of the surface committed most in the last `span`: the
+    // frame's, once the screen only blinks.
+    std::vector<Commit> frameCommits(double spanMilliseconds) const {
+        std::map<std::string, int> recent;
+        for (const Commit& commit : commits) {
+            if (commit.milliseconds >= commits.back().milliseconds - spanMilliseconds)
+                ++recent[commit.surface];
+        }
+        const auto most = std::max_element(recent.begin(), recent.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
         std::vector<Commit> frame;
         for (const Commit& commit : commits) {
-            if (commit.surface == commits.back().surface) frame.push_back(commit);
+            if (commit.surface == most->first) frame.push_back(commit);
         }
         return frame;
     }
@@ -531,11 +540,11 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSizeAndABlinkDamagesItsC
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (WaylandRequests(output).commits.empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
-    std::this_thread::sleep_for(500ms * (kBlinks + 2));
+    std::this_thread::sleep_for(500ms * (kBlinks + 3));
     ASSERT_FALSE(program->waitForExit(0ms)) << "the program ended";
     const WaylandRequests requests(output);
     ASSERT_FALSE(requests.commits.empty()) << "the window showed nothing";
-    const std::vector<WaylandRequests::Commit> frame = requests.frameCommits();
+    const std::vector<WaylandRequests::Commit> frame = requests.frameCommits(500.0 * kBlinks);
     int width = 0;
     int height = 0;
     ASSERT_EQ(std::sscanf(requests.lastMinimumSize.c_str(), "%d, %d", &width, &height), 2)
