@@ -522,8 +522,9 @@ struct WaylandRequests {
 // Under weston, from the window's requests: the frame (libdecor's) made
 // when the window shows must still ask for the smallest window that shows
 // the screen, or weston lets the user shrink it to a sliver without its
-// title; and a blink of the cursor damages its cell, not the whole window
-// (SDL's own path repaints and sends all of it twice a second).
+// title, also after full screen; and a blink of the cursor damages its
+// cell, not the whole window (SDL's own path repaints and sends all of it
+// twice a second).
 TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSizeAndABlinkDamagesItsCell) {
     std::string whyNot;
     const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
@@ -559,6 +560,15 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSizeAndABlinkDamagesItsC
         EXPECT_GT(frame[i].damagedPixels, 0) << "a blink damaged nothing";
         EXPECT_LE(frame[i].damagedPixels, 26 * 32) << frame[i].surface << ": " << frame[i].damage;
     }
+
+    // Into full screen and back (Alt+Enter through weston's window): the
+    // minimum is what it was, title bar included.
+    focusWindow(x->display(), weston->window());
+    ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "1500", "alt+Return", "alt+Return"}, 30s,
+                       {{"DISPLAY", x->name()}}),
+              0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(WaylandRequests(output).lastMinimumSize, requests.lastMinimumSize);
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {

@@ -294,6 +294,8 @@ private:
         // In full screen the pointer stays hidden; in a window it shows
         // until it rests.
         if (wasFullscreen) {
+            // SDL on Wayland gives the minimum back without the title bar.
+            setMinimumSize(window_.get());
             pointerMoved();
         } else {
             pointerHides_.reset();
