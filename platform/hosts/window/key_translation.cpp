@@ -59,6 +59,13 @@ bool isModifierOrLock(SDL_Scancode scancode) {
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
+// Ctrl turns these into control codes (Xlib's and xkbcommon's rule), for
+// which SDL sends no text; other characters are sent with Ctrl too.
+bool ctrlMakesControlCode(char32_t character) {
+    return (character >= '@' && character < 0x7f) || character == ' ' ||
+           (character >= '2' && character <= '8') || character == '/';
+}
+
 // A press as the keyboard rules take it. SDL's key code is the character
 // the key types without Shift, for keys that type one; its scan code is the
 // key's USB usage.
@@ -120,6 +127,7 @@ void KeyTranslator::feed(const SDL_Event& event, InputQueue& queue) {
     }
     // Text sent with a key press comes right after it; anything else ends it.
     settleRightAltPress(queue);
+    settleCtrlPress(queue);
     nextText_ = NextText::typed;
     typingKey_.reset();
     switch (event.type) {
@@ -152,6 +160,7 @@ void KeyTranslator::keyboardLeft() { keyboard_.keyboardLeft(); }
 
 void KeyTranslator::finishBatch(InputQueue& queue) {
     settleRightAltPress(queue);
+    settleCtrlPress(queue);
     giveEnteredAltCode(queue);
 }
 
@@ -164,6 +173,12 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQu
     using Kind = PressOutcome::Kind;
     if (outcome.kind == Kind::keypadDigit) {
         nextText_ = NextText::owned;
+        return;
+    }
+    const PcModifiers& pc = press.modifiers;
+    if (pc.ctrl && !pc.alt && !press.pcKey) {
+        ctrlPress_ = CtrlPress{std::move(outcome.text), outcome.action};
+        if ((modifiers & KMOD_MODE) == 0) typingKey_ = press;
         return;
     }
     if (outcome.kind == Kind::hostAction) {
@@ -209,6 +224,14 @@ void KeyTranslator::onText(std::string_view utf8, InputQueue& queue) {
         nextText_ = altGr ? NextText::typed : NextText::owned;
         rightAltPress_.reset();
     }
+    if (ctrlPress_) {
+        // The text of a key Ctrl would have made a control code: Ctrl was up.
+        if (characters.size() == 1 && ctrlMakesControlCode(characters.front())) {
+            ctrlPress_.reset();
+        } else {
+            settleCtrlPress(queue);
+        }
+    }
     const std::optional<KeyPress> typingKey = std::exchange(typingKey_, std::nullopt);
     if (nextText_ == NextText::owned) return;
     // One character typed by one key: the key's place may decide.
@@ -239,6 +262,14 @@ void KeyTranslator::settleRightAltPress(InputQueue& queue) {
     if (!rightAltPress_) return;
     queue.pushKey(rightAltPress_->altMeaning);
     rightAltPress_.reset();
+    nextText_ = NextText::owned;
+}
+
+void KeyTranslator::settleCtrlPress(InputQueue& queue) {
+    if (!ctrlPress_) return;
+    if (ctrlPress_->action) queue.pushAction(*ctrlPress_->action);
+    queue.pushKey(ctrlPress_->meaning);
+    ctrlPress_.reset();
     nextText_ = NextText::owned;
 }
 
