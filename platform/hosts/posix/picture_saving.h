@@ -19,29 +19,6 @@
 
 namespace glow {
 
-// What decides the pictures folder; each may be empty.
-struct PicturesFolderEnvironment {
-    std::string picturesDir;  // XDG_PICTURES_DIR
-    std::string configHome;   // XDG_CONFIG_HOME
-    std::filesystem::path home;
-    std::filesystem::path currentFolder;
-
-    // This process's environment (HOME, else the user's home folder in the
-    // password database).
-    static PicturesFolderEnvironment ofThisProcess();
-};
-
-// The pictures folder named in an XDG user-dirs.dirs file ("$HOME/..." or an
-// absolute path), if the file names one.
-std::optional<std::filesystem::path> picturesFolderInUserDirs(std::string_view userDirsText,
-                                                              const std::filesystem::path& home);
-
-// The first of these that is an existing folder: XDG_PICTURES_DIR, the
-// pictures folder of user-dirs.dirs (in XDG_CONFIG_HOME, else ~/.config),
-// ~/Pictures; else the current folder. Always an absolute path.
-std::filesystem::path picturesFolder(const PicturesFolderEnvironment& environment);
-std::filesystem::path picturesFolder();
-
 std::tm localTimeNow();
 
 // What became of a press of the save key, for the user.
