@@ -1,45 +1,16 @@
 #include "platform/hosts/posix/picture_saving.h"
 
 #include <array>
+#include <optional>
 
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/pictures_folder.h"
-#include "platform/utf8.h"
 
 namespace glow {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The first `count` code points of `text`, counted as characterCount does.
-std::string firstCharacters(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < text.size(); ++end) {
-        if ((static_cast<unsigned char>(text[end]) & 0xc0) != 0x80 && seen++ == count) break;
-    }
-    return std::string(text.substr(0, end));
-}
-
-constexpr std::string_view kEllipsis = "...";
-
-std::string cutToRoom(const std::string& text, std::size_t room) {
-    if (characterCount(text) <= room) return text;
-    if (room <= kEllipsis.size()) return firstCharacters(text, room);
-    return firstCharacters(text, room - kEllipsis.size()) + std::string(kEllipsis);
-}
-
-// `prefix` and `path`, the path shortened from its start to fit `room`.
-std::string withPathInRoom(const std::string& prefix, const fs::path& path, std::size_t room) {
-    const std::string whole = path.string();
-    if (characterCount(prefix) + characterCount(whole) <= room) return prefix + whole;
-    for (std::size_t slash = whole.find('/', 1); slash != std::string::npos;
-         slash = whole.find('/', slash + 1)) {
-        std::string shortened = prefix + std::string(kEllipsis) + whole.substr(slash);
-        if (characterCount(shortened) <= room) return shortened;
-    }
-    return cutToRoom(prefix + path.filename().string(), room);
-}
 
 }  // namespace
 
@@ -48,21 +19,6 @@ std::tm localTimeNow() {
     std::tm local{};
     localtime_r(&now, &local);
     return local;
-}
-
-std::string SaveNotice::text(std::size_t room) const {
-    switch (outcome) {
-        case Outcome::saved: return withPathInRoom("Saved ", path, room);
-        case Outcome::alreadySaved: return withPathInRoom("Already saved as ", path, room);
-        case Outcome::notSaved: break;
-    }
-    return cutToRoom("Picture not saved: " + reason, room);
-}
-
-std::string programTitle(std::string_view notice) {
-    std::string title = "Velmaronque Glowmarquint 2.0";
-    if (!notice.empty()) title.append(" - ").append(notice);
-    return title;
 }
 
 // The last picture encoded: the screen it shows and its PNG bytes.
