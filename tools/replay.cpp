@@ -18,6 +18,7 @@
 #include "app/scripted_run.h"
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/posix/standard_streams.h"
 
 namespace {
 
@@ -95,6 +96,12 @@ int replay(const std::string& scriptPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    try {
+        glow::openMissingStandardStreams();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        return 1;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: glowmarquint-replay SCRIPT\n");
         return kBadScript;
