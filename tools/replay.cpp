@@ -8,15 +8,18 @@
 // that cannot be written.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "app/scripted_run.h"
 #include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/standard_streams.h"
 
@@ -39,11 +42,35 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// A signal that ends the tool takes the files it was writing with it; a
+// crash too.
+constexpr glow::SignalHandling kEndingSignals[] = {
+    {SIGHUP, glow::SignalRole::fatal},  {SIGINT, glow::SignalRole::fatal},
+    {SIGQUIT, glow::SignalRole::fatal}, {SIGTERM, glow::SignalRole::fatal},
+    {SIGPIPE, glow::SignalRole::fatal}, {SIGALRM, glow::SignalRole::fatal},
+    {SIGUSR1, glow::SignalRole::fatal}, {SIGUSR2, glow::SignalRole::fatal},
+    {SIGXCPU, glow::SignalRole::fatal}, {SIGVTALRM, glow::SignalRole::fatal},
+    {SIGPROF, glow::SignalRole::fatal}, {SIGSEGV, glow::SignalRole::fault},
+    {SIGABRT, glow::SignalRole::fault}, {SIGBUS, glow::SignalRole::fault},
+    {SIGFPE, glow::SignalRole::fault},  {SIGILL, glow::SignalRole::fault},
+};
+
 void reportAtLine(const std::string& scriptPath, std::int64_t line, const char* what) {
     std::fprintf(stderr, "%s:%lld: %s\n", scriptPath.c_str(), static_cast<long long>(line), what);
 }
 
 int replay(const std::string& scriptPath) {
+    std::optional<glow::HostSignals> signals;
+    try {
+        signals.emplace(kEndingSignals);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        return 1;
+    }
+    // Past a file size limit a write fails and says so, rather than ending
+    // the tool (the limit's signal would, by default).
+    std::signal(SIGXFSZ, SIG_IGN);
+
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
         std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath.c_str(), std::strerror(error));
