@@ -124,7 +124,7 @@ TEST(ReplayTool, UnwritableSnapshotStopsTheRunAndLeavesNoPartialFile) {
         {"missing-folder", "no/such/folder.png", "", "no such folder"},
         // There, but no file can be made in it: root is told "no such file".
         {"proc", "/proc/glowmarquint.png", "",
-         geteuid() == 0 ? "cannot create files in this folder" : "permission denied"},
+         geteuid() == 0 ? "cannot create files in /proc" : "permission denied"},
         {"folder-in-the-way", "taken", "mkdir taken && ", "is a folder"},
         // A 1 KiB file size limit cuts the picture short.
         {"cut-short", "big.png", "trap '' XFSZ && ulimit -f 1 && ", "the file is too large"},

@@ -130,12 +130,13 @@ TEST_F(PictureSaving, APictureThatCannotBeSavedSaysWhyAndLaterPressesTryAgain) {
     PictureSaver saver = saverInto(missing);
     const SaveNotice notice = saver.save(screen);
     EXPECT_EQ(notice.outcome, SaveNotice::Outcome::notSaved);
-    EXPECT_EQ(notice.text(), "Picture not saved: no such folder");
+    EXPECT_EQ(notice.text(),
+              "Picture not saved: cannot create files in " + missing.string() + " (no such folder)");
     EXPECT_EQ(saver.save(screen).outcome, SaveNotice::Outcome::notSaved);
     // A folder that is there but makes no files (root is told "no such file").
-    EXPECT_EQ(saverInto("/proc").save(screen).text(),
-              std::string("Picture not saved: ") +
-                  (geteuid() == 0 ? "cannot create files in this folder" : "permission denied"));
+    EXPECT_EQ(saverInto("/proc/sys").save(screen).text(),
+              std::string("Picture not saved: cannot create files in /proc/sys") +
+                  (geteuid() == 0 ? "" : " (permission denied)"));
     fs::create_directory(missing);
     const SaveNotice later = saver.save(screen);
     EXPECT_EQ(later.outcome, SaveNotice::Outcome::saved) << later.text();

@@ -10,6 +10,8 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
                            ""};
     const SaveNotice again{SaveNotice::Outcome::alreadySaved, "/p/glowmarquint-20261220-101500-2.png", ""};
     const SaveNotice failed{SaveNotice::Outcome::notSaved, "", "the file system is read-only"};
+    const SaveNotice refused{SaveNotice::Outcome::notSaved, "/media/u/stick/Pictures", "permission denied"};
+    const SaveNotice noFiles{SaveNotice::Outcome::notSaved, "/proc/sys", ""};
     const struct {
         const SaveNotice& notice;
         std::size_t room;
@@ -22,6 +24,11 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
         {again, 80, "Already saved as /p/glowmarquint-20261220-101500-2.png"},
         {failed, 80, "Picture not saved: the file system is read-only"},
         {failed, 30, "Picture not saved: the file..."},
+        // The folder is named, losing its leading folders first.
+        {refused, 100,
+         "Picture not saved: cannot create files in /media/u/stick/Pictures (permission denied)"},
+        {refused, 75, "Picture not saved: cannot create files in .../Pictures (permission denied)"},
+        {noFiles, 80, "Picture not saved: cannot create files in /proc/sys"},
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.notice.text(each.room), each.text) << "room " << each.room;

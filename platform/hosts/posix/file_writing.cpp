@@ -111,7 +111,8 @@ FileWriteError creationFailure(const fs::path& shownPath, const fs::path& folder
     const fs::path where = folder.empty() ? fs::path(".") : folder;
     std::error_code error;
     if (errorNumber == ENOENT && fs::is_directory(where, error))
-        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in this folder");
+        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in " + where.string())
+            .becauseFolderMakesNoFiles();
     return failure(shownPath, errorNumber);
 }
 

@@ -23,11 +23,19 @@ public:
     int errorNumber() const { return errorNumber_; }
     // The cause in plain words ("is a folder", "no space left on the device").
     const std::string& cause() const { return cause_; }
+    // Whether the cause is all there is to say of the folder: it is there
+    // but makes no new files (the cause says "cannot create files in FOLDER").
+    bool folderMakesNoFiles() const { return folderMakesNoFiles_; }
+    FileWriteError& becauseFolderMakesNoFiles() {
+        folderMakesNoFiles_ = true;
+        return *this;
+    }
 
 private:
     std::string path_;
     int errorNumber_;
     std::string cause_;
+    bool folderMakesNoFiles_ = false;
 };
 
 // The cause of a failed file operation in plain words, for a user.

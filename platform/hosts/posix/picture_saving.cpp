@@ -48,6 +48,7 @@ bool PictureSaver::isLastEncoded(const Screen& screen) {
 
 SaveNotice PictureSaver::save(const Screen& screen) {
     SaveNotice notice;
+    fs::path folder;
     try {
         if (!isLastEncoded(screen)) {
             last_.reset();
@@ -64,7 +65,7 @@ SaveNotice PictureSaver::save(const Screen& screen) {
             return notice;
         }
         std::error_code error;
-        const fs::path folder = fs::absolute(sources_.folder(), error);
+        folder = fs::absolute(sources_.folder(), error);
         if (error) throw FileWriteError(".", error.value(), error.message());
         const std::tm time = sources_.localTime();
         const fs::path firstName = folder / pictureFileName(time);
@@ -77,7 +78,8 @@ SaveNotice PictureSaver::save(const Screen& screen) {
         notice.outcome = SaveNotice::Outcome::saved;
         notice.path = file.path;
     } catch (const FileWriteError& error) {
-        notice.reason = error.cause();
+        notice.path = folder;
+        notice.reason = error.folderMakesNoFiles() ? "" : error.cause();
     } catch (const std::exception& error) {
         notice.reason = error.what();
     }

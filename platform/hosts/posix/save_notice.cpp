@@ -26,27 +26,32 @@ std::string cutToRoom(const std::string& text, std::size_t room) {
     return firstCharacters(text, room - kEllipsis.size()) + std::string(kEllipsis);
 }
 
-// `prefix` and `path`, the path shortened from its start to fit `room`.
-std::string withPathInRoom(const std::string& prefix, const fs::path& path, std::size_t room) {
+// `prefix`, `path` and `suffix`, the path shortened from its start to fit
+// `room`, else only its last part.
+std::string withPathInRoom(const std::string& prefix, const fs::path& path, const std::string& suffix,
+                           std::size_t room) {
     const std::string whole = path.string();
-    if (characterCount(prefix) + characterCount(whole) <= room) return prefix + whole;
+    const auto fits = [&](const std::string& text) { return characterCount(text) <= room; };
+    if (std::string all = prefix + whole + suffix; fits(all)) return all;
     for (std::size_t slash = whole.find('/', 1); slash != std::string::npos;
          slash = whole.find('/', slash + 1)) {
-        std::string shortened = prefix + std::string(kEllipsis) + whole.substr(slash);
-        if (characterCount(shortened) <= room) return shortened;
+        std::string shortened = prefix + std::string(kEllipsis) + whole.substr(slash) + suffix;
+        if (fits(shortened)) return shortened;
     }
-    return cutToRoom(prefix + path.filename().string(), room);
+    return cutToRoom(prefix + path.filename().string() + suffix, room);
 }
 
 }  // namespace
 
 std::string SaveNotice::text(std::size_t room) const {
     switch (outcome) {
-        case Outcome::saved: return withPathInRoom("Saved ", path, room);
-        case Outcome::alreadySaved: return withPathInRoom("Already saved as ", path, room);
+        case Outcome::saved: return withPathInRoom("Saved ", path, "", room);
+        case Outcome::alreadySaved: return withPathInRoom("Already saved as ", path, "", room);
         case Outcome::notSaved: break;
     }
-    return cutToRoom("Picture not saved: " + reason, room);
+    if (path.empty()) return cutToRoom("Picture not saved: " + reason, room);
+    return withPathInRoom("Picture not saved: cannot create files in ", path,
+                          reason.empty() ? "" : " (" + reason + ")", room);
 }
 
 }  // namespace glow

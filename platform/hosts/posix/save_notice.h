@@ -14,12 +14,15 @@ namespace glow {
 struct SaveNotice {
     enum class Outcome { saved, alreadySaved, notSaved };
     Outcome outcome = Outcome::notSaved;
-    std::filesystem::path path;  // saved, alreadySaved: the picture, absolute
-    std::string reason;          // notSaved: why, in plain words
+    // saved, alreadySaved: the picture, absolute; notSaved: the folder it
+    // was to go into, where there was one.
+    std::filesystem::path path;
+    std::string reason;  // notSaved: why, in plain words; may be empty with a folder
 
-    // "Saved PATH", "Already saved as PATH" or "Picture not saved: REASON",
-    // in at most `room` characters (UTF-8 code points): a long path loses
-    // its leading folders first ("Saved .../Pictures/glowmarquint-...").
+    // "Saved PATH", "Already saved as PATH", "Picture not saved: cannot
+    // create files in FOLDER (REASON)" or, without a folder, "Picture not
+    // saved: REASON", in at most `room` characters (UTF-8 code points): a
+    // long path loses its leading folders first ("Saved .../Pictures/...").
     std::string text(std::size_t room = std::string::npos) const;
 };
 
