@@ -1,6 +1,8 @@
 #include "platform/hosts/posix/picture_saving.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -141,6 +143,37 @@ TEST_F(PictureSaving, APictureThatCannotBeSavedSaysWhyAndLaterPressesTryAgain) {
     const SaveNotice later = saver.save(screen);
     EXPECT_EQ(later.outcome, SaveNotice::Outcome::saved) << later.text();
     EXPECT_TRUE(fs::exists(later.path));
+}
+
+// Run in a child of its own, which may lose its current folder.
+TEST_F(PictureSaving, WithNoFolderLeftTheNoticeSaysWhatIsMissing) {
+    const fs::path home = folder.path() / "home";
+    const fs::path started = folder.path() / "started";
+    fs::create_directories(home);
+    fs::create_directories(started);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(results[0]);
+        unsetenv("XDG_PICTURES_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", home.c_str(), 1);
+        std::string text = "cannot leave the folder";
+        if (chdir(started.c_str()) == 0 && rmdir(started.c_str()) == 0)
+            text = PictureSaver().save(screen).text();
+        _exit(write(results[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(results[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t count = 0; (count = read(results[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(count));
+    close(results[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(text, "Picture not saved: there is no pictures folder in " + home.string() +
+                        " and the folder the program started in is gone");
 }
 
 }  // namespace

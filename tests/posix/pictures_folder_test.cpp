@@ -49,6 +49,14 @@ TEST(PicturesFolder, TakesTheEnvironmentThenUserDirsThenPicturesThenTheCurrentFo
     EXPECT_EQ(picturesFolder(environment), current);
     environment.home.clear();
     EXPECT_EQ(picturesFolder(environment), current);
+    // The folder it started in removed too: none, and the reason says what is missing.
+    environment.currentFolder.clear();
+    EXPECT_EQ(picturesFolder(environment), fs::path());
+    EXPECT_EQ(whyNoPicturesFolder(environment),
+              "HOME is not set and the folder the program started in is gone");
+    environment.home = home;
+    EXPECT_EQ(whyNoPicturesFolder(environment), "there is no pictures folder in " + home.string() +
+                                                    " and the folder the program started in is gone");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
@@ -64,9 +65,12 @@ SaveNotice PictureSaver::save(const Screen& screen) {
             notice.path = *last_->savedAs;
             return notice;
         }
+        const fs::path named = sources_.folder();
         std::error_code error;
-        folder = fs::absolute(sources_.folder(), error);
-        if (error) throw FileWriteError(".", error.value(), error.message());
+        folder = fs::absolute(named, error);
+        if (error)
+            throw std::runtime_error("cannot find the folder " + named.string() + ": " +
+                                     plainCause(error.value()));
         const std::tm time = sources_.localTime();
         const fs::path firstName = folder / pictureFileName(time);
         const NewFile file = writeNewFile(

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/hosts/posix/environment_variable.h"
@@ -95,6 +96,17 @@ fs::path picturesFolder(const PicturesFolderEnvironment& environment) {
     return tidy(environment.currentFolder);
 }
 
-fs::path picturesFolder() { return picturesFolder(PicturesFolderEnvironment::ofThisProcess()); }
+std::string whyNoPicturesFolder(const PicturesFolderEnvironment& environment) {
+    const std::string noStart = "the folder the program started in is gone";
+    if (environment.home.empty()) return "HOME is not set and " + noStart;
+    return "there is no pictures folder in " + environment.home.string() + " and " + noStart;
+}
+
+fs::path picturesFolder() {
+    const PicturesFolderEnvironment environment = PicturesFolderEnvironment::ofThisProcess();
+    fs::path folder = picturesFolder(environment);
+    if (folder.empty()) throw std::runtime_error(whyNoPicturesFolder(environment));
+    return folder;
+}
 
 }  // namespace glow

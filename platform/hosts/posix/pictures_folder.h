@@ -30,8 +30,16 @@ std::optional<std::filesystem::path> picturesFolderInUserDirs(std::string_view u
 
 // The first of these that is an existing folder: XDG_PICTURES_DIR, the
 // pictures folder of user-dirs.dirs (in XDG_CONFIG_HOME, else ~/.config),
-// ~/Pictures; else the current folder. Always an absolute path.
+// ~/Pictures; else the current folder. An absolute path, empty where none
+// of them is there.
 std::filesystem::path picturesFolder(const PicturesFolderEnvironment& environment);
+
+// Why picturesFolder(environment) found none, in plain words that say what
+// is missing.
+std::string whyNoPicturesFolder(const PicturesFolderEnvironment& environment);
+
+// The pictures folder of this process; throws std::runtime_error saying what
+// is missing where there is none.
 std::filesystem::path picturesFolder();
 
 }  // namespace glow
