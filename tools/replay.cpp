@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +21,7 @@
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/standard_streams.h"
+#include "platform/hosts/scripted/script.h"
 
 namespace {
 
@@ -55,9 +55,13 @@ constexpr glow::SignalHandling kEndingSignals[] = {
     {SIGFPE, glow::SignalRole::fault},  {SIGILL, glow::SignalRole::fault},
 };
 
-void reportAtLine(const std::string& scriptPath, std::int64_t line, const char* what) {
-    std::fprintf(stderr, "%s:%lld: %s\n", scriptPath.c_str(), static_cast<long long>(line), what);
+void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::string& what) {
+    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownPath(scriptPath).c_str(), static_cast<long long>(line),
+                 what.c_str());
 }
+
+// The cause of a failure to read the script, in the words of the others.
+std::string readingCause(int error) { return error == ENOENT ? "no such file" : glow::plainCause(error); }
 
 int replay(const std::string& scriptPath) {
     std::optional<glow::HostSignals> signals;
@@ -73,7 +77,8 @@ int replay(const std::string& scriptPath) {
 
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
-        std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath.c_str(), std::strerror(error));
+        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownPath(scriptPath).c_str(),
+                     readingCause(error).c_str());
         return kBadScript;
     };
     if (!file) return readFailed(errno);
@@ -88,6 +93,9 @@ int replay(const std::string& scriptPath) {
         run.host().onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
                 glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+            } catch (const glow::FileWriteError& error) {
+                throw SnapshotFailed{snapshot.line,
+                                     "cannot write " + glow::shownPath(error.path()) + ": " + error.cause()};
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
@@ -102,7 +110,7 @@ int replay(const std::string& scriptPath) {
             const std::string what = "snapshot at " + glow::formatHundredths(missed->atHundredths) +
                                      " never reached: the program ended at " +
                                      glow::formatHundredths(run.host().elapsedHundredths());
-            reportAtLine(scriptPath, missed->line, what.c_str());
+            reportAtLine(scriptPath, missed->line, what);
             return kBadScript;
         }
         return 0;
@@ -112,7 +120,7 @@ int replay(const std::string& scriptPath) {
         reportAtLine(scriptPath, error.line(), error.what());
         return kBadScript;
     } catch (const SnapshotFailed& failed) {
-        reportAtLine(scriptPath, failed.line, failed.what.c_str());
+        reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
