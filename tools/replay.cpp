@@ -5,7 +5,8 @@
 //
 // Exit status: 0 when the program ended or the script was used up, 1 after a
 // rejected screen call, 2 for a bad script, an unreachable snapshot or a file
-// that cannot be written.
+// that cannot be written. A signal that ends it (SIGTERM, SIGINT...) still
+// does, after removing the snapshot it was writing.
 
 #include <cerrno>
 #include <csignal>
