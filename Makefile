@@ -107,7 +107,8 @@ fuzz:
 	    mkdir -p $(FUZZ_DIR)/corpus/$$name; \
 	    dict=tests/fuzz/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
 	    echo "fuzz_$$name for $(FUZZ_SECONDS) s"; \
-	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=20 -print_final_stats=1 \
+	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=20 \
+	        -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_DIR)/ $$dict $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
 	done
 
