@@ -35,7 +35,8 @@ std::string withPathInRoom(const std::string& prefix, const fs::path& path, cons
     if (std::string all = prefix + whole + suffix; fits(all)) return all;
     for (std::size_t slash = whole.find('/', 1); slash != std::string::npos;
          slash = whole.find('/', slash + 1)) {
-        std::string shortened = prefix + std::string(kEllipsis) + whole.substr(slash) + suffix;
+        std::string shortened = prefix;
+        shortened.append(kEllipsis).append(whole, slash).append(suffix);
         if (fits(shortened)) return shortened;
     }
     return cutToRoom(prefix + path.filename().string() + suffix, room);
