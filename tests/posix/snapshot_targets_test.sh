@@ -2,7 +2,8 @@
 # The replay tool's snapshots onto paths that are not regular files. A FIFO
 # or a device is written into, as a shell redirection would, and stays what
 # it was; a socket and a symbolic link to nothing are refused and left alone
-# (a folder: replay_tool_test.cpp); a symbolic link to a file stays a link.
+# (a folder: replay_tool_test.cpp); a symbolic link to a file stays a link,
+# and one into /proc (standard output) has its open file written in place.
 # The devices are private ones made for the test (as root), never the
 # system's own.
 # Usage: snapshot_targets_test.sh REPLAY_BINARY
