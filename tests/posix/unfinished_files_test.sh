@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A signal that ends the replay tool while it writes a snapshot takes the
-# unfinished NAME.part-PID-N file with it. strace holds the tool inside its
-# first write for a second, so the signal always comes while the part file
-# is there; the tool must still end by that signal.
+# unfinished NAME.part-PID-N file with it. strace holds the tool a second
+# inside each write, so the signal always comes while the part file is
+# there; the tool must still end by that signal.
 # Usage: unfinished_files_test.sh REPLAY
 set -uo pipefail
 replay=$(realpath "$1")
@@ -10,6 +10,8 @@ if ! command -v strace >/dev/null 2>&1; then
     echo "SKIP: strace is not installed (scripts/install-deps test installs it)"
     exit 77
 fi
+# The leak checker of a sanitizer build cannot run under strace.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -25,7 +27,7 @@ fail() {
 printf '0.10 snapshot picture.png\n0.20 snapshot picture.png\n' >script.txt
 for signal in TERM INT HUP; do
     rm -f picture.png*
-    strace -qq -o /dev/null -e trace=write -e inject=write:delay_enter=1000000:when=1 \
+    strace -qq -o /dev/null -e trace=write -e inject=write:delay_enter=1000000:when=1+ \
         "$replay" script.txt 2>errors.txt &
     tracer=$!
     part=
