@@ -87,7 +87,9 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
          "'a\\x0ab\\x1b[1m.txt': cannot read the script: no such file\n"},
         {"escape-in-snapshot", "0.10 snapshot no/\x1b]2;x\x07.png\n", "script.txt",
          "script.txt:1: cannot write 'no/\\x1b]2;x\\x07.png': no such folder\n"},
-        {"no-argument", "", "", "usage: glowmarquint-replay SCRIPT\n"},
+        {"no-argument", "", "",
+         "glowmarquint-replay: no script given; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif "
+         "[--speed N]] SCRIPT\n"},
         {"after-the-end", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n",
          "script.txt", "script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},
         // The rest of the script is read after the program ended.

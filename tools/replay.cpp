@@ -1,12 +1,14 @@
-// glowmarquint-replay SCRIPT: runs the whole program on the scripted host
-// and writes the script's snapshots as indexed PNG files. The script is read
-// line by line as the run reaches it, so a long script costs no more memory
-// than a short one.
+// glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT: runs
+// the whole program on the scripted host and writes the script's snapshots
+// (indexed PNG files with the board, ANSI art, terminal text). The script is
+// read line by line as the run reaches it, so a long script costs no more
+// memory than a short one.
 //
 // Exit status: 0 when the program ended or the script was used up, 1 after a
-// rejected screen call, 2 for a bad script, an unreachable snapshot or a file
-// that cannot be written. A signal that ends it (SIGTERM, SIGINT...) still
-// does, after removing the snapshot it was writing.
+// rejected screen call, 2 for a bad command line, a bad script, a file to
+// open that holds no board, an unreachable snapshot or a file that cannot be
+// written. A signal that ends it (SIGTERM, SIGINT...) still does, after
+// removing the file it was writing.
 
 #include <cerrno>
 #include <csignal>
@@ -16,13 +18,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/program_board.h"
 #include "app/scripted_run.h"
+#include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/host_signals.h"
-#include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/standard_streams.h"
 #include "platform/hosts/scripted/script.h"
+#include "tools/replay_extras.h"
+#include "tools/replay_options.h"
+#include "tools/snapshot_file.h"
 
 namespace {
 
@@ -38,6 +46,20 @@ struct SnapshotFailed {
 struct ScriptUnreadable {
     int error;
 };
+
+// The GIF could not be encoded or written.
+struct GifFailed {
+    std::string path;
+    std::string what;
+};
+
+void writeGif(glow::GifRecorder& gif, const std::string& path) {
+    try {
+        gif.finish();
+    } catch (const std::runtime_error& error) {
+        throw GifFailed{path, error.what()};
+    }
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -64,7 +86,7 @@ void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::s
 // The cause of a failure to read the script, in the words of the others.
 std::string readingCause(int error) { return error == ENOENT ? "no such file" : glow::plainCause(error); }
 
-int replay(const std::string& scriptPath) {
+int replay(const glow::ReplayOptions& options) {
     std::optional<glow::HostSignals> signals;
     try {
         signals.emplace(kEndingSignals);
@@ -76,6 +98,16 @@ int replay(const std::string& scriptPath) {
     // the tool (the limit's signal would, by default).
     std::signal(SIGXFSZ, SIG_IGN);
 
+    const std::string& scriptPath = options.script;
+    std::optional<glow::Board> opened;
+    if (options.openFile) {
+        try {
+            opened = glow::readBoardFile(*options.openFile);
+        } catch (const glow::BoardFileError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return kBadScript;
+        }
+    }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
         std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownPath(scriptPath).c_str(),
@@ -90,10 +122,16 @@ int replay(const std::string& scriptPath) {
     };
 
     try {
-        glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input));
-        run.host().onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
+        std::unique_ptr<glow::ScriptSource> source = std::make_unique<glow::ScriptReader>(input);
+        if (opened) source = glow::withBoardTyped(std::move(source), *opened);
+        glow::ScriptedRun run(std::move(source));
+        std::optional<glow::GifRecorder> gif;
+        if (options.gifFile) gif.emplace(run, *options.gifFile, options.gifSpeed);
+        run.host().onSnapshot([&run](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
-                glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+                const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
+                glow::writeFileReplacing(snapshot.file,
+                                         glow::snapshotFileBytes(snapshot.file, screen, board));
             } catch (const glow::FileWriteError& error) {
                 throw SnapshotFailed{snapshot.line,
                                      "cannot write " + glow::shownPath(error.path()) + ": " + error.cause()};
@@ -101,7 +139,9 @@ int replay(const std::string& scriptPath) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
         });
-        if (run.run() == glow::ScriptedRunEnd::scriptUsedUp) {
+        const glow::ScriptedRunEnd end = run.run();
+        if (gif) writeGif(*gif, *options.gifFile);
+        if (end == glow::ScriptedRunEnd::scriptUsedUp) {
             std::fprintf(stderr, "still running at end of script\n");
             return 0;
         }
@@ -123,6 +163,9 @@ int replay(const std::string& scriptPath) {
     } catch (const SnapshotFailed& failed) {
         reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
+    } catch (const GifFailed& failed) {
+        std::fprintf(stderr, "%s: %s\n", glow::shownPath(failed.path).c_str(), failed.what.c_str());
+        return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
         return 1;
@@ -138,9 +181,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
         return 1;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: glowmarquint-replay SCRIPT\n");
-        return kBadScript;
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const glow::ReplayOptions options = glow::parseReplayOptions(arguments);
+    switch (options.action) {
+        case glow::ReplayOptions::Action::help: std::fputs(glow::replayHelpText().c_str(), stdout); return 0;
+        case glow::ReplayOptions::Action::version:
+            std::printf("%s\n", glow::replayVersionText().c_str());
+            return 0;
+        case glow::ReplayOptions::Action::usageError:
+            std::fprintf(stderr, "glowmarquint-replay: %s; %s\n", options.error.c_str(),
+                         glow::replayUsageLine().c_str());
+            return kBadScript;
+        case glow::ReplayOptions::Action::replay: break;
     }
-    return replay(argv[1]);
+    return replay(options);
 }
