@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/program_identity.h"
+
 namespace glow {
 namespace {
 
@@ -102,6 +104,8 @@ std::string replayHelpText() {
            "See glowmarquint-replay(1) for the script's commands.\n";
 }
 
-std::string replayVersionText() { return "glowmarquint-replay " GLOW_VERSION; }
+std::string replayVersionText() {
+    return std::string(identity::kCommand) + "-replay " + std::string(identity::kVersion);
+}
 
 }  // namespace glow
