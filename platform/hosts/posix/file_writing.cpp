@@ -49,8 +49,9 @@ int writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
 
 // Closing reports what a file system defers (a full disk on NFS, a quota);
 // EINTR still closes on Linux and loses nothing on local file systems.
-int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes) {
+int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes, FileSync sync = FileSync::none) {
     int error = writeAll(descriptor, bytes);
+    if (error == 0 && sync == FileSync::toDisk && fdatasync(descriptor) != 0) error = errno;
     if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;
 }
@@ -71,25 +72,36 @@ int createTemporaryBeside(const fs::path& path, fs::path& temporary) {
 // The whole of `bytes` in a new file beside `path`; its name, or throws
 // naming `shownPath` and leaving nothing behind.
 fs::path writeTemporaryBeside(const fs::path& path, std::span<const std::uint8_t> bytes,
-                              const fs::path& shownPath) {
+                              const fs::path& shownPath, FileSync sync) {
     fs::path temporary;
     const int descriptor = createTemporaryBeside(path, temporary);
     if (descriptor < 0) throw creationFailure(shownPath, path.parent_path(), errno);
-    if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
+    if (const int error = writeAllAndClose(descriptor, bytes, sync); error != 0) {
         unlink(temporary.c_str());
         throw failure(shownPath, error);
     }
     return temporary;
 }
 
+// The folder's entries on the disk, so that a name just made survives a cut.
+void syncFolderOf(const fs::path& path, FileSync sync) {
+    if (sync != FileSync::toDisk) return;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
 void replaceRegularFile(const fs::path& target, std::span<const std::uint8_t> bytes,
-                        const fs::path& shownPath) {
-    const fs::path temporary = writeTemporaryBeside(target, bytes, shownPath);
+                        const fs::path& shownPath, FileSync sync = FileSync::none) {
+    const fs::path temporary = writeTemporaryBeside(target, bytes, shownPath, sync);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         throw failure(shownPath, error);
     }
+    syncFolderOf(target, sync);
 }
 
 // A device or FIFO: written into, never replaced.
@@ -151,7 +163,7 @@ std::string plainCause(int errorNumber) {
     return text;
 }
 
-void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, FileSync sync) {
     struct stat target {};
     if (stat(path.c_str(), &target) != 0) {
         const int error = errno;
@@ -160,7 +172,7 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
         if (error == ENOENT && lstat(path.c_str(), &link) == 0)
             throw FileWriteError(path.string(), ENOENT, "is a symbolic link to nothing");
         if (error != ENOENT) throw failure(path, error);
-        replaceRegularFile(path, bytes, path);
+        replaceRegularFile(path, bytes, path, sync);
         return;
     }
     if (S_ISDIR(target.st_mode)) throw failure(path, EISDIR);
@@ -172,12 +184,13 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     std::error_code error;
     const fs::path resolved =
         fs::is_symlink(fs::symlink_status(path, error)) ? fs::canonical(path, error) : path;
-    replaceRegularFile(error ? path : resolved, bytes, path);
+    replaceRegularFile(error ? path : resolved, bytes, path, sync);
 }
 
-NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first) {
+NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first,
+                     FileSync sync) {
     const fs::path firstPath = nameOf(first);
-    fs::path temporary = writeTemporaryBeside(firstPath, bytes, firstPath);
+    fs::path temporary = writeTemporaryBeside(firstPath, bytes, firstPath, sync);
     // Moved into place under a free name in one step: renameat2 refuses to
     // replace a file, link() too where renameat2 cannot refuse; where the
     // file system has neither (FAT, exFAT, some FUSE and network mounts) the
@@ -187,8 +200,10 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
     for (std::uint64_t attempt = first; attempt - first < kMostNameAttempts; ++attempt) {
         const fs::path path = attempt == first ? firstPath : nameOf(attempt);
         if (placing == Placing::renameNoReplace) {
-            if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+            if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+                syncFolderOf(path, sync);
                 return {path, attempt};
+            }
             if (errno == EEXIST) continue;
             if (!lacksNoReplaceRename(errno)) {
                 const int error = errno;
@@ -200,6 +215,7 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
         if (placing == Placing::link) {
             if (link(temporary.c_str(), path.c_str()) == 0) {
                 unlink(temporary.c_str());
+                syncFolderOf(path, sync);
                 return {path, attempt};
             }
             const int error = errno;
@@ -211,10 +227,11 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
         const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (descriptor < 0 && errno == EEXIST) continue;
         if (descriptor < 0) throw creationFailure(path, path.parent_path(), errno);
-        if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
+        if (const int error = writeAllAndClose(descriptor, bytes, sync); error != 0) {
             unlink(path.c_str());
             throw failure(path, error);
         }
+        syncFolderOf(path, sync);
         return {path, attempt};
     }
     if (placing != Placing::create) unlink(temporary.c_str());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/frame_tracker.h"
+#include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -62,6 +63,10 @@ constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
 // terminal (and is the program's key too).
 constexpr std::string_view kSaveKey = "\x13";
 constexpr std::string_view kRepaintKey = "\x0c";
+// Ctrl+O brings back the last kept board.
+constexpr std::string_view kBringBackKey = "\x0f";
+// The notice of the start stays while the title screen does.
+constexpr auto kStartNoticeTime = std::chrono::hours(24);
 
 constexpr SignalHandling kSignals[] = {
     // Stopping the run from outside: exit 128 + the signal.
@@ -128,8 +133,11 @@ public:
     KeyText pollKey() override;
     float clockSeconds() override;
     void restoreTextMode() override;
+    void handleBoard(BoardHandling handling) override;
 
 private:
+    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime);
+    void endNotice();
     void enterRawMode();
     void enterTerminal();
     void leaveTerminal();
@@ -169,6 +177,9 @@ private:
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
     std::optional<Clock::time_point> noticeEnds_;
+    HeldKey bringBackKey_;
+    HostBoardKeeping keeping_;
+    bool startNoticeShown_ = false;  // shown from the start until the title's key
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
@@ -204,6 +215,10 @@ void TerminalHost::openDisplay(const Screen& screen) {
                      chooseGlyphCharacters(environment_, answers_));
     repaintAll();
     updateTerminalSize();
+    if (const auto notice = keeping_.startNotice()) {
+        showKeepingNotice(*notice, kStartNoticeTime);
+        startNoticeShown_ = true;
+    }
     if (!typed.empty()) {
         decoder_.feed(typed, decoded_);
         lastInput_ = Clock::now();
@@ -211,9 +226,12 @@ void TerminalHost::openDisplay(const Screen& screen) {
     }
 }
 
+void TerminalHost::handleBoard(BoardHandling handling) { keeping_.start(std::move(handling)); }
+
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
+    keeping_.finish();
     signals_.reset();
     close(modesFd_);
     modesFd_ = -1;
@@ -341,6 +359,7 @@ void TerminalHost::inputEnded() {
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
+    if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
     expireEscapeIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
@@ -352,26 +371,46 @@ KeyText TerminalHost::pollKey() {
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
-    return queue_.takeKey([this](HostAction action) { perform(action); });
+    KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+    // The title's notice goes with the title.
+    if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
+    return key;
 }
 
 void TerminalHost::perform(HostAction action) {
-    if (action != HostAction::saveScreen) return;
-    const SaveNotice notice = pictureSaver_.save(*screen_);
-    drawing_->showNotice([notice](std::size_t room) { return notice.text(room); });
-    // Cleared at the first wake after it is due: the next half second.
-    noticeEnds_ = Clock::now() + kNoticeTime;
+    switch (action) {
+        case HostAction::saveScreen: {
+            const SaveNotice notice = pictureSaver_.save(*screen_);
+            showKeepingNotice({notice.text(), [notice](std::size_t room) { return notice.text(room); }});
+            break;
+        }
+        case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::toggleFullscreen: break;
+    }
 }
 
-void TerminalHost::endNoticeIfDue() {
-    if (!noticeEnds_ || Clock::now() < *noticeEnds_) return;
+void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
+    drawing_->showNotice(notice.fitted);
+    startNoticeShown_ = false;
+    // Cleared at the first wake after it is due: the next half second.
+    noticeEnds_ = Clock::now() + lasting;
+}
+
+void TerminalHost::endNotice() {
     noticeEnds_.reset();
+    startNoticeShown_ = false;
     drawing_->clearNotice();
 }
 
+void TerminalHost::endNoticeIfDue() {
+    if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
+}
+
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
-    const std::chrono::nanoseconds wait =
-        std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
+    std::chrono::nanoseconds wait = std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
+    if (const auto keepDue = keeping_.keepDue())
+        wait = std::clamp<std::chrono::nanoseconds>(*keepDue - Clock::now(), std::chrono::nanoseconds::zero(),
+                                                    wait);
     if (!decoder_.waiting()) return wait;
     return std::clamp<std::chrono::nanoseconds>(kEscapeWait - (Clock::now() - lastInput_),
                                                 std::chrono::nanoseconds::zero(), wait);
@@ -420,9 +459,15 @@ void TerminalHost::queueDecoded() {
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
             if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
+            bringBackKey_.otherKey();
             continue;
         }
         saveKey_.otherKey();
+        if (key == kBringBackKey) {
+            if (bringBackKey_.pressed(Clock::now())) queue_.pushAction(HostAction::bringBackBoard);
+            continue;
+        }
+        bringBackKey_.otherKey();
         // After line noise or a message written over it, the drawing again.
         if (key == kRepaintKey) repaintAll();
         queue_.pushKey(std::move(key));
