@@ -15,9 +15,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/program_board.h"
 #include "app/scripted_run.h"
 #include "platform/hosts/posix/file_writing.h"
-#include "platform/hosts/posix/indexed_png.h"
+#include "tools/snapshot_file.h"
 
 namespace {
 
@@ -57,9 +58,11 @@ int replay(const std::string& scriptPath) {
 
     try {
         glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input));
-        run.host().onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
+        run.host().onSnapshot([&run](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
-                glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+                const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
+                glow::writeFileReplacing(snapshot.file,
+                                         glow::snapshotFileBytes(snapshot.file, screen, board));
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
