@@ -9,17 +9,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/board_typing.h"
+#include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/scripted/script_writing.h"
+#include "platform/screen.h"
 
 namespace glow {
 namespace {
@@ -27,10 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBoardPrefix = "board-";
-constexpr std::string_view kBoardExtension = ".board";
+constexpr std::string_view kBoardExtension = ".png";
 constexpr std::string_view kScriptPrefix = "keys-";
 constexpr std::string_view kScriptExtension = ".replay";
-constexpr std::string_view kBoardHeader = "glowmarquint board 1\n";
 constexpr auto kKeepingInterval = std::chrono::seconds(1);
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr std::string_view kEllipsis = "...";
@@ -202,52 +201,31 @@ std::string keptTimeText(std::time_t when) {
 }
 
 std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text(kBoardHeader);
-    for (int row = 1; row <= kBoardRows; ++row) {
-        for (int column = 1; column <= kBoardColumns; ++column) {
+    // The picture the output view shows, so that any picture viewer shows
+    // the kept board too; the chunk holds the values.
+    Screen screen;
+    screen.enterGraphicsMode();
+    screen.clearScreen();
+    for (int column = 1; column <= kBoardColumns; ++column) {
+        for (int row = 1; row <= kBoardRows; ++row) {
             const BoardCell& cell = board.at(column, row);
-            for (const std::uint8_t value : {cell.glyph, cell.colour}) {
-                text += kHex[value >> 4];
-                text += kHex[value & 0xf];
-            }
+            screen.setTextColour(cell.colour);
+            screen.setTextPosition(row, column);
+            screen.printLine(std::string(1, static_cast<char>(cell.glyph)));
         }
-        text += '\n';
     }
-    return {text.begin(), text.end()};
+    return encodeScreenPng(screen, board);
 }
 
 Board readKeptBoard(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot be read");
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    const std::size_t rowLength = static_cast<std::size_t>(kBoardColumns) * 4 + 1;
-    if (text.empty()) throw std::runtime_error("empty");
-    if (!text.starts_with(kBoardHeader)) throw std::runtime_error("not a kept board");
-    if (text.size() != kBoardHeader.size() + rowLength * kBoardRows) throw std::runtime_error("cut short");
-    const auto hexValue = [](char digit) -> int {
-        if (digit >= '0' && digit <= '9') return digit - '0';
-        if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-        return -1;
-    };
-    Board board;
-    std::size_t at = kBoardHeader.size();
-    for (int row = 1; row <= kBoardRows; ++row) {
-        for (int column = 1; column <= kBoardColumns; ++column) {
-            std::array<int, 4> digits{};
-            for (int& digit : digits) {
-                digit = hexValue(text[at++]);
-                if (digit < 0) throw std::runtime_error("garbled");
-            }
-            const int glyph = digits[0] * 16 + digits[1];
-            const int colour = digits[2] * 16 + digits[3];
-            if (!isBoardGlyph(glyph) || !isBoardColour(colour))
-                throw std::runtime_error("a cell out of range");
-            board.at(column, row) = {static_cast<std::uint8_t>(glyph), static_cast<std::uint8_t>(colour)};
-        }
-        if (text[at++] != '\n') throw std::runtime_error("garbled");
+    try {
+        return readBoardFile(path);
+    } catch (const std::exception& error) {
+        // The cause alone: the file is named where it is shown.
+        const std::string message = error.what();
+        const std::string named = path.string() + ": ";
+        throw std::runtime_error(message.starts_with(named) ? message.substr(named.size()) : message);
     }
-    return board;
 }
 
 BoardKeeper::BoardKeeper(Run run) : run_(std::move(run)) {}
@@ -434,6 +412,11 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
     queue.pushKeysFirst(boardTypingKeys(choice.board->board));
     opened_.reset();
     return offerNotice("Back: the board of ", choice);
+}
+
+std::optional<Board> HostBoardKeeping::board() const {
+    if (!view_) return std::nullopt;
+    return view_().board;
 }
 
 void HostBoardKeeping::finish() {

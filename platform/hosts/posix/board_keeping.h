@@ -38,8 +38,10 @@ std::filesystem::path keptBoardsFolder();
 // "21 Dec 14:32".
 std::string keptTimeText(std::time_t when);
 
-// A kept board file's bytes, and the board read back from one. Throws
-// std::runtime_error with the cause in plain words for a damaged file.
+// A kept board file's bytes: a picture of the board as the output view
+// shows it, its values in the board chunk; and the board read back from
+// one. Throws std::runtime_error with the cause in plain words for a
+// damaged file.
 std::vector<std::uint8_t> keptBoardBytes(const Board& board);
 Board readKeptBoard(const std::filesystem::path& path);
 
@@ -133,6 +135,8 @@ public:
     // Whether it was the run's first key (the one that ends the title).
     bool taken(const KeyText& key, InputQueue& queue);
     KeepingNotice bringBack(InputQueue& queue);
+    // The program's board, for pictures that carry it.
+    std::optional<Board> board() const;
     // Keeps the board a last time; a failure is one line on standard error.
     // The view is not used after it.
     void finish();

@@ -380,7 +380,7 @@ KeyText TerminalHost::pollKey() {
 void TerminalHost::perform(HostAction action) {
     switch (action) {
         case HostAction::saveScreen: {
-            const SaveNotice notice = pictureSaver_.save(*screen_);
+            const SaveNotice notice = pictureSaver_.save(*screen_, keeping_.board());
             showKeepingNotice({notice.text(), [notice](std::size_t room) { return notice.text(room); }});
             break;
         }

@@ -319,7 +319,7 @@ private:
 
     void saveScreen() {
         if (screen_ == nullptr) return;
-        const SaveNotice saved = pictureSaver_.save(*screen_);
+        const SaveNotice saved = pictureSaver_.save(*screen_, keeping_.board());
         showNotice({saved.text(), [saved](std::size_t room) { return saved.text(room); }});
     }
 
