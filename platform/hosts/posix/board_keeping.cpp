@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/board_typing.h"
@@ -218,14 +220,15 @@ std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
 }
 
 Board readKeptBoard(const fs::path& path) {
-    try {
-        return readBoardFile(path);
-    } catch (const std::exception& error) {
-        // The cause alone: the file is named where it is shown.
-        const std::string message = error.what();
-        const std::string named = path.string() + ": ";
-        throw std::runtime_error(message.starts_with(named) ? message.substr(named.size()) : message);
-    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot be read");
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    if (file.bad()) throw std::runtime_error("cannot be read");
+    if (bytes.empty()) throw std::runtime_error("the file is empty");
+    // Kept boards are pictures; anything else is no board of ours.
+    if (!hasPngSignature(bytes)) throw std::runtime_error("not a picture");
+    return boardOfPng(bytes);
 }
 
 BoardKeeper::BoardKeeper(Run run) : run_(std::move(run)) {}
