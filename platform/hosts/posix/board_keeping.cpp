@@ -38,15 +38,17 @@ constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
 
-std::time_t modificationTime(const fs::path& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? status.st_mtime : 0;
-}
-
 struct FolderEntry {
     fs::path path;
     std::time_t modified = 0;
+    long modifiedNanoseconds = 0;  // within the second: boards kept in one second in order
 };
+
+FolderEntry entryOf(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return {path};
+    return {path, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
 
 // The kept boards in `folder`, the newest first.
 std::vector<FolderEntry> boardFiles(const fs::path& folder) {
@@ -56,10 +58,13 @@ std::vector<FolderEntry> boardFiles(const fs::path& folder) {
         const std::string name = entry->path().filename().string();
         if (!name.starts_with(kBoardPrefix) || !name.ends_with(kBoardExtension)) continue;
         if (std::error_code notRegular; !entry->is_regular_file(notRegular)) continue;
-        found.push_back({entry->path(), modificationTime(entry->path())});
+        found.push_back(entryOf(entry->path()));
     }
     std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) {
-        return a.modified != b.modified ? a.modified > b.modified : a.path > b.path;
+        if (a.modified != b.modified) return a.modified > b.modified;
+        if (a.modifiedNanoseconds != b.modifiedNanoseconds)
+            return a.modifiedNanoseconds > b.modifiedNanoseconds;
+        return a.path > b.path;
     });
     return found;
 }
@@ -107,7 +112,7 @@ std::string fitAroundPath(const std::string& before, const std::string& path, co
                           std::size_t room) {
     std::string whole = before + path + after;
     if (characterCount(whole) <= room) return whole;
-    constexpr std::size_t kShortestPathShown = 24;
+    constexpr std::size_t kShortestPathShown = 16;
     const std::size_t fixed = characterCount(before) + characterCount(after) + kEllipsis.size();
     if (!path.empty() && room >= fixed + std::min(kShortestPathShown, characterCount(path)))
         return before + std::string(kEllipsis) + lastCharacters(path, room - fixed) + after;
@@ -124,20 +129,16 @@ KeepingNotice plainNotice(const std::string& text) {
     return {text, [text](std::size_t room) { return fitAroundPath(text, "", "", room); }};
 }
 
-std::string damageText(const DamagedBoard& damaged) {
-    return "the board kept " + keptTimeText(damaged.keptAt) + " is damaged (" + damaged.cause + "), left in ";
-}
-
 // "Ctrl+O brings back the board of 21 Dec 14:32", and where a newer kept
-// board is damaged, where it is.
+// board is damaged, which file that is.
 KeepingNotice offerNotice(const std::string& opening, const KeptBoardChoice& choice) {
-    std::string before = opening;
-    if (choice.board) before += keptTimeText(choice.board->keptAt);
-    if (!choice.damaged) return plainNotice(before);
-    std::string damage = damageText(*choice.damaged);
-    if (choice.board) return noticeAroundPath(before + "; " + damage, choice.damaged->path.string(), "");
-    damage.front() = static_cast<char>(damage.front() - 'a' + 'A');
-    return noticeAroundPath(damage, choice.damaged->path.string(), "");
+    if (!choice.damaged) return plainNotice(opening + keptTimeText(choice.board->keptAt));
+    if (!choice.board) {
+        return noticeAroundPath("A kept board is damaged (" + choice.damaged->cause + "), left as it is: ",
+                                choice.damaged->path.string(), "");
+    }
+    return noticeAroundPath(opening + keptTimeText(choice.board->keptAt) + "; damaged, left as it is: ",
+                            choice.damaged->path.string(), "");
 }
 
 std::string runNameNow() {
