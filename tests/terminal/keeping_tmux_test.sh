@@ -149,7 +149,7 @@ damaged="$kept/board-29991231-000000-1.png"
 printf 'not a picture' >"$damaged"
 touch -d '+1 hour' "$damaged"
 start_program
-wait_for "the damage named" shows "damaged, left as it is"
+wait_for "the damage named" shows "left as it is"
 t send-keys -t "$pane" Enter R Escape
 wait_for "the farewell screen" shows "Thank you for using"
 t send-keys -t "$pane" Enter

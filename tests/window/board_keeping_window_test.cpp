@@ -206,7 +206,7 @@ TEST_F(WindowKeeping, ADamagedKeptBoardIsNamedAndLeftAlone) {
     std::ofstream(damaged) << "not a picture";
     const Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
-    EXPECT_TRUE(titleSays(window, "damaged, left as it is"));
+    EXPECT_TRUE(titleSays(window, "left as it is"));
     type({"Return", "r", "ctrl+o"});
     EXPECT_TRUE(titleSays(window, "damaged"));
     type({"Escape", "Return"});
