@@ -228,7 +228,7 @@ TEST_F(KeepingFixture, CtrlOAtTheTitleTypesTheNewestKeptBoard) {
 
     queue.pushKey("q");  // typed after Ctrl+O: comes after the board
     const KeepingNotice notice = keeping.bringBack(queue);
-    EXPECT_TRUE(notice.text.starts_with("Back: the board of ")) << notice.text;
+    EXPECT_TRUE(notice.text.starts_with("Brought back the board of ")) << notice.text;
     std::vector<KeyText> expected = boardTypingKeys(randomBoard(10));
     expected.push_back("q");
     EXPECT_EQ(queued(), expected);

@@ -104,7 +104,7 @@ start_program
 wait_for "the offer on the title screen" shows "Ctrl+O brings back the board of"
 t send-keys -t "$pane" C-o
 wait_for "the board back" board_starts '#!'
-wait_for "the notice of it" shows "Back: the board of"
+wait_for "the notice of it" shows "Brought back the board of"
 echo "ok: Ctrl+O on the title screen brings the board back"
 
 # 3. In the editor: the board on the screen is kept first, and the next

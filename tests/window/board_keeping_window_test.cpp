@@ -164,7 +164,7 @@ TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
     ASSERT_NE(window, 0u) << "no window came up again";
     EXPECT_TRUE(titleSays(window, "Ctrl+O brings back the board of "));
     type({"ctrl+o"});
-    EXPECT_TRUE(titleSays(window, "Back: the board of "));
+    EXPECT_TRUE(titleSays(window, "Brought back the board of "));
     type({"space"});
     EXPECT_TRUE(showsBoard(window, paintedBoard(), "brought-back"));
 

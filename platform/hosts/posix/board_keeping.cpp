@@ -415,7 +415,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
     if (keeper_->boardFile() && *keeper_->boardFile() != choice.board->path) keeper_->startNewBoardFile();
     queue.pushKeysFirst(boardTypingKeys(choice.board->board));
     opened_.reset();
-    return offerNotice("Back: the board of ", choice);
+    return offerNotice("Brought back the board of ", choice);
 }
 
 std::optional<Board> HostBoardKeeping::board() const {
