@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/board_typing.h"
@@ -295,13 +296,16 @@ TEST_F(KeepingFixture, KeepsAtMostOnceASecond) {
     keeping.taken("R", queue);
     ASSERT_TRUE(keeping.keepDue());
     EXPECT_FALSE(keeping.keepIfDue());
+    keeping.waitUntilWritten();
     const auto files = filesIn(temporary.path());
     ASSERT_EQ(files.size(), 2u);
     const fs::path board = temporary.path() / files[0];
+    EXPECT_EQ(readKeptBoard(board), randomBoard(15));
 
     viewed.board = randomBoard(16);
     keeping.taken("R", queue);
     keeping.keepIfDue();
+    keeping.waitUntilWritten();
     EXPECT_EQ(readKeptBoard(board), randomBoard(15)) << "kept again within the second";
     ASSERT_TRUE(keeping.keepDue());
     const auto wait = *keeping.keepDue() - HostBoardKeeping::Clock::now();
@@ -311,17 +315,23 @@ TEST_F(KeepingFixture, KeepsAtMostOnceASecond) {
     EXPECT_EQ(readKeptBoard(board), randomBoard(16)) << "the end keeps the last change";
 }
 
+// Said when it comes, not again for the same cause a second later.
 TEST_F(KeepingFixture, AFailureToKeepIsSaidOnce) {
     const fs::path blocked = temporary.path() / "blocked";
     writeText(blocked, "a file where the folder should be");
     keeping.start({[this] { return viewed; }, std::nullopt}, blocked / "glowmarquint");
     viewed = {randomBoard(17), RunStage::editing};
     keeping.taken("R", queue);
+    EXPECT_FALSE(keeping.keepIfDue());
+    keeping.waitUntilWritten();
     const auto failure = keeping.keepIfDue();
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->text.starts_with("Board not kept: ")) << failure->text;
     EXPECT_LE(failure->fitted(40).size(), 40u);
-    keeping.taken("R", queue);
+    ASSERT_TRUE(keeping.keepDue()) << "tried again";
+    std::this_thread::sleep_until(*keeping.keepDue());
+    EXPECT_FALSE(keeping.keepIfDue());
+    keeping.waitUntilWritten();
     EXPECT_FALSE(keeping.keepIfDue());
 }
 

@@ -64,6 +64,7 @@ shows() { pane_text | grep -qF -- "$1"; }
 cell() { pane_text | sed -n "$((2 + $1))p" | cut -c"$((20 + $2))"; }
 board_starts() { [ "$(cell 1 1)$(cell 1 2)" = "$1" ]; }
 kept_boards() { ls "$kept"/board-*.png 2>/dev/null | wc -l; }
+kept_boards_are() { [ "$(kept_boards)" -eq "$1" ]; }
 
 session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u GLOW_KEEPING COLORTERM=truecolor LANG=C.UTF-8
     "XDG_STATE_HOME=$state" "XDG_PICTURES_DIR=$work" HISTFILE=)
@@ -92,7 +93,7 @@ title_gone() { ! shows "V E L M A R O N Q U E"; }
 wait_for "the editor" title_gone
 t send-keys -t "$pane" R R R + + Right R
 wait_for "the painted cells" board_starts '#!'
-wait_for "the board kept" test "$(kept_boards)" -eq 1
+wait_for "the board kept" kept_boards_are 1
 kill -HUP "$(cat "$work/pid-$run")"
 expect_end 129
 grep -q '^clock ' "$kept"/keys-*.replay || fail "the kept script has no clock line"

@@ -1,6 +1,8 @@
 #include "platform/hosts/posix/board_keeping.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +10,13 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/board_typing.h"
 #include "platform/hosts/posix/board_file.h"
@@ -34,6 +39,7 @@ constexpr std::string_view kScriptPrefix = "keys-";
 constexpr std::string_view kScriptExtension = ".replay";
 constexpr auto kKeepingInterval = std::chrono::seconds(1);
 constexpr mode_t kPrivateFolderMode = 0700;
+constexpr std::time_t kStalePartSeconds = 60 * 60;
 constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
@@ -310,9 +316,19 @@ void BoardKeeper::startNewBoardFile() {
 }
 
 void BoardKeeper::removeOldBoards() const {
+    // What a cut left of a board being written, once no run can be writing it.
+    const std::time_t stale = std::time(nullptr) - kStalePartSeconds;
+    std::error_code error;
+    for (fs::directory_iterator entry(run_.folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.starts_with(kBoardPrefix) || name.find(".part-") == std::string::npos) continue;
+        if (entryOf(entry->path()).modified >= stale) continue;
+        std::error_code ignored;
+        fs::remove(entry->path(), ignored);
+    }
     const std::vector<FolderEntry> boards = boardFiles(run_.folder);
     if (boards.size() <= run_.mostBoardsKept) return;
-    std::error_code error;
     for (std::size_t at = run_.mostBoardsKept; at < boards.size(); ++at) {
         if (boards[at].path != boardFile_) fs::remove(boards[at].path, error);
     }
@@ -331,6 +347,101 @@ void BoardKeeper::removeOldBoards() const {
     }
 }
 
+// The keeper on a thread of its own: the host hands it a board and the
+// script's lines, and goes on at once.
+struct HostBoardKeeping::Writer {
+    explicit Writer(BoardKeeper::Run run) : keeper(std::move(run)) {
+        // The thread takes no signals: they go to the host's threads, which
+        // must see them interrupt their waits and writes.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        try {
+            thread = std::thread([this] { writeWhatComes(); });
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            throw;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    ~Writer() { stop(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void hand(const Board& board, std::string lines) {
+        {
+            const std::lock_guard lock(mutex);
+            handed = board;
+            handedLines += lines;
+        }
+        wake.notify_one();
+    }
+
+    std::optional<std::string> takeFailure() {
+        const std::lock_guard lock(mutex);
+        std::optional<std::string> taken = std::move(failure);
+        failure.reset();
+        return taken;
+    }
+
+    // Runs `work` on the keeper once what was handed over is written.
+    template <typename Work>
+    auto withKeeper(Work&& work) {
+        std::unique_lock lock(mutex);
+        written.wait(lock, [this] { return !writing && !handed; });
+        return work(keeper);
+    }
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+
+    void writeWhatComes() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return handed || quit; });
+            if (!handed) return;
+            const Board board = *handed;
+            handed.reset();
+            keeper.recordLines(handedLines);
+            handedLines.clear();
+            writing = true;
+            lock.unlock();
+            std::optional<std::string> failed;
+            try {
+                keeper.keep(board);
+            } catch (const std::exception& error) {
+                failed = error.what();
+            }
+            lock.lock();
+            writing = false;
+            if (failed) failure = std::move(failed);
+            written.notify_all();
+        }
+    }
+
+    // The keeper is the thread's while `writing`; else whoever holds the mutex.
+    BoardKeeper keeper;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable written;
+    std::optional<Board> handed;
+    std::string handedLines;
+    std::optional<std::string> failure;
+    bool writing = false;
+    bool quit = false;
+    std::thread thread;
+};
+
+HostBoardKeeping::HostBoardKeeping() = default;
+HostBoardKeeping::~HostBoardKeeping() = default;
+
 void HostBoardKeeping::start(BoardHandling handling) {
     start(std::move(handling), keptBoardsFolder(), environmentVariable("GLOW_KEEPING") != "off");
 }
@@ -340,49 +451,53 @@ void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, boo
     opened_ = std::move(handling.opened);
     started_ = Clock::now();
     nextKeep_ = started_;
-    if (keeping) keeper_.emplace(BoardKeeper::Run{folder, runNameNow(), startOfDayNow()});
+    if (keeping) writer_ = std::make_unique<Writer>(BoardKeeper::Run{folder, runNameNow(), startOfDayNow()});
     if (opened_) {
         startNotice_ = noticeAroundPath("Opened ", opened_->name, ": it comes after the title screen");
-    } else if (keeper_) {
-        const KeptBoardChoice choice = keeper_->newest(Board{});
+    } else if (writer_) {
+        const KeptBoardChoice choice =
+            writer_->withKeeper([](BoardKeeper& keeper) { return keeper.newest(Board{}); });
         if (choice.board || choice.damaged)
             startNotice_ = offerNotice("Ctrl+O brings back the board of ", choice);
     }
 }
 
-std::optional<KeepingNotice> HostBoardKeeping::keepNow(const Board& board) {
-    const Clock::time_point now = Clock::now();
-    try {
-        if (keeper_->keep(board)) nextKeep_ = now + kKeepingInterval;
-        keysSinceKeep_ = false;
+// A failure said once, and the board tried again a second later.
+std::optional<KeepingNotice> HostBoardKeeping::failureNotice(std::optional<std::string> failure) {
+    if (!failure) {
         lastFailure_.clear();
         return std::nullopt;
-    } catch (const std::exception& error) {
-        // Tried again a second later; said once.
-        nextKeep_ = now + kKeepingInterval;
-        keysSinceKeep_ = true;
-        const std::string failure = error.what();
-        if (failure == lastFailure_) return std::nullopt;
-        lastFailure_ = failure;
-        return plainNotice("Board not kept: " + failure);
     }
+    keysSinceKeep_ = true;
+    if (*failure == lastFailure_) return std::nullopt;
+    lastFailure_ = *failure;
+    return plainNotice("Board not kept: " + *failure);
 }
 
 std::optional<KeepingNotice> HostBoardKeeping::keepIfDue() {
-    if (!keeper_ || !view_ || !keysSinceKeep_ || Clock::now() < nextKeep_) return std::nullopt;
-    return keepNow(view_().board);
+    if (!writer_ || !view_) return std::nullopt;
+    std::optional<KeepingNotice> notice;
+    if (auto failure = writer_->takeFailure()) notice = failureNotice(std::move(failure));
+    const Clock::time_point now = Clock::now();
+    if (keysSinceKeep_ && now >= nextKeep_) {
+        writer_->hand(view_().board, std::move(keyLines_));
+        keyLines_.clear();
+        keysSinceKeep_ = false;
+        nextKeep_ = now + kKeepingInterval;
+    }
+    return notice;
 }
 
 std::optional<HostBoardKeeping::Clock::time_point> HostBoardKeeping::keepDue() const {
-    if (!keeper_ || !keysSinceKeep_) return std::nullopt;
+    if (!writer_ || !keysSinceKeep_) return std::nullopt;
     return nextKeep_;
 }
 
 bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue) {
     if (key.empty()) return false;
-    if (keeper_) {
+    if (writer_) {
         const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
-        keeper_->recordKey(since.count() / 10, key);
+        keyLines_ += scriptKeyLine(since.count() / 10, key);
         keysSinceKeep_ = true;
     }
     const bool first = !anyKeyTaken_;
@@ -395,24 +510,44 @@ bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue) {
     return first;
 }
 
+std::optional<std::string> HostBoardKeeping::keepAndWait(const Board& board) {
+    std::string lines = std::move(keyLines_);
+    keyLines_.clear();
+    return writer_->withKeeper([&](BoardKeeper& keeper) -> std::optional<std::string> {
+        keeper.recordLines(lines);
+        try {
+            keeper.keep(board);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return std::nullopt;
+    });
+}
+
 KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
     if (!view_) return plainNotice("No board to bring back here");
     const ViewedBoard viewed = view_();
     if (viewed.stage == RunStage::farewell)
         return plainNotice("Ctrl+O brings a board back on the title screen and in the editor");
-    if (!keeper_) return plainNotice("No boards are kept (GLOW_KEEPING is off)");
+    if (!writer_) return plainNotice("No boards are kept (GLOW_KEEPING is off)");
     // The board on the screen first, so that nothing is lost either way.
-    lastFailure_.clear();
-    if (const auto failure = keepNow(viewed.board))
-        return plainNotice("Nothing brought back: " + failure->text);
-    const KeptBoardChoice choice = keeper_->newest(viewed.board);
+    if (const auto failure = keepAndWait(viewed.board)) {
+        keysSinceKeep_ = true;
+        return plainNotice("Nothing brought back: board not kept: " + *failure);
+    }
+    keysSinceKeep_ = false;
+    const KeptBoardChoice choice = writer_->withKeeper([&](BoardKeeper& keeper) {
+        KeptBoardChoice found = keeper.newest(viewed.board);
+        // The board on the screen stays in its file; the one brought back
+        // is kept in a new one.
+        if (found.board && keeper.boardFile() && *keeper.boardFile() != found.board->path)
+            keeper.startNewBoardFile();
+        return found;
+    });
     if (!choice.board) {
         if (choice.damaged) return offerNotice("", choice);
         return plainNotice("No other kept board to bring back");
     }
-    // The board on the screen stays in its file; the one brought back is
-    // kept in a new one.
-    if (keeper_->boardFile() && *keeper_->boardFile() != choice.board->path) keeper_->startNewBoardFile();
     queue.pushKeysFirst(boardTypingKeys(choice.board->board));
     opened_.reset();
     return offerNotice("Brought back the board of ", choice);
@@ -423,16 +558,18 @@ std::optional<Board> HostBoardKeeping::board() const {
     return view_().board;
 }
 
+void HostBoardKeeping::waitUntilWritten() {
+    if (writer_) writer_->withKeeper([](BoardKeeper&) { return 0; });
+}
+
 void HostBoardKeeping::finish() {
     if (!view_) return;
     const Board board = view_().board;
     view_ = nullptr;
-    if (!keeper_) return;
-    try {
-        keeper_->keep(board);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "glowmarquint: the board could not be kept: %s\n", error.what());
-    }
+    if (!writer_) return;
+    writer_->stop();
+    if (const auto failure = keepAndWait(board))
+        std::fprintf(stderr, "glowmarquint: the board could not be kept: %s\n", failure->c_str());
 }
 
 }  // namespace glow

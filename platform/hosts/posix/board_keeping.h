@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,8 +83,10 @@ public:
     // is not blank, and the keys recorded since the last call. Whether it
     // wrote anything.
     bool keep(const Board& board);
-    // The keys the program took, at hundredths of a second since the start.
+    // The keys the program took, at hundredths of a second since the start,
+    // or their script lines.
     void recordKey(std::int64_t atHundredths, const KeyText& key);
+    void recordLines(const std::string& lines) { unwritten_ += lines; }
     // The next board is kept in a new file: the last one stays as it is.
     void startNewBoardFile();
 
@@ -122,6 +125,11 @@ class HostBoardKeeping {
 public:
     using Clock = std::chrono::steady_clock;
 
+    HostBoardKeeping();
+    ~HostBoardKeeping();
+    HostBoardKeeping(const HostBoardKeeping&) = delete;
+    HostBoardKeeping& operator=(const HostBoardKeeping&) = delete;
+
     // With GLOW_KEEPING=off in the environment nothing is kept or offered.
     void start(BoardHandling handling);
     // The same in `folder`, for tests.
@@ -129,7 +137,9 @@ public:
 
     // For the title screen: the opened file, else the board Ctrl+O brings.
     std::optional<KeepingNotice> startNotice() const { return startNotice_; }
-    // A new failure to keep the board, if one came.
+    // Hands the board to the keeping's own thread when it is due, so that
+    // writing and syncing never hold up a key; a new failure to keep it,
+    // once that thread has met one.
     std::optional<KeepingNotice> keepIfDue();
     std::optional<Clock::time_point> keepDue() const;
     // Whether it was the run's first key (the one that ends the title).
@@ -140,15 +150,20 @@ public:
     // Keeps the board a last time; a failure is one line on standard error.
     // The view is not used after it.
     void finish();
+    // Waits until what was handed over is written, for tests.
+    void waitUntilWritten();
 
 private:
-    std::optional<KeepingNotice> keepNow(const Board& board);
+    struct Writer;
+    std::optional<std::string> keepAndWait(const Board& board);
+    std::optional<KeepingNotice> failureNotice(std::optional<std::string> failure);
 
     BoardView view_;
     std::optional<OpenedBoard> opened_;
-    std::optional<BoardKeeper> keeper_;
+    std::unique_ptr<Writer> writer_;  // with the keeper; none while nothing is kept
     std::optional<KeepingNotice> startNotice_;
     Clock::time_point started_;
+    std::string keyLines_;  // the script's lines not yet handed over
     bool keysSinceKeep_ = false;
     bool anyKeyTaken_ = false;
     Clock::time_point nextKeep_;
