@@ -231,7 +231,7 @@ TEST_F(KeepingFixture, CtrlOAtTheTitleTypesTheNewestKeptBoard) {
     const KeepingNotice notice = keeping.bringBack(queue);
     EXPECT_TRUE(notice.text.starts_with("Brought back the board of ")) << notice.text;
     std::vector<KeyText> expected = boardTypingKeys(randomBoard(10));
-    expected.push_back("q");
+    expected.emplace_back("q");
     EXPECT_EQ(queued(), expected);
 }
 
@@ -281,7 +281,7 @@ TEST_F(KeepingFixture, AnOpenedBoardIsTypedAfterTheTitleKey) {
     queue.pushKey("z");  // typed after the title key
     EXPECT_TRUE(keeping.taken("\r", queue));
     std::vector<KeyText> expected = boardTypingKeys(randomBoard(14));
-    expected.push_back("z");
+    expected.emplace_back("z");
     EXPECT_EQ(queued(), expected);
     EXPECT_FALSE(keeping.taken("z", queue));
     EXPECT_TRUE(queue.empty());

@@ -40,6 +40,8 @@ constexpr std::string_view kScriptExtension = ".replay";
 constexpr auto kKeepingInterval = std::chrono::seconds(1);
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr std::time_t kStalePartSeconds = 60 * 60;
+// A kept board is a picture of some kilobytes; anything far larger is not one.
+constexpr std::uintmax_t kLargestKeptBoard = 1024 * 1024;
 constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
@@ -76,7 +78,7 @@ std::vector<FolderEntry> boardFiles(const fs::path& folder) {
 }
 
 // The run a board or script file belongs to: "20261221-143205-12345" of
-// "board-20261221-143205-12345-2.board".
+// "board-20261221-143205-12345-2.png".
 std::string runOfFile(const std::string& name, std::string_view prefix, std::string_view extension) {
     std::string run = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
     std::size_t dashes = 0;
@@ -227,6 +229,9 @@ std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
 }
 
 Board readKeptBoard(const fs::path& path) {
+    std::error_code error;
+    if (const auto size = fs::file_size(path, error); !error && size > kLargestKeptBoard)
+        throw std::runtime_error("too large for a kept board");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot be read");
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
@@ -369,7 +374,7 @@ struct HostBoardKeeping::Writer {
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    void hand(const Board& board, std::string lines) {
+    void hand(const Board& board, const std::string& lines) {
         {
             const std::lock_guard lock(mutex);
             handed = board;
@@ -480,7 +485,7 @@ std::optional<KeepingNotice> HostBoardKeeping::keepIfDue() {
     if (auto failure = writer_->takeFailure()) notice = failureNotice(std::move(failure));
     const Clock::time_point now = Clock::now();
     if (keysSinceKeep_ && now >= nextKeep_) {
-        writer_->hand(view_().board, std::move(keyLines_));
+        writer_->hand(view_().board, keyLines_);
         keyLines_.clear();
         keysSinceKeep_ = false;
         nextKeep_ = now + kKeepingInterval;
