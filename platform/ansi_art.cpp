@@ -110,19 +110,17 @@ struct AnsiColour {
     bool operator==(const AnsiColour&) const = default;
 };
 
-Rgb8 rgbOf(const AnsiColour& colour, bool bold) {
-    if (colour.rgb) return *colour.rgb;
+// The VGA colour number of one of the 16 colours, bold making 0..7 bright.
+int vgaColourOf(const AnsiColour& colour, bool bold) {
     const int index = colour.index < 8 && bold ? colour.index + 8 : colour.index;
-    return palette()[static_cast<std::size_t>(kSgrOfVga[static_cast<std::size_t>(index & 7)] + (index & 8))];
+    return kSgrOfVga[static_cast<std::size_t>(index & 7)] + (index & 8);
 }
 
 std::uint8_t boardColourOf(const AnsiColour& colour, bool bold) {
-    if (!colour.rgb) {
-        const int index = colour.index < 8 && bold ? colour.index + 8 : colour.index;
-        const int vga = kSgrOfVga[static_cast<std::size_t>(index & 7)] + (index & 8);
-        if (isBoardColour(vga)) return static_cast<std::uint8_t>(vga);
-    }
-    return boardColourOf(rgbOf(colour, bold), colour.rgb.has_value());
+    if (colour.rgb) return boardColourOf(*colour.rgb, true);
+    const int vga = vgaColourOf(colour, bold);
+    if (isBoardColour(vga)) return static_cast<std::uint8_t>(vga);
+    return boardColourOf(palette()[static_cast<std::size_t>(vga)], false);
 }
 
 std::string offsetText(std::size_t offset) { return "offset " + std::to_string(offset); }
@@ -132,13 +130,11 @@ class AnsiScreen {
 public:
     explicit AnsiScreen(int width) : width_(width) {}
 
+    // As DOS and ANSI renderers do, the cursor goes to the next row as soon
+    // as a character fills the last column.
     void put(std::uint8_t glyph) {
-        if (column_ >= width_) {
-            column_ = 0;
-            ++row_;
-        }
         if (column_ < kBoardColumns && row_ < kBoardRows) board_.at(column_ + 1, row_ + 1) = cellOf(glyph);
-        ++column_;
+        if (++column_ == width_) lineFeed();
     }
     void carriageReturn() { column_ = 0; }
     void lineFeed() {
@@ -256,7 +252,7 @@ private:
     }
 
     int width_;
-    int column_ = 0;  // from 0; at width_ the next character goes to the next row
+    int column_ = 0;  // from 0
     int row_ = 0;
     std::array<int, 2> saved_{};
     AnsiColour foreground_;
@@ -268,18 +264,6 @@ private:
 std::uint16_t littleEndian16(std::string_view bytes, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
                                       (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
-}
-
-bool isUtf8Text(std::string_view text) {
-    Utf8Decoder decoder;
-    bool beyondAscii = false;
-    for (const char c : text) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte >= 0x80) beyondAscii = true;
-        const auto step = decoder.take(byte);
-        if (step == Utf8Decoder::Step::invalid || step == Utf8Decoder::Step::cutShort) return false;
-    }
-    return beyondAscii && !decoder.inCharacter();
 }
 
 // The board glyph of a Unicode character: the lowest code that shows it.
@@ -295,6 +279,23 @@ std::optional<std::uint8_t> glyphOfCharacter(char32_t character) {
     return found->second;
 }
 
+// Whether the text is UTF-8: valid, with characters beyond ASCII, each of
+// them one of the board's glyphs. Code page 437 art can pass the first two
+// (DB B0 is a valid UTF-8 pair), seldom the last.
+bool isUtf8Text(std::string_view text) {
+    Utf8Decoder decoder;
+    bool beyondAscii = false;
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        const auto step = decoder.take(byte);
+        if (step == Utf8Decoder::Step::invalid || step == Utf8Decoder::Step::cutShort) return false;
+        if (step != Utf8Decoder::Step::character || decoder.character() < 0x80) continue;
+        if (!glyphOfCharacter(decoder.character())) return false;
+        beyondAscii = true;
+    }
+    return beyondAscii && !decoder.inCharacter();
+}
+
 std::string hexByte(std::uint8_t byte) {
     constexpr std::string_view kDigits = "0123456789abcdef";
     return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
@@ -306,7 +307,12 @@ std::string ansiArtOfBoard(const Board& board, std::string_view date) {
     std::string art = "\x1b[0m";
     std::optional<std::uint8_t> colour;
     for (int row = 1; row <= kBoardRows; ++row) {
-        for (int column = 1; column <= kBoardColumns; ++column) {
+        // Blank cells at the end of a row are left out: a reader starts
+        // from blank.
+        int written = kBoardColumns;
+        while (written > 0 && board.at(written, row) == BoardCell{})
+            --written;
+        for (int column = 1; column <= written; ++column) {
             const BoardCell cell = board.at(column, row);
             if (cell.colour != colour) {
                 colour = cell.colour;
@@ -315,7 +321,10 @@ std::string ansiArtOfBoard(const Board& board, std::string_view date) {
             }
             art += static_cast<char>(cell.glyph);
         }
-        art += "\r\n";
+        // A row that fills all 40 columns ends there: ANSI renderers, as DOS
+        // did, go to the next row right after the last column, and a CR LF
+        // would leave an empty row.
+        if (written < kBoardColumns) art += "\r\n";
     }
     art += "\x1b[0m";
     const auto size = static_cast<std::uint32_t>(art.size());
@@ -407,10 +416,8 @@ Board boardOfAnsiArt(std::string_view bytes) {
                 } else if (c == ';') {
                     parameters.push_back(value);
                     value = -1;
-                } else if (c >= 0x3c && c <= 0x3f) {
-                    privateMode = true;  // ?, <, =, >
-                } else if (c >= 0x20 && c <= 0x2f) {
-                    privateMode = true;  // intermediate bytes: not a sequence this reader knows
+                } else if ((c >= 0x3c && c <= 0x3f) || (c >= 0x20 && c <= 0x2f)) {
+                    privateMode = true;  // ? < = > or intermediate bytes: no sequence of ANSI art
                 } else if (c >= 0x40 && c <= 0x7e) {
                     if (value >= 0 || !parameters.empty()) parameters.push_back(value);
                     screen.control(parameters, privateMode, c);
@@ -426,14 +433,8 @@ Board boardOfAnsiArt(std::string_view bytes) {
         } else if (!utf8) {
             screen.put(byte);
         } else if (decoder.take(byte) == Utf8Decoder::Step::character) {
-            const auto glyph = glyphOfCharacter(decoder.character());
-            if (!glyph) {
-                std::array<char, 16> code{};
-                std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(decoder.character()));
-                throw BoardFormatError("the character " + std::string(code.data()) + " at " + offsetText(at) +
-                                       " is no glyph of the board");
-            }
-            screen.put(*glyph);
+            // Every character is a glyph: isUtf8Text made sure.
+            screen.put(glyphOfCharacter(decoder.character()).value_or(kBlankBoardGlyph));
         }
     }
     return screen.board();

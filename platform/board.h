@@ -42,7 +42,7 @@ struct Board {
 
 private:
     static std::size_t index(int column, int row) {
-        return static_cast<std::size_t>((row - 1) * kBoardColumns + (column - 1));
+        return static_cast<std::size_t>(row - 1) * kBoardColumns + static_cast<std::size_t>(column - 1);
     }
 };
 

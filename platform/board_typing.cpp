@@ -119,6 +119,7 @@ std::vector<KeyText> boardTypingKeys(const Board& board) {
     keys.add(characterKey('X'));
     keys.addMoves(kBoardColumns, kBoardRows, 1, 1);
     std::vector<BoardCell> cells;
+    cells.reserve(targets.size());
     for (const Target& target : targets)
         cells.push_back(target.cell);
     const CopyPlan plan = planCopies(cells);

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/hosts/terminal/key_decoder.h"
@@ -40,15 +41,15 @@ std::string show(const std::vector<KeyText>& keys) {
 
 std::vector<KeyText> decode(const std::vector<std::string>& input) {
     KeyDecoder decoder;
-    std::vector<KeyText> keys;
+    DecodedInput decoded;
     for (const std::string& chunk : input) {
         if (chunk == kPause) {
-            decoder.expire(keys);
+            decoder.expire(decoded);
         } else {
-            decoder.feed(chunk, keys);
+            decoder.feed(chunk, decoded);
         }
     }
-    return keys;
+    return decoded.keys;
 }
 
 void expectCases(const std::vector<DecodeCase>& cases) {
@@ -89,15 +90,15 @@ TEST(KeyDecoder, EscapeAloneNeedsThePause) {
          {chr('a')}},
     });
     KeyDecoder decoder;
-    std::vector<KeyText> keys;
-    decoder.feed("\x1b", keys);
+    DecodedInput decoded;
+    decoder.feed("\x1b", decoded);
     EXPECT_TRUE(decoder.waiting());
-    decoder.feed("[", keys);
+    decoder.feed("[", decoded);
     EXPECT_FALSE(decoder.waiting()) << "a sequence has begun: no pause cuts it off";
-    decoder.expire(keys);
-    decoder.feed("A", keys);
+    decoder.expire(decoded);
+    decoder.feed("A", decoded);
     EXPECT_FALSE(decoder.waiting());
-    EXPECT_EQ(show(keys), show({ext(0x48)}));
+    EXPECT_EQ(show(decoded.keys), show({ext(0x48)}));
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReads) {
@@ -302,29 +303,49 @@ TEST(KeyDecoder, PastesGiveNoKeys) {
         EXPECT_EQ(show(decode({before, kPause, after})), show({chr('a')})) << "pause at " << split;
     }
     KeyDecoder decoder;
-    std::vector<KeyText> keys;
-    decoder.feed("\x1b[200~abc", keys);
+    DecodedInput decoded;
+    decoder.feed("\x1b[200~abc", decoded);
     EXPECT_TRUE(decoder.pasting());
     EXPECT_FALSE(decoder.waiting());
     decoder.endPaste();
-    decoder.feed("d", keys);
-    EXPECT_EQ(show(keys), show({chr('d')})) << "keys again once a lost end is given up";
+    decoder.feed("d", decoded);
+    EXPECT_EQ(show(decoded.keys), show({chr('d')})) << "keys again once a lost end is given up";
 }
 
-// Answers to the start-up queries that come after the host stopped waiting
-// for them: xterm's, split, with keys around them.
-TEST(KeyDecoder, LateAnswersGiveNoKeys) {
+// The answers to the start-up queries are replies, not keys: xterm's,
+// split, with keys around them, and kitty's keyboard flags.
+TEST(KeyDecoder, AnswersAreRepliesNotKeys) {
     KeyDecoder decoder;
-    std::vector<KeyText> keys;
+    DecodedInput decoded;
     decoder.expectAnswers(2);
-    decoder.feed("a\x1b[1;3R\x1b[30;8", keys);
-    decoder.feed("0R\x1bP1$r0;38:2::1:2:3m\x1b", keys);
-    decoder.feed("\\b\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", keys);
-    EXPECT_EQ(show(keys), show({chr('a'), chr('b')}));
-    keys.clear();
+    decoder.feed("a\x1b[1;3R\x1b[30;8", decoded);
+    decoder.feed("0R\x1bP1$r0;38:2::1:2:3m\x1b", decoded);
+    decoder.feed("\\b\x1b[?1u\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", decoded);
+    EXPECT_EQ(show(decoded.keys), show({chr('a'), chr('b')}));
+    const std::vector<TerminalReply> expected = {CursorPositionReport{1, 3}, CursorPositionReport{30, 80},
+                                                 ControlStringReply{"1$r0;38:2::1:2:3m"},
+                                                 KeyboardFlagsReply{1}, DeviceAttributesReply{}};
+    ASSERT_EQ(decoded.replies.size(), expected.size());
+    for (std::size_t at = 0; at < expected.size(); ++at) {
+        EXPECT_EQ(decoded.replies[at].index(), expected[at].index()) << "reply " << at;
+    }
+    EXPECT_EQ(std::get<CursorPositionReport>(decoded.replies[1]).row, 30);
+    EXPECT_EQ(std::get<CursorPositionReport>(decoded.replies[1]).column, 80);
+    EXPECT_EQ(std::get<ControlStringReply>(decoded.replies[2]).body, "1$r0;38:2::1:2:3m");
+    EXPECT_EQ(std::get<KeyboardFlagsReply>(decoded.replies[3]).flags, 1);
+    decoded = {};
     // Then ESC P is Alt+Shift+P and CSI 1 ; 2 R Shift+F3 again.
-    decoder.feed("\x1bP\x1b[1;2R", keys);
-    EXPECT_EQ(show(keys), show({ext(0x19), ext(0x56)}));
+    decoder.feed("\x1bP\x1b[1;2R", decoded);
+    EXPECT_EQ(show(decoded.keys), show({ext(0x19), ext(0x56)}));
+    EXPECT_TRUE(decoded.replies.empty());
+
+    // A device control string too long for any answer is dropped whole.
+    KeyDecoder flooded;
+    flooded.expectAnswers(0);
+    decoded = {};
+    flooded.feed("\x1bP" + std::string(ControlStringReply::kMaxBody + 1, 'x') + "\x1b\\c", decoded);
+    EXPECT_TRUE(decoded.replies.empty());
+    EXPECT_EQ(show(decoded.keys), show({chr('c')}));
 }
 
 // Random bytes, also cut into random reads with random pauses, must give
@@ -339,7 +360,7 @@ TEST(KeyDecoder, MillionsOfRandomBytes) {
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
 
     KeyDecoder decoder;
-    std::vector<KeyText> keys;
+    DecodedInput decoded;
     long long bytesFed = 0;
     long long keysDecoded = 0;
     for (int round = 0; bytesFed < 2'000'000; ++round) {
@@ -347,30 +368,30 @@ TEST(KeyDecoder, MillionsOfRandomBytes) {
         const bool escapeHeavy = round % 2 == 1;
         for (char& byte : chunk)
             byte = static_cast<char>(escapeHeavy ? alphabet[pick(random)] : byteOf(random));
-        decoder.feed(chunk, keys);
+        decoder.feed(chunk, decoded);
         if (pauseOneIn(random) == 0) {
-            decoder.expire(keys);
+            decoder.expire(decoded);
             ASSERT_FALSE(decoder.waiting());
         }
         bytesFed += static_cast<long long>(chunk.size());
-        ASSERT_LE(keys.size(), chunk.size() + 1);
-        for (const KeyText& key : keys) {
+        ASSERT_LE(decoded.keys.size(), chunk.size() + 1);
+        for (const KeyText& key : decoded.keys) {
             const bool character = key.size() == 1 && key[0] != '\0';
             const bool extended = key.size() == 2 && key[0] == '\0';
             ASSERT_TRUE(character || extended) << show({key});
         }
-        keysDecoded += static_cast<long long>(keys.size());
-        keys.clear();
+        keysDecoded += static_cast<long long>(decoded.keys.size());
+        decoded.keys.clear();
     }
     EXPECT_GT(keysDecoded, 0);
-    decoder.expire(keys);
+    decoder.expire(decoded);
     if (decoder.pasting()) decoder.endPaste();
-    keys.clear();
+    decoded.keys.clear();
     decoder.feed(
         "\x1b[A"
         "a",
-        keys);
-    EXPECT_EQ(show(keys), show({ext(0x48), chr('a')}));
+        decoded);
+    EXPECT_EQ(show(decoded.keys), show({ext(0x48), chr('a')}));
 }
 
 }  // namespace

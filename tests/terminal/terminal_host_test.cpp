@@ -17,9 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/run.h"
 #include "platform/hosts/posix/host_signals.h"
@@ -46,6 +49,7 @@ public:
         if (slave_ >= 0) close(slave_);
     }
     int slave() const { return slave_; }
+    int master() const { return master_; }
     void type(const std::string& bytes) const {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
@@ -318,6 +322,48 @@ TEST(TerminalHost, KeysInTypingOrderAndEscapeAloneAfterThePause) {
     EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{extendedKey(0x2d)})) << "Alt+X";
 }
 
+// Over a slow link the bytes of one key may come far apart: up to 300 ms
+// they are one key all the same, also when the program was busy as the rest
+// came; Escape alone still comes after the pause.
+TEST(TerminalHost, ASequenceSplitByASlowLinkIsOneKey) {
+    OpenHost open;
+    const KeyText right = extendedKey(scan::kRight);
+    for (const int gap : {55, 100, 200, 300}) {
+        open.terminal.type("\x1b");
+        std::thread link([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            open.terminal.type("[C");
+        });
+        EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{right}) << gap << " ms";
+        link.join();
+        EXPECT_EQ(open.host->pollKey(), "") << gap << " ms";
+    }
+    // The ESC read with the x, then no poll for a while.
+    open.terminal.type("x\x1b");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"x"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // busy drawing, say
+    open.terminal.type("[C");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{right}) << "bytes waiting unread are no pause";
+    open.terminal.type("\x1b");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
+    EXPECT_EQ(open.host->pollKey(), "");
+}
+
+// Where the terminal has the kitty keyboard protocol (its answer says so),
+// Escape is CSI 27 u, and a lone ESC only ever starts a sequence.
+TEST(TerminalHost, WithTheKeyboardProtocolALoneEscWaitsLonger) {
+    OpenHost open(modernTerminal(), "\x1b[?1u\x1b[?62;c");
+    open.terminal.type("\x1b[27u");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
+    open.terminal.type("\x1b");
+    std::thread link([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        open.terminal.type("[C");
+    });
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{extendedKey(scan::kRight)});
+    link.join();
+}
+
 TEST(TerminalHost, PresentsChangesWhenThePollFindsNoKey) {
     OpenHost open;
     open.screen.setTextColour(10);
@@ -351,6 +397,53 @@ TEST(TerminalHost, AResizeRepaintsAScreenThatStandsStill) {
     // Centred in 100 x 40: the screen's top-left cell is at row 8, column 31.
     EXPECT_NE(frame.find("\x1b[8;31H"), std::string::npos) << frame;
     EXPECT_NE(frame.find("Hi"), std::string::npos) << frame;
+}
+
+// In a terminal too small for the screen no key acts unseen: keys wait
+// until it is large enough and the screen is shown again.
+TEST(TerminalHost, KeysWaitWhileTheTerminalIsTooSmall) {
+    OpenHost open;
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.resize(30, 20);
+    // The kernel signals the terminal's foreground processes, which the test is not.
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "");
+    EXPECT_NE(open.terminal.output().find("Please enlarge the terminal to"), std::string::npos);
+    open.terminal.type("Xa");
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    while (Clock::now() < until)
+        ASSERT_EQ(open.host->pollKey(), "") << "a key acted with nothing on the screen";
+    open.screen.printLine("Hi");
+    open.terminal.resize(80, 24);
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "X");
+    EXPECT_NE(open.terminal.output().find("Hi"), std::string::npos) << "shown before the first key";
+    EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"a"}));
+}
+
+// Escape three times, as the request says, ends the run unseen. Escape
+// comes in the kitty keyboard protocol's form, which needs no pause.
+TEST(TerminalHost, EscapeThreeTimesQuitsWhileTheTerminalIsTooSmall) {
+    const std::string escape = "\x1b[27u";
+    OpenHost open;
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.resize(10, 3);
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "");
+    // Two Escapes and a key start the count again.
+    open.terminal.type("X" + escape + escape + "a" + escape + escape);
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    while (Clock::now() < until)
+        ASSERT_EQ(open.host->pollKey(), "");
+    open.terminal.type(escape);
+    try {
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline)
+            EXPECT_EQ(open.host->pollKey(), "");
+        ADD_FAILURE() << "the run went on";
+    } catch (const RunStopped& stopped) {
+        EXPECT_EQ(stopped.exitStatus(), 0);
+    }
 }
 
 TEST(TerminalHost, AnEmptyPollSleepsUntilTheNextHalfSecond) {
@@ -500,6 +593,124 @@ TEST(TerminalHost, FatalSignalsGiveTheTerminalBackThenEndTheProcess) {
         EXPECT_GT(left, output.rfind("\x1b[?1049h")) << strsignal(signal);
         EXPECT_NE(output.find("\x1b[<u"), std::string::npos) << "the keyboard protocol popped";
     }
+}
+
+// The whole program on the terminal host, in a child process on a
+// pseudo-terminal of the test's own, as a user runs it.
+class ProgramOnATerminal {
+public:
+    ProgramOnATerminal() {
+        tcgetattr(terminal_.slave(), &modesBefore_);
+        child_ = fork();
+        if (child_ < 0) ADD_FAILURE() << "fork failed";
+        if (child_ != 0) return;
+        std::string whyNot;
+        const auto host = makeTerminalHostOn(terminal_.slave(), terminal_.slave(), modernTerminal(), whyNot);
+        _exit(host ? runProgram(*host) : 100);
+    }
+    ~ProgramOnATerminal() {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    ProgramOnATerminal(const ProgramOnATerminal&) = delete;
+    ProgramOnATerminal& operator=(const ProgramOnATerminal&) = delete;
+
+    PseudoTerminal& terminal() { return terminal_; }
+    pid_t pid() const { return child_; }
+
+    // Reads the output until it holds `text`, for ten seconds at most.
+    bool readUntil(const std::string& text) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (output_.find(text) == std::string::npos && Clock::now() < deadline)
+            output_ += terminal_.output();
+        return output_.find(text) != std::string::npos;
+    }
+    const std::string& output() const { return output_; }
+
+    // The exit status once the program ended, reading its output meanwhile
+    // so that it never waits to write; a death by signal N gives -N.
+    std::optional<int> waitForEnd() {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                child_ = -1;
+                output_ += terminal_.output();
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            }
+            output_ += terminal_.output();
+        }
+        return std::nullopt;
+    }
+
+    bool modesGivenBack() const {
+        termios modes{};
+        tcgetattr(terminal_.slave(), &modes);
+        return sameModes(modes, modesBefore_);
+    }
+
+private:
+    PseudoTerminal terminal_;
+    termios modesBefore_{};
+    pid_t child_ = -1;
+    std::string output_;
+};
+
+// Sent from outside while the title screen shows, each stop signal ends
+// the run with 128 + its number and the terminal given back.
+TEST(TerminalHost, StopSignalsFromOutsideEndTheRunWithTheirStatus) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ProgramOnATerminal program;
+        ASSERT_TRUE(program.readUntil("CONTINUE")) << strsignal(signal) << ": no title screen";
+        kill(program.pid(), signal);
+        const std::optional<int> status = program.waitForEnd();
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the run went on";
+        EXPECT_EQ(*status, 128 + signal)
+            << strsignal(signal) << (*status < 0 ? ": the host let it kill the process" : "");
+        EXPECT_TRUE(program.modesGivenBack()) << strsignal(signal);
+        const auto left = program.output().rfind("\x1b[?1049l");
+        EXPECT_NE(left, std::string::npos) << strsignal(signal) << ": back to the user's screen";
+        EXPECT_GT(left, program.output().rfind("\x1b[?1049h")) << strsignal(signal);
+    }
+}
+
+// The title screen's block blinks at every half-second boundary: each
+// boundary's frame must reach the terminal soon after it. A busy machine
+// may make a few late, so it is the late ones that are counted, against a
+// bound far above the usual lag of a millisecond or two.
+TEST(TerminalHost, TheBlinkReachesTheTerminalOnTime) {
+    constexpr std::int64_t kHalfSecond = 500'000'000;
+    constexpr std::int64_t kLate = 150'000'000;
+    constexpr int kBoundaries = 8;
+    const auto realNanoseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    ProgramOnATerminal program;
+    ASSERT_TRUE(program.readUntil("CONTINUE")) << "no title screen";
+    program.terminal().output();
+    // Each boundary from the next on: how long after it the first output came.
+    const std::int64_t first = (realNanoseconds() / kHalfSecond + 1) * kHalfSecond;
+    std::vector<std::int64_t> lag(kBoundaries, -1);
+    while (realNanoseconds() < first + kBoundaries * kHalfSecond) {
+        pollfd ready{program.terminal().master(), POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) continue;
+        const std::int64_t now = realNanoseconds();
+        if (program.terminal().output().empty() || now < first) continue;
+        const std::int64_t boundary = (now - first) / kHalfSecond;
+        if (lag[static_cast<std::size_t>(boundary)] < 0)
+            lag[static_cast<std::size_t>(boundary)] = (now - first) % kHalfSecond;
+    }
+    int late = 0;
+    std::string lags;
+    for (const std::int64_t each : lag) {
+        late += each < 0 || each > kLate ? 1 : 0;
+        lags += (each < 0 ? std::string("none") : std::to_string(each / 1'000'000) + " ms") + " ";
+    }
+    EXPECT_LE(late, kBoundaries / 4) << "frames late after the half-second boundaries: " << lags;
 }
 
 // Passes everything to the terminal host but fails, as a lost terminal

@@ -135,7 +135,8 @@ public:
     // Escape, then the farewell screen's key; true when it ended by itself.
     bool quit() {
         type("\x1b");
-        readFor(milliseconds(300));
+        // Escape alone is told apart from a sequence by a pause.
+        if (!readUntil("Thank you")) return false;
         type("q");
         const auto end = SteadyClock::now() + std::chrono::seconds(3);
         while (SteadyClock::now() < end) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/hosts/terminal/terminal_queries.h"
 
@@ -11,7 +15,8 @@ namespace glow {
 namespace {
 
 // The answers, byte for byte, as each terminal sent them to the start-up
-// queries (xterm 379, tmux 3.3a, GNU screen 4.9, kitty 0.26).
+// queries (xterm 379, tmux 3.3a, GNU screen 4.9, kitty 0.26); only kitty
+// answers the question about its keyboard protocol.
 constexpr std::string_view kXterm =
     "\x1b[1;3R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kXtermCjkWidth =
@@ -21,7 +26,29 @@ constexpr std::string_view kXtermLatin1 =
 constexpr std::string_view kTmux = "\x1b[1;3R\x1b[30;80R\x1b[?1;2c";
 constexpr std::string_view kScreen = "\x1b[1;3R\x1b[30;80R\x1b[?1;2c";
 constexpr std::string_view kScreenLatin1 = "\x1b[1;4R\x1b[30;80R\x1b[?1;2c";
-constexpr std::string_view kKitty = "\x1b[1;3R\x1b[30;80R\x1bP1$r38:2:1:2:3m\x1b\\\x1b[?62;c";
+constexpr std::string_view kKitty = "\x1b[1;3R\x1b[30;80R\x1bP1$r38:2:1:2:3m\x1b\\\x1b[?1u\x1b[?62;c";
+
+KeyText ext(int scanCode) { return extendedKey(static_cast<std::uint8_t>(scanCode)); }
+
+// The start's decoder, fed `chunks` as separate reads: what the replies
+// say, and the keys typed among them.
+struct Read {
+    TerminalAnswers answers;
+    std::vector<KeyText> keys;
+};
+Read readAll(const std::vector<std::string_view>& chunks) {
+    KeyDecoder decoder;
+    decoder.expectAnswers(kStartupCursorReports);
+    Read read;
+    for (const std::string_view chunk : chunks) {
+        DecodedInput decoded;
+        decoder.feed(chunk, decoded);
+        for (const TerminalReply& reply : decoded.replies)
+            takeReply(reply, read.answers);
+        read.keys.insert(read.keys.end(), decoded.keys.begin(), decoded.keys.end());
+    }
+    return read;
+}
 
 TEST(TerminalQueries, TheAnswerAbout24BitColour) {
     struct Case {
@@ -48,28 +75,60 @@ TEST(TerminalQueries, AnswersAreReadWhereverTheBytesAreSplit) {
     const std::string typedBefore = "a\x1b[A";  // a key and Up, typed during the queries
     const std::string all = typedBefore + std::string(kXterm) + "\x1bx";
     for (std::size_t split = 0; split <= all.size(); ++split) {
-        AnswerReader reader;
-        reader.feed(std::string_view(all).substr(0, split));
-        reader.feed(std::string_view(all).substr(split));
-        ASSERT_TRUE(reader.complete()) << "split at " << split;
-        EXPECT_EQ(reader.answers().probeColumns, 2);
-        EXPECT_EQ(reader.answers().rows, 30);
-        EXPECT_EQ(reader.answers().columns, 80);
-        EXPECT_EQ(reader.answers().keepsDirectColour, true);
-        EXPECT_EQ(reader.takeTyped(), typedBefore + "\x1bx") << "split at " << split;
+        const Read read =
+            readAll({std::string_view(all).substr(0, split), std::string_view(all).substr(split)});
+        ASSERT_TRUE(read.answers.complete) << "split at " << split;
+        EXPECT_EQ(read.answers.probeColumns, 2);
+        EXPECT_EQ(read.answers.rows, 30);
+        EXPECT_EQ(read.answers.columns, 80);
+        EXPECT_EQ(read.answers.keepsDirectColour, true);
+        EXPECT_EQ(read.keys, (std::vector<KeyText>{"a", ext(0x48), ext(0x2d)})) << "split at " << split;
     }
 }
 
-TEST(TerminalQueries, AnAnswerCutShortIsPassedOnAsItCame) {
-    AnswerReader reader;
-    reader.feed("\x1b[1;3R\x1bP1$r0;38");
-    EXPECT_FALSE(reader.complete());
-    EXPECT_EQ(reader.answers().probeColumns, 2);
-    EXPECT_EQ(reader.takeTyped(), "\x1bP1$r0;38");
+TEST(TerminalQueries, AnAnswerCutShortIsFinishedByWhatComesLater) {
+    const Read cut = readAll({"\x1b[1;3R\x1bP1$r0;38"});
+    EXPECT_FALSE(cut.answers.complete);
+    EXPECT_EQ(cut.answers.probeColumns, 2);
+    EXPECT_EQ(cut.answers.keepsDirectColour, std::nullopt);
+    EXPECT_TRUE(cut.keys.empty());
+    const Read finished = readAll({"\x1b[1;3R\x1bP1$r0;38", ":2::1:2:3m\x1b\\"});
+    EXPECT_EQ(finished.answers.keepsDirectColour, true);
+    EXPECT_TRUE(finished.keys.empty()) << "no byte of the answer is a key";
     // A third cursor report is a key (Alt+F3 has the same bytes).
-    AnswerReader keys;
-    keys.feed("\x1b[1;3R\x1b[24;80R\x1b[1;3R");
-    EXPECT_EQ(keys.takeTyped(), "\x1b[1;3R");
+    const Read third = readAll({"\x1b[1;3R\x1b[24;80R\x1b[1;3R"});
+    EXPECT_EQ(third.keys, (std::vector<KeyText>{ext(0x6a)}));
+}
+
+// From a descriptor as the host reads it: up to the last answer, or until
+// the time is up; answers that come later are replies of the same decoder.
+TEST(TerminalQueries, TheStartReadsUntilTheLastAnswerOrTheTimeLimit) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const auto send = [&](std::string_view bytes) {
+        ASSERT_EQ(write(pipeFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    send("x\x1b[1;3R\x1b[30;80R\x1b[?62;cy");
+    const TerminalAnswers all = readAnswers(pipeFds[0], std::chrono::seconds(5), decoder, keys);
+    EXPECT_TRUE(all.complete);
+    EXPECT_EQ(all.rows, 30);
+    EXPECT_EQ(keys, (std::vector<KeyText>{"x", "y"})) << "keys read with the answers are kept";
+
+    KeyDecoder late;
+    keys.clear();
+    send("z\x1b[1;3R\x1bP1$r0;");
+    const TerminalAnswers early = readAnswers(pipeFds[0], std::chrono::milliseconds(20), late, keys);
+    EXPECT_FALSE(early.complete);
+    EXPECT_EQ(early.probeColumns, 2);
+    DecodedInput decoded;
+    late.feed("38:2::1:2:3m\x1b\\\x1b[30;80R\x1b[?62;c", decoded);
+    EXPECT_EQ(keys, (std::vector<KeyText>{"z"}));
+    EXPECT_TRUE(decoded.keys.empty()) << "the late answers are no keys";
+    EXPECT_EQ(decoded.replies.size(), 3u);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
 }
 
 TEST(TerminalQueries, WhatEachTerminalGets) {
@@ -123,13 +182,14 @@ TEST(TerminalQueries, WhatEachTerminalGets) {
          GlyphCharacters::unicode},
     };
     for (const Case& c : cases) {
-        AnswerReader reader;
-        reader.feed(c.answers);
-        EXPECT_EQ(reader.complete(), !c.answers.empty()) << c.terminal;
-        EXPECT_EQ(reader.takeTyped(), "") << c.terminal;
-        EXPECT_EQ(chooseColourDepth(c.environment, {true, true, false}, reader.answers()), c.depth)
+        const Read read = readAll({c.answers});
+        EXPECT_EQ(read.answers.complete, !c.answers.empty()) << c.terminal;
+        EXPECT_TRUE(read.keys.empty()) << c.terminal;
+        EXPECT_EQ(chooseColourDepth(c.environment, {true, true, false, 256}, read.answers), c.depth)
             << c.terminal;
-        EXPECT_EQ(chooseGlyphCharacters(c.environment, reader.answers()), c.characters) << c.terminal;
+        EXPECT_EQ(chooseGlyphCharacters(c.environment, read.answers), c.characters) << c.terminal;
+        EXPECT_EQ(read.answers.keyboardFlags, c.answers == kKitty ? std::optional<int>(1) : std::nullopt)
+            << c.terminal << ": the keyboard protocol";
     }
 }
 

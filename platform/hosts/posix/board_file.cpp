@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -79,7 +80,12 @@ bool readPng(PngReading& reading, PngContent& content) {
     }
     static constexpr png_byte kChunkList[] = {'g', 'l', 'B', 'd', 0};
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kChunkList, 1);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzzers could seldom make a chunk whose CRC matches.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#else
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+#endif
     png_set_user_limits(png, 16384, 16384);
     png_set_read_fn(png, &reading, readBytes);
     png_read_info(png, info);
@@ -187,12 +193,11 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool looksLikeText(std::span<const std::uint8_t> bytes) {
-    for (const std::uint8_t byte : bytes) {
-        if (byte == 0x1b) return true;
-    }
+// Text, if anything: ANSI art and terminal text hold no NUL byte, binary
+// files nearly always do.
+bool mayBeText(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return hasSauceRecord(text);
+    return hasSauceRecord(text) || std::find(bytes.begin(), bytes.end(), 0) == bytes.end();
 }
 
 }  // namespace
@@ -225,7 +230,7 @@ Board readBoardFile(const std::filesystem::path& path) {
         try {
             return boardOfAnsiArt(text);
         } catch (const BoardFormatError&) {
-            if (!looksLikeText(bytes)) throw BoardFormatError("neither a PNG picture nor ANSI art");
+            if (!mayBeText(bytes)) throw BoardFormatError("neither a PNG picture nor ANSI art");
             throw;
         }
     } catch (const BoardFormatError& error) {

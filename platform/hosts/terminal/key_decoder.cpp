@@ -184,9 +184,9 @@ bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<KeyText>& keys) {
+void KeyDecoder::feed(std::string_view bytes, DecodedInput& decoded) {
     for (char byte : bytes)
-        take(static_cast<std::uint8_t>(byte), keys);
+        take(static_cast<std::uint8_t>(byte), decoded);
 }
 
 bool KeyDecoder::waiting() const {
@@ -194,11 +194,11 @@ bool KeyDecoder::waiting() const {
            (state_ == State::ss3 && parameterCount_ == 0);
 }
 
-void KeyDecoder::expire(std::vector<KeyText>& keys) {
+void KeyDecoder::expire(DecodedInput& decoded) {
     if (!waiting()) return;
-    if (state_ == State::escape) emit(pcKeyText(PcKey::escape, {}), keys);
+    if (state_ == State::escape) emit(pcKeyText(PcKey::escape, {}), decoded);
     // ESC O alone is Alt+Shift+O; ESC ESC is Alt+Escape, which gives nothing.
-    if (state_ == State::ss3 && !altPrefix_) emit(altCharacterText('O'), keys);
+    if (state_ == State::ss3 && !altPrefix_) emit(altCharacterText('O'), decoded);
     state_ = State::ground;
     altPrefix_ = false;
 }
@@ -208,22 +208,22 @@ void KeyDecoder::expectAnswers(int cursorReports) {
     cursorReportsExpected_ = cursorReports;
 }
 
-void KeyDecoder::emit(KeyText text, std::vector<KeyText>& keys) {
-    if (!text.empty()) keys.push_back(std::move(text));
+void KeyDecoder::emit(KeyText text, DecodedInput& decoded) {
+    if (!text.empty()) decoded.keys.push_back(std::move(text));
 }
 
-void KeyDecoder::take(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::take(std::uint8_t byte, DecodedInput& decoded) {
     switch (state_) {
-        case State::ground: inGround(byte, keys); break;
-        case State::escape: afterEscape(byte, keys); break;
-        case State::twoEscapes: afterTwoEscapes(byte, keys); break;
-        case State::csi: inCsi(byte, keys); break;
-        case State::ss3: inSs3(byte, keys); break;
-        case State::linuxFunctionKey: inLinuxFunctionKey(byte, keys); break;
-        case State::utf8: inUtf8(byte, keys); break;
+        case State::ground: inGround(byte, decoded); break;
+        case State::escape: afterEscape(byte, decoded); break;
+        case State::twoEscapes: afterTwoEscapes(byte, decoded); break;
+        case State::csi: inCsi(byte, decoded); break;
+        case State::ss3: inSs3(byte, decoded); break;
+        case State::linuxFunctionKey: inLinuxFunctionKey(byte, decoded); break;
+        case State::utf8: inUtf8(byte, decoded); break;
         case State::paste: inPaste(byte); break;
         case State::controlString:
-        case State::controlStringEscape: inControlString(byte, keys); break;
+        case State::controlStringEscape: inControlString(byte, decoded); break;
     }
 }
 
@@ -236,41 +236,50 @@ void KeyDecoder::inPaste(std::uint8_t byte) {
     pasteEndMatched_ = byte == kEsc ? 1 : 0;
 }
 
-void KeyDecoder::inControlString(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
     // Up to ST (ESC \); an ESC that starts anything else starts it afresh.
     if (state_ == State::controlStringEscape) {
         state_ = State::ground;
         if (byte != '\\') {
             state_ = State::escape;
-            afterEscape(byte, keys);
+            afterEscape(byte, decoded);
+        } else if (controlString_.size() <= ControlStringReply::kMaxBody) {
+            decoded.replies.emplace_back(ControlStringReply{std::move(controlString_)});
         }
+        controlString_.clear();
         return;
     }
-    if (byte == kEsc) state_ = State::controlStringEscape;
+    if (byte == kEsc) {
+        state_ = State::controlStringEscape;
+        return;
+    }
+    // One byte beyond the longest body marks it as too long.
+    if (controlString_.size() <= ControlStringReply::kMaxBody) controlString_ += static_cast<char>(byte);
 }
 
-void KeyDecoder::abandon(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::abandon(std::uint8_t byte, DecodedInput& decoded) {
     state_ = State::ground;
     altPrefix_ = false;
-    inGround(byte, keys);
+    inGround(byte, decoded);
 }
 
-void KeyDecoder::inGround(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::inGround(std::uint8_t byte, DecodedInput& decoded) {
     if (byte == kEsc) {
         state_ = State::escape;
         return;
     }
     if (byte < 0x80) {
-        emit(characterText(byte, 0), keys);
+        emit(characterText(byte, 0), decoded);
         return;
     }
     startUtf8(byte);
 }
 
-void KeyDecoder::afterEscape(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::afterEscape(std::uint8_t byte, DecodedInput& decoded) {
     if (byte == '[') return startSequence(State::csi);
     if (byte == 'P' && answersExpected_) {
         state_ = State::controlString;
+        controlString_.clear();
         return;
     }
     if (byte == 'O') return startSequence(State::ss3);
@@ -284,10 +293,10 @@ void KeyDecoder::afterEscape(std::uint8_t byte, std::vector<KeyText>& keys) {
         startUtf8(byte);
         return;
     }
-    emit(characterText(byte, kAlt), keys);
+    emit(characterText(byte, kAlt), decoded);
 }
 
-void KeyDecoder::afterTwoEscapes(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::afterTwoEscapes(std::uint8_t byte, DecodedInput& decoded) {
     // rxvt sends Alt with a cursor or function key as ESC and the key's
     // sequence; anything else after ESC ESC was Alt+Escape, which gives nothing.
     if (byte == '[' || byte == 'O') {
@@ -295,7 +304,7 @@ void KeyDecoder::afterTwoEscapes(std::uint8_t byte, std::vector<KeyText>& keys) 
         altPrefix_ = true;
         return;
     }
-    abandon(byte, keys);
+    abandon(byte, decoded);
 }
 
 void KeyDecoder::startSequence(State state) {
@@ -313,7 +322,7 @@ int KeyDecoder::parameter(int index, int absent) const {
     return parameters_[static_cast<std::size_t>(index)];
 }
 
-void KeyDecoder::inCsi(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::inCsi(std::uint8_t byte, DecodedInput& decoded) {
     if (byte >= '0' && byte <= '9') {
         if (inSubParameter_) return;
         if (parameterCount_ == 0) parameterCount_ = 1;
@@ -342,16 +351,16 @@ void KeyDecoder::inCsi(std::uint8_t byte, std::vector<KeyText>& keys) {
         }
         return;
     }
-    if (byte == '$') return finishCsi(byte, keys);  // rxvt's Shift forms end in '$'
+    if (byte == '$') return finishCsi(byte, decoded);  // rxvt's Shift forms end in '$'
     if (byte >= 0x20 && byte <= 0x2f) {
         malformed_ = true;  // an intermediate byte: no key sequence has one
         return;
     }
-    if (isFinalByte(byte)) return finishCsi(byte, keys);
-    abandon(byte, keys);
+    if (isFinalByte(byte)) return finishCsi(byte, decoded);
+    abandon(byte, decoded);
 }
 
-void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyText>& keys) {
+void KeyDecoder::finishCsi(std::uint8_t final, DecodedInput& decoded) {
     const bool alt = altPrefix_;
     state_ = State::ground;
     altPrefix_ = false;
@@ -359,10 +368,18 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyText>& keys) {
     if (privateMarker_ == '?' && final == 'c') {
         answersExpected_ = false;  // the device attributes, the last answer
         cursorReportsExpected_ = 0;
+        decoded.replies.emplace_back(DeviceAttributesReply{});
+        return;
     }
-    if (malformed_ || privateMarker_ != 0) return;
+    if (malformed_) return;
+    if (privateMarker_ == '?' && final == 'u') {
+        decoded.replies.emplace_back(KeyboardFlagsReply{parameter(0, 0)});
+        return;
+    }
+    if (privateMarker_ != 0) return;
     if (final == 'R' && parameterCount_ == 2 && cursorReportsExpected_ > 0) {
         --cursorReportsExpected_;  // a cursor position report, not Shift+F3
+        decoded.replies.emplace_back(CursorPositionReport{parameter(0, 0), parameter(1, 0)});
         return;
     }
     if (final == '[' && parameterCount_ == 0) {
@@ -372,15 +389,15 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyText>& keys) {
     const int altBit = alt ? kAlt : 0;
     const int modifiers = modifiersOfParameter(parameter(1, 1)) | altBit;
     switch (final) {
-        case 'Z': return emit(characterText('\t', modifiers | kShift), keys);
-        case 'u': return emit(kittyCodeText(parameter(0, 0), modifiers), keys);
+        case 'Z': return emit(characterText('\t', modifiers | kShift), decoded);
+        case 'u': return emit(kittyCodeText(parameter(0, 0), modifiers), decoded);
         case 'a':
         case 'b':
         case 'c':
         case 'd':
             // rxvt: Shift with a cursor key.
             return emit(cursorOrFunctionKeyText(static_cast<std::uint8_t>(final - 0x20), kShift | altBit),
-                        keys);
+                        decoded);
         case '~':
             if (parameter(0, 0) == 200 && parameterCount_ == 1) {
                 state_ = State::paste;
@@ -390,32 +407,32 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyText>& keys) {
             // xterm's modifyOtherKeys: CSI 27 ; modifiers ; character ~
             if (parameter(0, 0) == 27) {
                 if (parameterCount_ < 3) return;
-                return emit(kittyCodeText(parameter(2, 0), modifiers), keys);
+                return emit(kittyCodeText(parameter(2, 0), modifiers), decoded);
             }
-            return emit(tildeKeyText(parameter(0, 0), modifiers), keys);
+            return emit(tildeKeyText(parameter(0, 0), modifiers), decoded);
         // rxvt: the same keys with Shift, Ctrl, or both.
-        case '$': return emit(tildeKeyText(parameter(0, 0), kShift | altBit), keys);
-        case '^': return emit(tildeKeyText(parameter(0, 0), kCtrl | altBit), keys);
-        case '@': return emit(tildeKeyText(parameter(0, 0), kCtrl | kShift | altBit), keys);
+        case '$': return emit(tildeKeyText(parameter(0, 0), kShift | altBit), decoded);
+        case '^': return emit(tildeKeyText(parameter(0, 0), kCtrl | altBit), decoded);
+        case '@': return emit(tildeKeyText(parameter(0, 0), kCtrl | kShift | altBit), decoded);
         default:
             // CSI A, CSI 1 ; 5 A... A first parameter other than 1 is no key.
             if (parameter(0, 1) > 1) return;
-            return emit(cursorOrFunctionKeyText(final, modifiers), keys);
+            return emit(cursorOrFunctionKeyText(final, modifiers), decoded);
     }
 }
 
-void KeyDecoder::inSs3(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::inSs3(std::uint8_t byte, DecodedInput& decoded) {
     // Old xterms put the modifier parameter after ESC O: ESC O 5 P.
     if (byte >= '0' && byte <= '9') {
         parameterCount_ = 1;
         parameters_[0] = std::min(parameters_[0] * 10 + (byte - '0'), 1'000'000);
         return;
     }
-    if (isFinalByte(byte)) return finishSs3(byte, keys);
-    abandon(byte, keys);
+    if (isFinalByte(byte)) return finishSs3(byte, decoded);
+    abandon(byte, decoded);
 }
 
-void KeyDecoder::finishSs3(std::uint8_t final, std::vector<KeyText>& keys) {
+void KeyDecoder::finishSs3(std::uint8_t final, DecodedInput& decoded) {
     const int altBit = altPrefix_ ? kAlt : 0;
     const int modifiers = modifiersOfParameter(parameter(0, 1)) | altBit;
     state_ = State::ground;
@@ -424,27 +441,27 @@ void KeyDecoder::finishSs3(std::uint8_t final, std::vector<KeyText>& keys) {
     constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxy";
     constexpr std::string_view kKeypadCharacters = "*+,-./0123456789";
     if (const auto at = kKeypadFinals.find(static_cast<char>(final)); at != std::string_view::npos) {
-        return emit(characterText(static_cast<unsigned char>(kKeypadCharacters[at]), altBit), keys);
+        return emit(characterText(static_cast<unsigned char>(kKeypadCharacters[at]), altBit), decoded);
     }
     switch (final) {
-        case 'M': return emit(characterText('\r', altBit), keys);
-        case 'X': return emit(characterText('=', altBit), keys);
+        case 'M': return emit(characterText('\r', altBit), decoded);
+        case 'X': return emit(characterText('=', altBit), decoded);
         case 'a':
         case 'b':
         case 'c':
         case 'd':
             // rxvt: Ctrl with a cursor key.
             return emit(cursorOrFunctionKeyText(static_cast<std::uint8_t>(final - 0x20), kCtrl | altBit),
-                        keys);
-        default: return emit(cursorOrFunctionKeyText(final, modifiers), keys);
+                        decoded);
+        default: return emit(cursorOrFunctionKeyText(final, modifiers), decoded);
     }
 }
 
-void KeyDecoder::inLinuxFunctionKey(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::inLinuxFunctionKey(std::uint8_t byte, DecodedInput& decoded) {
     // The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
-    if (!isFinalByte(byte)) return abandon(byte, keys);
+    if (!isFinalByte(byte)) return abandon(byte, decoded);
     state_ = State::ground;
-    if (byte >= 'A' && byte <= 'E') emit(functionKeyText(byte - 'A' + 1, 0), keys);
+    if (byte >= 'A' && byte <= 'E') emit(functionKeyText(byte - 'A' + 1, 0), decoded);
 }
 
 void KeyDecoder::startUtf8(std::uint8_t lead) {
@@ -457,17 +474,17 @@ void KeyDecoder::startUtf8(std::uint8_t lead) {
     altPrefix_ = false;
 }
 
-void KeyDecoder::inUtf8(std::uint8_t byte, std::vector<KeyText>& keys) {
+void KeyDecoder::inUtf8(std::uint8_t byte, DecodedInput& decoded) {
     switch (utf8_.take(byte)) {
         case Utf8Decoder::Step::more: return;
         case Utf8Decoder::Step::character: break;
         case Utf8Decoder::Step::invalid:
-        case Utf8Decoder::Step::cutShort: return abandon(byte, keys);
+        case Utf8Decoder::Step::cutShort: return abandon(byte, decoded);
     }
     const int modifiers = altPrefix_ ? kAlt : 0;
     state_ = State::ground;
     altPrefix_ = false;
-    emit(characterText(utf8_.character(), modifiers), keys);
+    emit(characterText(utf8_.character(), modifiers), decoded);
 }
 
 }  // namespace glow

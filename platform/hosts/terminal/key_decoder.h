@@ -1,6 +1,9 @@
 #pragma once
 
-// Turns the bytes a terminal sends for key presses into key texts.
+// Turns the bytes a terminal sends into key texts, and into the replies to
+// the host's start-up queries that come among them: one tokenizer for both,
+// so that a key typed while the terminal answers is never taken for part of
+// an answer, nor an answer for keys.
 //
 // Understands: UTF-8 characters (typed as their code page 437 code, or as
 // nothing when the code page lacks them); control characters (Enter 13, Tab 9,
@@ -13,9 +16,12 @@
 // Platform::pollKey drops them). An unknown or broken sequence and invalid
 // UTF-8 give nothing, and whatever follows them is decoded afresh.
 //
-// A bracketed paste (between CSI 200 ~ and CSI 201 ~) gives no keys at all:
-// pasted text is never typed in as commands. Answers to the host's queries
-// that come late are no keys either (expectAnswers).
+// Replies: cursor position reports (only as many as the queries asked for:
+// else CSI 1 ; 2 R is Shift+F3), device control strings (while answers are
+// expected: else ESC P is Alt+Shift+P), the primary device attributes, the
+// last answer, and the kitty keyboard protocol's flags. A bracketed paste
+// (between CSI 200 ~ and CSI 201 ~) gives nothing at all: pasted text is
+// never typed in as commands.
 //
 // Pure: the decoder never waits. A lone ESC could be the start of a sequence,
 // so it stays undecided until more bytes come or the caller says that the
@@ -25,7 +31,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/keys.h"
@@ -33,10 +41,36 @@
 
 namespace glow {
 
+// CSI row ; column R
+struct CursorPositionReport {
+    int row = 0;
+    int column = 0;
+};
+// ESC P body ESC \, of at most kMaxBody bytes (a longer one is dropped).
+struct ControlStringReply {
+    static constexpr std::size_t kMaxBody = 256;
+    std::string body;
+};
+// CSI ? ... c
+struct DeviceAttributesReply {};
+// CSI ? flags u: the kitty keyboard protocol's enhancements in force.
+struct KeyboardFlagsReply {
+    int flags = 0;
+};
+using TerminalReply =
+    std::variant<CursorPositionReport, ControlStringReply, DeviceAttributesReply, KeyboardFlagsReply>;
+
+// What some bytes finished, in the order they came.
+struct DecodedInput {
+    std::vector<KeyText> keys;
+    std::vector<TerminalReply> replies;
+};
+
 class KeyDecoder {
 public:
-    // Decodes `bytes`, appending the key text of every key press they finish.
-    void feed(std::string_view bytes, std::vector<KeyText>& keys);
+    // Decodes `bytes`, appending the key text of every key press they finish
+    // and every reply.
+    void feed(std::string_view bytes, DecodedInput& decoded);
 
     // Whether a pause would decide what the bytes so far are (a lone ESC,
     // ESC ESC, ESC O).
@@ -44,7 +78,7 @@ public:
 
     // No byte came in time: a lone ESC is the Escape key, ESC O is Alt+O,
     // ESC ESC is Alt+Escape. Anything else stays as it is.
-    void expire(std::vector<KeyText>& keys);
+    void expire(DecodedInput& decoded);
 
     // Inside a bracketed paste, whose end has not come yet.
     bool pasting() const { return state_ == State::paste; }
@@ -52,9 +86,9 @@ public:
     // on are keys again.
     void endPaste() { state_ = State::ground; }
 
-    // Answers to the start-up queries may still come: up to `cursorReports`
+    // Answers to the start-up queries will come: up to `cursorReports`
     // cursor position reports, device control strings, and last the device
-    // attributes, after which ESC P is Alt+P again.
+    // attributes, after which ESC P is Alt+Shift+P again.
     void expectAnswers(int cursorReports);
 
 private:
@@ -72,25 +106,25 @@ private:
     };
     static constexpr int kMaxParameters = 4;
 
-    void take(std::uint8_t byte, std::vector<KeyText>& keys);
-    void inGround(std::uint8_t byte, std::vector<KeyText>& keys);
-    void afterEscape(std::uint8_t byte, std::vector<KeyText>& keys);
-    void afterTwoEscapes(std::uint8_t byte, std::vector<KeyText>& keys);
-    void inCsi(std::uint8_t byte, std::vector<KeyText>& keys);
-    void inSs3(std::uint8_t byte, std::vector<KeyText>& keys);
-    void inLinuxFunctionKey(std::uint8_t byte, std::vector<KeyText>& keys);
-    void inUtf8(std::uint8_t byte, std::vector<KeyText>& keys);
+    void take(std::uint8_t byte, DecodedInput& decoded);
+    void inGround(std::uint8_t byte, DecodedInput& decoded);
+    void afterEscape(std::uint8_t byte, DecodedInput& decoded);
+    void afterTwoEscapes(std::uint8_t byte, DecodedInput& decoded);
+    void inCsi(std::uint8_t byte, DecodedInput& decoded);
+    void inSs3(std::uint8_t byte, DecodedInput& decoded);
+    void inLinuxFunctionKey(std::uint8_t byte, DecodedInput& decoded);
+    void inUtf8(std::uint8_t byte, DecodedInput& decoded);
     void inPaste(std::uint8_t byte);
-    void inControlString(std::uint8_t byte, std::vector<KeyText>& keys);
+    void inControlString(std::uint8_t byte, DecodedInput& decoded);
 
     void startSequence(State state);
     void startUtf8(std::uint8_t lead);
-    void finishCsi(std::uint8_t final, std::vector<KeyText>& keys);
-    void finishSs3(std::uint8_t final, std::vector<KeyText>& keys);
+    void finishCsi(std::uint8_t final, DecodedInput& decoded);
+    void finishSs3(std::uint8_t final, DecodedInput& decoded);
     int parameter(int index, int absent) const;
     // Drops the undecided bytes and decodes `byte` afresh.
-    void abandon(std::uint8_t byte, std::vector<KeyText>& keys);
-    void emit(KeyText text, std::vector<KeyText>& keys);
+    void abandon(std::uint8_t byte, DecodedInput& decoded);
+    void emit(KeyText text, DecodedInput& decoded);
 
     State state_ = State::ground;
     bool altPrefix_ = false;  // an ESC came before this sequence or character
@@ -105,6 +139,9 @@ private:
 
     // The UTF-8 character being read.
     Utf8Decoder utf8_;
+
+    // The body of the device control string being read.
+    std::string controlString_;
 
     // How much of the paste's end marker came so far.
     std::size_t pasteEndMatched_ = 0;

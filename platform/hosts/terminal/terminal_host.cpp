@@ -36,8 +36,14 @@ namespace glow {
 namespace {
 
 // How long a lone ESC waits for the rest of a sequence before it counts as
-// the Escape key. Terminals send a whole sequence at once, also over SSH.
-constexpr std::chrono::milliseconds kEscapeWait{50};
+// the Escape key. A terminal sends a sequence at once, but a slow link (SSH
+// with jitter) may split it: its bytes may come 300 ms apart and still be
+// one key. Where the kitty keyboard protocol is on, Escape comes as a
+// sequence of its own and a lone ESC is the start of one; it still counts
+// as Escape in the end, for a terminal that says it has the protocol but
+// sends Escape the old way.
+constexpr std::chrono::milliseconds kEscapeWait{400};
+constexpr std::chrono::milliseconds kEscapeWaitWithKeyboardProtocol{1000};
 // Woken this long after a half-second boundary, the clock shows the new half.
 constexpr std::chrono::microseconds kBoundaryMargin{200};
 constexpr std::size_t kReadBytes = 4096;
@@ -67,6 +73,9 @@ constexpr std::string_view kRepaintKey = "\x0c";
 constexpr std::string_view kBringBackKey = "\x0f";
 // The notice of the start stays while the title screen does.
 constexpr auto kStartNoticeTime = std::chrono::hours(24);
+constexpr std::string_view kEscapeKey = "\x1b";
+// Escape from the title, the board and the farewell screen ends the program.
+constexpr int kEscapesToQuit = 3;
 
 constexpr SignalHandling kSignals[] = {
     // Stopping the run from outside: exit 128 + the signal.
@@ -148,12 +157,14 @@ private:
     int stopSignal() const { return signals_ ? signals_->stopSignal() : 0; }
     void writeAll(std::string_view bytes);
     [[noreturn]] void inputEnded();
+    std::chrono::milliseconds escapeWait() const;
     std::chrono::nanoseconds waitUntilBoundaryOrEscape() const;
+    bool inputWaiting() const;
     void waitForInput(std::chrono::nanoseconds timeout);
     void readInput();
     void expireEscapeIfDue();
     void endNoticeIfDue();
-    void queueDecoded();
+    void takeDecoded();
     void perform(HostAction action);
 
     const int inputFd_;
@@ -167,7 +178,7 @@ private:
     std::optional<TerminalDrawing> drawing_;
     FrameTracker tracker_;
     KeyDecoder decoder_;
-    std::vector<KeyText> decoded_;
+    DecodedInput decoded_;
     InputQueue queue_;
     Clock::time_point lastInput_;
     std::optional<HostSignals> signals_;
@@ -180,6 +191,9 @@ private:
     HeldKey bringBackKey_;
     HostBoardKeeping keeping_;
     bool startNoticeShown_ = false;  // shown from the start until the title's key
+    // Whether the last frame showed the screen, not the request for room.
+    bool screenShown_ = false;
+    int escapesWhileHidden_ = 0;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
@@ -204,13 +218,12 @@ void TerminalHost::openDisplay(const Screen& screen) {
     open_ = true;
     enterRawMode();
     writeAll(kEnterSequence);
-    std::string typed;
     // Written as every other output is, so that a stop ends the start also
-    // while the terminal takes no output.
+    // while the terminal takes no output. The answers that come too late
+    // are read as replies all the same, never as keys.
     writeAll(startupQueries());
-    answers_ = readAnswers(inputFd_, kAnswerWait, typed);
-    // The answers that did not come in time must not be taken for keys.
-    if (!answers_.complete) decoder_.expectAnswers(answers_.cursorReportsMissing());
+    answers_ = readAnswers(inputFd_, kAnswerWait, decoder_, decoded_.keys);
+    lastInput_ = Clock::now();
     drawing_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
                      chooseGlyphCharacters(environment_, answers_));
     repaintAll();
@@ -219,11 +232,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
         showKeepingNotice(*notice, kStartNoticeTime);
         startNoticeShown_ = true;
     }
-    if (!typed.empty()) {
-        decoder_.feed(typed, decoded_);
-        lastInput_ = Clock::now();
-        queueDecoded();
-    }
+    takeDecoded();
 }
 
 void TerminalHost::handleBoard(BoardHandling handling) { keeping_.start(std::move(handling)); }
@@ -329,6 +338,7 @@ void TerminalHost::repaintAll() {
 void TerminalHost::present() {
     if (!tracker_.mustPresent(*screen_) && !drawing_->noticePending()) return;
     const std::string bytes = drawing_->frame(screen_->pixels());
+    screenShown_ = drawing_->showsScreen();
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
@@ -363,11 +373,17 @@ KeyText TerminalHost::pollKey() {
     expireEscapeIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
-    if (queue_.empty()) {
+    // While the terminal is too small for the screen, keys wait in the queue
+    // (none acts unseen) until it is large enough and the screen is shown.
+    if (queue_.empty() || !screenShown_) {
         present();
-        waitForInput(waitUntilBoundaryOrEscape());
-        handleSignals();
-        expireEscapeIfDue();
+        const bool shown = screenShown_;
+        if (queue_.empty() || !shown) {
+            waitForInput(waitUntilBoundaryOrEscape());
+            handleSignals();
+            expireEscapeIfDue();
+        }
+        if (!shown) return {};
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
@@ -406,14 +422,24 @@ void TerminalHost::endNoticeIfDue() {
     if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
 }
 
+std::chrono::milliseconds TerminalHost::escapeWait() const {
+    const bool unambiguous = answers_.keyboardFlags && (*answers_.keyboardFlags & 1) != 0;
+    return unambiguous ? kEscapeWaitWithKeyboardProtocol : kEscapeWait;
+}
+
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
     std::chrono::nanoseconds wait = std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
     if (const auto keepDue = keeping_.keepDue())
         wait = std::clamp<std::chrono::nanoseconds>(*keepDue - Clock::now(), std::chrono::nanoseconds::zero(),
                                                     wait);
     if (!decoder_.waiting()) return wait;
-    return std::clamp<std::chrono::nanoseconds>(kEscapeWait - (Clock::now() - lastInput_),
+    return std::clamp<std::chrono::nanoseconds>(escapeWait() - (Clock::now() - lastInput_),
                                                 std::chrono::nanoseconds::zero(), wait);
+}
+
+bool TerminalHost::inputWaiting() const {
+    pollfd ready{inputFd_, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
 }
 
 void TerminalHost::waitForInput(std::chrono::nanoseconds timeout) {
@@ -437,7 +463,7 @@ void TerminalHost::readInput() {
     if (count > 0) {
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), decoded_);
         lastInput_ = Clock::now();
-        queueDecoded();
+        takeDecoded();
         return;
     }
     if (count == 0) inputEnded();
@@ -449,13 +475,24 @@ void TerminalHost::readInput() {
 void TerminalHost::expireEscapeIfDue() {
     const Clock::duration quiet = Clock::now() - lastInput_;
     if (decoder_.pasting() && quiet >= kPasteEndWait) decoder_.endPaste();
-    if (!decoder_.waiting() || quiet < kEscapeWait) return;
+    if (!decoder_.waiting() || quiet < escapeWait()) return;
+    // Bytes that came while the host was busy are no pause: the next read
+    // takes them.
+    if (inputWaiting()) return;
     decoder_.expire(decoded_);
-    queueDecoded();
+    takeDecoded();
 }
 
-void TerminalHost::queueDecoded() {
-    for (KeyText& key : decoded_) {
+void TerminalHost::takeDecoded() {
+    // Answers that came after the start stopped waiting for them.
+    for (const TerminalReply& reply : decoded_.replies)
+        takeReply(reply, answers_);
+    decoded_.replies.clear();
+    for (KeyText& key : decoded_.keys) {
+        // The request for more room says how to quit unseen: Escape three
+        // times, which ends the run here, the keys held back with it.
+        escapesWhileHidden_ = drawing_->showsScreen() || key != kEscapeKey ? 0 : escapesWhileHidden_ + 1;
+        if (escapesWhileHidden_ == kEscapesToQuit) throw RunStopped(0);
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
             if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
@@ -472,7 +509,7 @@ void TerminalHost::queueDecoded() {
         if (key == kRepaintKey) repaintAll();
         queue_.pushKey(std::move(key));
     }
-    decoded_.clear();
+    decoded_.keys.clear();
 }
 
 float TerminalHost::clockSeconds() { return localClockSeconds(); }
@@ -489,7 +526,7 @@ std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const Termin
         whyNot = "standard output is not a terminal";
         return nullptr;
     }
-    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term, environment.terminfoPlaces);
+    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term);
     if (const auto unusable = whyTerminalUnusable(environment, terminfo)) {
         whyNot = *unusable;
         return nullptr;
