@@ -142,7 +142,7 @@ public:
     KeyText pollKey() override;
     float clockSeconds() override;
     void restoreTextMode() override;
-    void handleBoard(BoardHandling handling) override;
+    void handleBoard(const BoardHandling& handling) override;
 
 private:
     void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime);
@@ -235,7 +235,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     takeDecoded();
 }
 
-void TerminalHost::handleBoard(BoardHandling handling) { keeping_.start(std::move(handling)); }
+void TerminalHost::handleBoard(const BoardHandling& handling) { keeping_.start(handling); }
 
 void TerminalHost::restoreTextMode() {
     if (!open_) return;

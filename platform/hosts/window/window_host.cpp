@@ -129,8 +129,8 @@ public:
 
     float clockSeconds() override { return localClockSeconds(); }
 
-    void handleBoard(BoardHandling handling) override {
-        keeping_.start(std::move(handling));
+    void handleBoard(const BoardHandling& handling) override {
+        keeping_.start(handling);
         if (const auto notice = keeping_.startNotice()) {
             showKeepingNotice(*notice, kStartNoticeTime);
             startNoticeShown_ = true;
