@@ -1,6 +1,6 @@
 #include "platform/input_queue.h"
 
-#include <ranges>
+#include <iterator>
 #include <utility>
 
 namespace glow {
@@ -23,9 +23,12 @@ void InputQueue::pushKey(KeyText key) {
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
 
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
-    for (const KeyText& key : keys | std::views::reverse) {
-        if (!key.empty()) entries_.emplace_front(key);
+    std::deque<std::variant<KeyText, HostAction>> first;
+    for (const KeyText& key : keys) {
+        if (!key.empty()) first.emplace_back(key);
     }
+    entries_.insert(entries_.begin(), std::make_move_iterator(first.begin()),
+                    std::make_move_iterator(first.end()));
 }
 
 KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform) {
