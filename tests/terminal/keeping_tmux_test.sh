@@ -2,7 +2,8 @@
 # Keeping the board in a tmux pane: a board painted before a hangup (a
 # signal, a closed terminal) is offered by the next start and Ctrl+O brings
 # it back, on the title screen and in the editor; a damaged kept board is
-# named and left as it is; a file opens after the title screen; a wrong
+# named and left as it is; a file opens after the title screen, and so
+# does a picture saved with Ctrl+S, with its board; a wrong
 # command line says so in one line with status 2.
 #
 # Usage: keeping_tmux_test.sh PATH/TO/glowmarquint. Exit 77 (skipped)
@@ -119,6 +120,10 @@ sleep 0.8
 t send-keys -t "$pane" C-o
 wait_for "the changed board back" board_starts '$!'
 echo "ok: Ctrl+O in the editor keeps the board on the screen and brings it back next"
+# A picture saved now carries the board (opened in 6).
+t send-keys -t "$pane" C-s
+saved_picture() { ls "$work"/glowmarquint-*.png >/dev/null 2>&1; }
+wait_for "the saved picture" saved_picture
 
 # 4. A closed terminal (a lost SSH link) keeps the board too.
 closing_socket="$work/closing.socket"
@@ -169,7 +174,14 @@ t send-keys -t "$pane" Escape
 wait_for "the farewell screen" shows "Thank you for using"
 t send-keys -t "$pane" Enter
 expect_end 0
-echo "ok: a file opens after the title screen"
+start_program "$(ls "$work"/glowmarquint-*.png)"
+t send-keys -t "$pane" Enter
+wait_for "the board of the saved picture" board_starts '$!'
+t send-keys -t "$pane" Escape
+wait_for "the farewell screen" shows "Thank you for using"
+t send-keys -t "$pane" Enter
+expect_end 0
+echo "ok: a file opens after the title screen, a picture saved with Ctrl+S too"
 
 # 7. A wrong command line: one line, status 2, the terminal untouched.
 for arguments in "--bogus" "a.png b.png" "$work/missing.png" "$work"; do
