@@ -4,6 +4,7 @@
 // chooses) and exits with the run's status.
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/run.h"
 #include "platform/host.h"
 #include "platform/hosts/posix/board_file.h"
+#include "platform/hosts/posix/standard_streams.h"
 #ifdef GLOW_WITH_WINDOW_HOST
 #include "platform/hosts/window/window_host.h"
 #endif
@@ -61,6 +63,12 @@ int runOnHost(glow::HostChoice choice, std::optional<glow::OpenedBoard> opened) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    try {
+        glow::openMissingStandardStreams();
+    } catch (const std::exception& error) {
+        glow::reportError(error.what());
+        return 1;
+    }
     const glow::CommandLine line =
         glow::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     switch (line.action) {

@@ -25,6 +25,7 @@
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
+#include "platform/hosts/posix/pictures_folder.h"
 #include "platform/hosts/scripted/script_writing.h"
 #include "platform/screen.h"
 
