@@ -67,7 +67,7 @@ board_starts() { [ "$(cell 1 1)$(cell 1 2)" = "$1" ]; }
 kept_boards() { ls "$kept"/board-*.png 2>/dev/null | wc -l; }
 kept_boards_are() { [ "$(kept_boards)" -eq "$1" ]; }
 
-session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u GLOW_KEEPING COLORTERM=truecolor LANG=C.UTF-8
+session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u GLOWMARQUINT_KEEPING COLORTERM=truecolor LANG=C.UTF-8
     "XDG_STATE_HOME=$state" "XDG_PICTURES_DIR=$work" HISTFILE=)
 start_server "$socket"
 t new-session -d -x 80 -y 30 -s "$pane" "${session_environment[@]}" PS1='$ ' bash --norc --noprofile -i

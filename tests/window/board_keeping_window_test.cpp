@@ -61,7 +61,7 @@ protected:
                 {"XDG_STATE_HOME", (folder / "state").string()},
                 {"WAYLAND_DISPLAY", ""},
                 {"SDL_VIDEODRIVER", ""},
-                {"GLOW_KEEPING", ""}};
+                {"GLOWMARQUINT_KEEPING", ""}};
     }
 
     Window startProgram(const std::vector<std::string>& arguments = {}) {

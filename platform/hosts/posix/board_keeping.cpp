@@ -449,7 +449,7 @@ HostBoardKeeping::HostBoardKeeping() = default;
 HostBoardKeeping::~HostBoardKeeping() = default;
 
 void HostBoardKeeping::start(BoardHandling handling) {
-    start(std::move(handling), keptBoardsFolder(), environmentVariable("GLOW_KEEPING") != "off");
+    start(std::move(handling), keptBoardsFolder(), environmentVariable("GLOWMARQUINT_KEEPING") != "off");
 }
 
 void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, bool keeping) {
@@ -535,7 +535,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
     const ViewedBoard viewed = view_();
     if (viewed.stage == RunStage::farewell)
         return plainNotice("Ctrl+O brings a board back on the title screen and in the editor");
-    if (!writer_) return plainNotice("No boards are kept (GLOW_KEEPING is off)");
+    if (!writer_) return plainNotice("No boards are kept (GLOWMARQUINT_KEEPING is off)");
     // The board on the screen first, so that nothing is lost either way.
     if (const auto failure = keepAndWait(viewed.board)) {
         keysSinceKeep_ = true;

@@ -130,7 +130,7 @@ public:
     HostBoardKeeping(const HostBoardKeeping&) = delete;
     HostBoardKeeping& operator=(const HostBoardKeeping&) = delete;
 
-    // With GLOW_KEEPING=off in the environment nothing is kept or offered.
+    // With GLOWMARQUINT_KEEPING=off in the environment nothing is kept or offered.
     void start(BoardHandling handling);
     // The same in `folder`, for tests.
     void start(BoardHandling handling, const std::filesystem::path& folder, bool keeping = true);
