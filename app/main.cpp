@@ -1,13 +1,19 @@
-// The editor's entry point: runs on the first host of this build that can
-// start (a window where there is a display, else the terminal) and exits
-// with the run's status.
+// The editor's entry point: reads the command line, opens the board it
+// names, and runs on the first host of this build that can start (a window
+// where there is a display, else the terminal, unless the command line
+// chooses) and exits with the run's status.
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/run.h"
 #include "platform/host.h"
+#include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/standard_streams.h"
 #ifdef GLOW_WITH_WINDOW_HOST
 #include "platform/hosts/window/window_host.h"
@@ -20,31 +26,68 @@ namespace {
 
 using HostMaker = std::unique_ptr<glow::Host> (*)(std::string& whyNot);
 
+struct HostEntry {
+    glow::HostChoice kind;
+    const char* name;
+    HostMaker make;
+};
+
 // The hosts compiled in, in the order they are tried.
-constexpr HostMaker kHosts[] = {
+const std::vector<HostEntry> kHosts = {
 #ifdef GLOW_WITH_WINDOW_HOST
-    [](std::string& whyNot) { return glow::makeWindowHost(whyNot); },
+    {glow::HostChoice::window, "window", [](std::string& whyNot) { return glow::makeWindowHost(whyNot); }},
 #endif
 #ifdef GLOW_WITH_TERMINAL_HOST
-    [](std::string& whyNot) { return glow::makeTerminalHost(whyNot); },
+    {glow::HostChoice::terminal, "terminal",
+     [](std::string& whyNot) { return glow::makeTerminalHost(whyNot); }},
 #endif
 };
 
+constexpr int kMisuseStatus = 2;
+
+int runOnHost(glow::HostChoice choice, std::optional<glow::OpenedBoard> opened) {
+    std::string whyNot;
+    for (const HostEntry& entry : kHosts) {
+        if (choice != glow::HostChoice::byEnvironment && entry.kind != choice) continue;
+        std::string reason;
+        if (auto host = entry.make(reason)) return glow::runProgram(*host, std::move(opened));
+        whyNot += (whyNot.empty() ? "" : ", and ") + reason;
+    }
+    if (whyNot.empty())
+        whyNot = std::string("this build has no ") +
+                 (choice == glow::HostChoice::window ? "window" : "terminal") + " host";
+    glow::reportError(("cannot start: " + whyNot).c_str());
+    return 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
         glow::openMissingStandardStreams();
     } catch (const std::exception& error) {
         glow::reportError(error.what());
         return 1;
     }
-    std::string whyNot;
-    for (const HostMaker make : kHosts) {
-        std::string reason;
-        if (auto host = make(reason)) return glow::runProgram(*host);
-        whyNot += (whyNot.empty() ? "" : ", and ") + reason;
+    const glow::CommandLine line =
+        glow::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (line.action) {
+        case glow::CommandLine::Action::help: std::fputs(glow::helpText().c_str(), stdout); return 0;
+        case glow::CommandLine::Action::version: std::printf("glowmarquint %s\n", GLOW_VERSION); return 0;
+        case glow::CommandLine::Action::misuse:
+            std::fprintf(stderr, "glowmarquint: %s; %s\n", line.misuse.c_str(), glow::usageLine().c_str());
+            return kMisuseStatus;
+        case glow::CommandLine::Action::run: break;
     }
-    glow::reportError(("cannot start: " + whyNot).c_str());
-    return 1;
+    std::optional<glow::OpenedBoard> opened;
+    if (line.file) {
+        // Before any host starts: a file that cannot be opened opens no window.
+        try {
+            opened = glow::OpenedBoard{glow::readBoardFile(*line.file), *line.file};
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "glowmarquint: cannot open %s\n", error.what());
+            return kMisuseStatus;
+        }
+    }
+    return runOnHost(line.host, std::move(opened));
 }

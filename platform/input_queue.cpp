@@ -1,5 +1,6 @@
 #include "platform/input_queue.h"
 
+#include <iterator>
 #include <utility>
 
 namespace glow {
@@ -9,6 +10,15 @@ void InputQueue::pushKey(KeyText key) {
 }
 
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
+
+void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
+    std::deque<std::variant<KeyText, HostAction>> first;
+    for (const KeyText& key : keys) {
+        if (!key.empty()) first.emplace_back(key);
+    }
+    entries_.insert(entries_.begin(), std::make_move_iterator(first.begin()),
+                    std::make_move_iterator(first.end()));
+}
 
 KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform) {
     while (!entries_.empty()) {

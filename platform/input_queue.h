@@ -23,18 +23,22 @@
 #include <deque>
 #include <functional>
 #include <variant>
+#include <vector>
 
 #include "platform/keys.h"
 
 namespace glow {
 
-enum class HostAction { saveScreen, toggleFullscreen };
+enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard };
 
 class InputQueue {
 public:
     // An empty key text means "no key" to the program and is not queued.
     void pushKey(KeyText key);
     void pushAction(HostAction action);
+    // Puts `keys` in front of everything queued, in their order: what an
+    // action types for the user comes before the keys typed after it.
+    void pushKeysFirst(const std::vector<KeyText>& keys);
 
     // Performs the actions at the front in order, then takes and returns the
     // key text behind them; the empty text when the queue runs out first.

@@ -23,6 +23,7 @@ std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char comma
     if (modifiers.alt) return std::nullopt;
     if (key == PcKey::printScreen && !modifiers.ctrl) return HostAction::saveScreen;
     if (!key && modifiers.ctrl && commandCharacter == 's') return HostAction::saveScreen;
+    if (!key && modifiers.ctrl && commandCharacter == 'o') return HostAction::bringBackBoard;
     return std::nullopt;
 }
 

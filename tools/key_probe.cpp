@@ -51,6 +51,7 @@ const char* describeAction(HostAction action) {
     switch (action) {
         case HostAction::saveScreen: return "  gives the host's own key: save a picture";
         case HostAction::toggleFullscreen: return "  gives the host's own key: full screen";
+        case HostAction::bringBackBoard: return "  gives the host's own key: bring back the last board";
     }
     return "  gives a host action";
 }

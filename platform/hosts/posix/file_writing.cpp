@@ -136,8 +136,33 @@ int closeReporting(int descriptor, int error) {
     return error;
 }
 
-int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes) {
-    return closeReporting(descriptor, writeAll(descriptor, bytes));
+// 0, or the errno of the failure: with FileSync::toDisk the data are on the
+// disk when it returns.
+int syncData(int descriptor, FileSync sync) {
+    if (sync != FileSync::toDisk) return 0;
+    int error = 0;
+    while (fdatasync(descriptor) != 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+    }
+    return error;
+}
+
+int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes, FileSync sync = FileSync::none) {
+    int error = writeAll(descriptor, bytes);
+    if (error == 0) error = syncData(descriptor, sync);
+    return closeReporting(descriptor, error);
+}
+
+// The folder's entries on the disk, so that a name just made survives a cut.
+void syncFolderOf(const fs::path& path, FileSync sync) {
+    if (sync != FileSync::toDisk) return;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
 }
 
 // The permission bits a replacement takes over; set-user-ID and set-group-ID
@@ -178,8 +203,9 @@ public:
     }
 
     // Writes all of `bytes` and closes it; throws naming `shownPath`.
-    void write(std::span<const std::uint8_t> bytes, const fs::path& shownPath) {
-        const int error = writeAllAndClose(std::exchange(descriptor_, -1), bytes);
+    void write(std::span<const std::uint8_t> bytes, const fs::path& shownPath,
+               FileSync sync = FileSync::none) {
+        const int error = writeAllAndClose(std::exchange(descriptor_, -1), bytes, sync);
         if (error != 0) throw failure(shownPath, error);
     }
 
@@ -205,7 +231,8 @@ private:
 // Rewrites the file itself, which keeps every name, its owner, mode and
 // attributes. Room for the new bytes is claimed first, so that a full disk,
 // a quota or a size limit leaves the file as it was.
-void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes, const fs::path& shownPath) {
+void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes, const fs::path& shownPath,
+                  FileSync sync = FileSync::none) {
     const int descriptor = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) throw failure(shownPath, errno);
     struct stat opened {};
@@ -228,16 +255,18 @@ void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes, c
     }
     if (error == 0) error = writeAll(descriptor, bytes);
     if (error == 0 && ftruncate(descriptor, size) != 0) error = errno;
+    if (error == 0) error = syncData(descriptor, sync);
     if (const int closed = closeReporting(descriptor, error); closed != 0) throw failure(shownPath, closed);
 }
 
 // `existing`: the file there now, if any.
 void replaceRegularFile(const fs::path& target, std::span<const std::uint8_t> bytes,
-                        const fs::path& shownPath, const struct stat* existing) {
+                        const fs::path& shownPath, const struct stat* existing,
+                        FileSync sync = FileSync::none) {
     // A file under several names stays one file: moving a new one into
     // place would part this name from the others.
     if (existing != nullptr && existing->st_nlink > 1) {
-        writeInPlace(target, bytes, shownPath);
+        writeInPlace(target, bytes, shownPath, sync);
         return;
     }
     Temporary temporary(target, existing != nullptr ? kReplacementMode : kNewFileMode, shownPath);
@@ -245,12 +274,13 @@ void replaceRegularFile(const fs::path& target, std::span<const std::uint8_t> by
         // A new file could not be the user's or group's that the old one
         // is; the old one itself keeps them.
         temporary.remove();
-        writeInPlace(target, bytes, shownPath);
+        writeInPlace(target, bytes, shownPath, sync);
         return;
     }
-    temporary.write(bytes, shownPath);
+    temporary.write(bytes, shownPath, sync);
     if (std::rename(temporary.path().c_str(), target.c_str()) != 0) throw failure(shownPath, errno);
     temporary.placed();
+    syncFolderOf(target, sync);
 }
 
 // A device or FIFO: written into, never replaced.
@@ -345,7 +375,7 @@ void removeUnfinishedFiles() noexcept {
     }
 }
 
-void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
+void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes, FileSync sync) {
     struct stat target {};
     if (stat(path.c_str(), &target) != 0) {
         const int error = errno;
@@ -354,7 +384,7 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
         if (error == ENOENT && lstat(path.c_str(), &link) == 0)
             throw FileWriteError(path.string(), ENOENT, "is a symbolic link to nothing");
         if (error != ENOENT) throw failure(path, error);
-        replaceRegularFile(path, bytes, path, nullptr);
+        replaceRegularFile(path, bytes, path, nullptr, sync);
         return;
     }
     if (S_ISDIR(target.st_mode)) throw failure(path, EISDIR);
@@ -365,16 +395,17 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     }
     const std::optional<fs::path> placed = placeOfFile(path);
     if (!placed) {
-        writeInPlace(path, bytes, path);
+        writeInPlace(path, bytes, path, sync);
         return;
     }
-    replaceRegularFile(*placed, bytes, path, &target);
+    replaceRegularFile(*placed, bytes, path, &target, sync);
 }
 
-NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first) {
+NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first,
+                     FileSync sync) {
     const fs::path firstPath = nameOf(first);
     Temporary temporary(firstPath, kNewFileMode, firstPath);
-    temporary.write(bytes, firstPath);
+    temporary.write(bytes, firstPath, sync);
     // Moved into place under a free name in one step: renameat2 refuses to
     // replace a file, link() too where renameat2 cannot refuse; where the
     // file system has neither (FAT, exFAT, some FUSE and network mounts) the
@@ -387,6 +418,7 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
             if (renameat2(AT_FDCWD, temporary.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
                 0) {
                 temporary.placed();
+                syncFolderOf(path, sync);
                 return {path, attempt};
             }
             if (errno == EEXIST) continue;
@@ -394,7 +426,10 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
             placing = Placing::link;
         }
         if (placing == Placing::link) {
-            if (link(temporary.path().c_str(), path.c_str()) == 0) return {path, attempt};
+            if (link(temporary.path().c_str(), path.c_str()) == 0) {
+                syncFolderOf(path, sync);
+                return {path, attempt};
+            }
             const int error = errno;
             if (error == EEXIST) continue;
             if (!lacksHardLinks(error)) throw failure(path, error);
@@ -405,10 +440,11 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
         const int descriptor = createUnfinished(path, kNewFileMode, unfinished);
         if (descriptor < 0 && errno == EEXIST) continue;
         if (descriptor < 0) throw creationFailure(path, path.parent_path(), errno);
-        if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
+        if (const int error = writeAllAndClose(descriptor, bytes, sync); error != 0) {
             unlink(path.c_str());
             throw failure(path, error);
         }
+        syncFolderOf(path, sync);
         return {path, attempt};
     }
     throw FileWriteError(firstPath.string(), EEXIST, "every name for it is taken");

@@ -41,6 +41,10 @@ private:
 // The cause of a failed file operation in plain words, for a user.
 std::string plainCause(int errorNumber);
 
+// Whether a file written is on the disk when the call returns, so that a
+// power cut after it leaves the new file (the data and the name).
+enum class FileSync { none, toDisk };
+
 // Writes `bytes` to `path` as a shell redirection would, but safely:
 // - nothing or a regular file there: the whole file is written beside it and
 //   then moved into place in one step, so the path holds either the old or
@@ -55,7 +59,8 @@ std::string plainCause(int errorNumber);
 //   the write waits for a FIFO's reader as a shell's would);
 // - a folder, a socket or a broken symbolic link: refused.
 // Throws FileWriteError.
-void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+void writeFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                        FileSync sync = FileSync::none);
 
 // The path to try on the given attempt (1, 2, 3...) at a new file's name.
 using NameOfAttempt = std::function<std::filesystem::path(std::uint64_t attempt)>;
@@ -72,7 +77,7 @@ struct NewFile {
 // exFAT) it is created under its name and filled, and removed again when
 // writing fails. Throws FileWriteError.
 NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf,
-                     std::uint64_t first = 1);
+                     std::uint64_t first = 1, FileSync sync = FileSync::none);
 
 // Removes the files this process is writing and has not finished (the
 // ".part-" files beside their final names, a file being filled under its

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/frame_tracker.h"
+#include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -69,6 +70,10 @@ constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
 // terminal (and is the program's key too).
 constexpr std::string_view kSaveKey = "\x13";
 constexpr std::string_view kRepaintKey = "\x0c";
+// Ctrl+O brings back the last kept board.
+constexpr std::string_view kBringBackKey = "\x0f";
+// The notice of the start stays while the title screen does.
+constexpr auto kStartNoticeTime = std::chrono::hours(24);
 constexpr std::string_view kEscapeKey = "\x1b";
 // Escape from the title, the board and the farewell screen ends the program.
 constexpr int kEscapesToQuit = 3;
@@ -138,8 +143,11 @@ public:
     KeyText pollKey() override;
     float clockSeconds() override;
     void restoreTextMode() override;
+    void handleBoard(const BoardHandling& handling) override;
 
 private:
+    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime);
+    void endNotice();
     void enterRawMode();
     void enterTerminal();
     void leaveTerminal();
@@ -181,6 +189,9 @@ private:
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
     std::optional<Clock::time_point> noticeEnds_;
+    HeldKey bringBackKey_;
+    HostBoardKeeping keeping_;
+    bool startNoticeShown_ = false;  // shown from the start until the title's key
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
     int escapesWhileHidden_ = 0;
@@ -218,12 +229,19 @@ void TerminalHost::openDisplay(const Screen& screen) {
                      chooseGlyphCharacters(environment_, answers_));
     repaintAll();
     updateTerminalSize();
+    if (const auto notice = keeping_.startNotice()) {
+        showKeepingNotice(*notice, kStartNoticeTime);
+        startNoticeShown_ = true;
+    }
     takeDecoded();
 }
+
+void TerminalHost::handleBoard(const BoardHandling& handling) { keeping_.start(handling); }
 
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
+    keeping_.finish();
     signals_.reset();
     close(modesFd_);
     modesFd_ = -1;
@@ -341,6 +359,7 @@ void TerminalHost::inputEnded() {
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
+    if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
     expireEscapeIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
@@ -358,21 +377,39 @@ KeyText TerminalHost::pollKey() {
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
-    return queue_.takeKey([this](HostAction action) { perform(action); });
+    KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+    // The title's notice goes with the title.
+    if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
+    return key;
 }
 
 void TerminalHost::perform(HostAction action) {
-    if (action != HostAction::saveScreen) return;
-    const SaveNotice notice = pictureSaver_.save(*screen_);
-    drawing_->showNotice([notice](std::size_t room) { return notice.text(room); });
+    switch (action) {
+        case HostAction::saveScreen: {
+            const SaveNotice notice = pictureSaver_.save(*screen_, keeping_.board());
+            showKeepingNotice({notice.text(), [notice](std::size_t room) { return notice.text(room); }});
+            break;
+        }
+        case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::toggleFullscreen: break;
+    }
+}
+
+void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
+    drawing_->showNotice(notice.fitted);
+    startNoticeShown_ = false;
     // Cleared at the first wake after it is due: the next half second.
-    noticeEnds_ = Clock::now() + kNoticeTime;
+    noticeEnds_ = Clock::now() + lasting;
+}
+
+void TerminalHost::endNotice() {
+    noticeEnds_.reset();
+    startNoticeShown_ = false;
+    drawing_->clearNotice();
 }
 
 void TerminalHost::endNoticeIfDue() {
-    if (!noticeEnds_ || Clock::now() < *noticeEnds_) return;
-    noticeEnds_.reset();
-    drawing_->clearNotice();
+    if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
 }
 
 std::chrono::milliseconds TerminalHost::escapeWait() const {
@@ -381,8 +418,10 @@ std::chrono::milliseconds TerminalHost::escapeWait() const {
 }
 
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
-    const std::chrono::nanoseconds wait =
-        std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
+    std::chrono::nanoseconds wait = std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
+    if (const auto keepDue = keeping_.keepDue())
+        wait = std::clamp<std::chrono::nanoseconds>(*keepDue - Clock::now(), std::chrono::nanoseconds::zero(),
+                                                    wait);
     if (!decoder_.waiting()) return wait;
     return std::clamp<std::chrono::nanoseconds>(escapeWait() - (Clock::now() - lastInput_),
                                                 std::chrono::nanoseconds::zero(), wait);
@@ -447,9 +486,15 @@ void TerminalHost::takeDecoded() {
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
             if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
+            bringBackKey_.otherKey();
             continue;
         }
         saveKey_.otherKey();
+        if (key == kBringBackKey) {
+            if (bringBackKey_.pressed(Clock::now())) queue_.pushAction(HostAction::bringBackBoard);
+            continue;
+        }
+        bringBackKey_.otherKey();
         // After line noise or a message written over it, the drawing again.
         if (key == kRepaintKey) repaintAll();
         queue_.pushKey(std::move(key));

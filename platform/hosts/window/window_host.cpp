@@ -51,6 +51,7 @@
 #include "platform/app_icon.h"
 #include "platform/frame_scaling.h"
 #include "platform/frame_tracker.h"
+#include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -77,6 +78,8 @@ constexpr int kMinimumWindowHeight = 240;
 constexpr int kJoystickPollMilliseconds = 16;
 
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
+// The notice of the start stays while the title screen does.
+constexpr auto kStartNoticeTime = std::chrono::hours(24);
 
 using Clock = std::chrono::steady_clock;
 
@@ -142,6 +145,7 @@ public:
     KeyText pollKey() override {
         if (restored_) throw HostError("the window is closed");
         throwIfEnded();
+        if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
         if (KeyText key = takeQueued(); !key.empty()) return key;
         takeWaitingEvents();
         throwIfEnded();
@@ -156,8 +160,17 @@ public:
 
     float clockSeconds() override { return localClockSeconds(); }
 
+    void handleBoard(const BoardHandling& handling) override {
+        keeping_.start(handling);
+        if (const auto notice = keeping_.startNotice()) {
+            showKeepingNotice(*notice, kStartNoticeTime);
+            startNoticeShown_ = true;
+        }
+    }
+
     void restoreTextMode() override {
         if (restored_) return;
+        keeping_.finish();
         restored_ = true;
         // In the order of their making, backwards; SDL itself last.
         signals_.reset();
@@ -175,6 +188,8 @@ private:
     KeyText takeQueued() {
         KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
         if (!key.empty()) ++keysTaken_;
+        // The title's notice goes with the title.
+        if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
         return key;
     }
 
@@ -203,22 +218,25 @@ private:
     // The notice and the pointer's time end at their moments.
     void endDueTimers() {
         const auto now = Clock::now();
-        if (noticeEnds_ && now >= *noticeEnds_) {
-            noticeEnds_.reset();
-            SDL_SetWindowTitle(window_.get(), programTitle().c_str());
-            presenter_->setNotice(std::nullopt);
-            noticeText_.clear();
-            tracker_.forceRepaint();
-        }
+        if (noticeEnds_ && now >= *noticeEnds_) endNotice();
         if (pointerHides_ && now >= *pointerHides_) {
             pointerHides_.reset();
             SDL_ShowCursor(SDL_DISABLE);
         }
     }
 
+    void endNotice() {
+        noticeEnds_.reset();
+        startNoticeShown_ = false;
+        SDL_SetWindowTitle(window_.get(), programTitle().c_str());
+        presenter_->setNotice(std::nullopt);
+        noticeText_.clear();
+        tracker_.forceRepaint();
+    }
+
     void waitForEvents() {
         int timeout = millisecondsPastNextHalfSecond();
-        for (const auto& moment : {noticeEnds_, pointerHides_}) {
+        for (const auto& moment : {noticeEnds_, pointerHides_, keeping_.keepDue()}) {
             if (!moment) continue;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*moment - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
@@ -279,6 +297,7 @@ private:
         switch (action) {
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
+            case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
         }
     }
 
@@ -316,19 +335,24 @@ private:
     // seconds. The same notice again only lasts longer: setting the title
     // anew makes the window manager draw its title bar again, which a burst
     // of presses turns into a busy X server.
-    void showNotice(Notice notice) {
+    void showNotice(Notice notice, Clock::duration lasting = kNoticeTime) {
+        startNoticeShown_ = false;
         if (notice.text != noticeText_) {
             SDL_SetWindowTitle(window_.get(), programTitle(notice.text).c_str());
             noticeText_ = notice.text;
             presenter_->setNotice(std::move(notice));
             tracker_.forceRepaint();
         }
-        noticeEnds_ = Clock::now() + kNoticeTime;
+        noticeEnds_ = Clock::now() + lasting;
+    }
+
+    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime) {
+        showNotice({notice.text, notice.fitted}, lasting);
     }
 
     void saveScreen() {
         if (screen_ == nullptr) return;
-        const SaveNotice saved = pictureSaver_.save(*screen_);
+        const SaveNotice saved = pictureSaver_.save(*screen_, keeping_.board());
         showNotice({saved.text(), [saved](std::size_t room) { return saved.text(room); }});
     }
 
@@ -363,6 +387,8 @@ private:
     std::string noticeText_;  // the notice shown, empty for none
     std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
+    HostBoardKeeping keeping_;
+    bool startNoticeShown_ = false;       // shown from the start until the title's key
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
