@@ -16,11 +16,20 @@ inline constexpr int kBoardRows = 23;
 inline constexpr std::uint8_t kBlankBoardGlyph = 32;
 inline constexpr std::uint8_t kBlankBoardColour = 15;
 
+// The values a cell can hold: the editor's range corrections keep glyphs in
+// 32..255 and colours in 1..15 and 20..245.
+constexpr bool isBoardGlyph(int code) { return code >= 32 && code <= 255; }
+constexpr bool isBoardColour(int colour) {
+    return (colour >= 1 && colour <= 15) || (colour >= 20 && colour <= 245);
+}
+
 struct BoardCell {
     std::uint8_t glyph = kBlankBoardGlyph;
     std::uint8_t colour = kBlankBoardColour;
     bool operator==(const BoardCell&) const = default;
 };
+
+constexpr bool isBoardCell(BoardCell cell) { return isBoardGlyph(cell.glyph) && isBoardColour(cell.colour); }
 
 // Cells row by row from the top-left one; column and row count from 1, as
 // on the screen's text grid.

@@ -83,7 +83,9 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
         {"missing-script", "", "absent.txt",
          "absent.txt: cannot read the script: No such file or directory\n"},
         {"folder-as-script", "", ".", ".: cannot read the script: Is a directory\n"},
-        {"no-argument", "", "", "usage: glowmarquint-replay SCRIPT\n"},
+        {"no-argument", "", "",
+         "glowmarquint-replay: no script given; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif "
+         "[--speed N]] SCRIPT\n"},
         {"after-the-end", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n",
          "script.txt", "script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},
         // The rest of the script is read after the program ended.

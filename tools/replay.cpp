@@ -1,23 +1,32 @@
-// glowmarquint-replay SCRIPT: runs the whole program on the scripted host
-// and writes the script's snapshots as indexed PNG files. The script is read
-// line by line as the run reaches it, so a long script costs no more memory
-// than a short one.
+// glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT: runs
+// the whole program on the scripted host and writes the script's snapshots
+// (indexed PNG files with the board, ANSI art, terminal text). The script is
+// read line by line as the run reaches it, so a long script costs no more
+// memory than a short one.
 //
 // Exit status: 0 when the program ended or the script was used up, 1 after a
-// rejected screen call, 2 for a bad script, an unreachable snapshot or a file
-// that cannot be written.
+// rejected screen call, 2 for a bad command line, a bad script, a file to
+// open that holds no board, an unreachable snapshot or a file that cannot be
+// written.
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/program_board.h"
 #include "app/scripted_run.h"
+#include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/file_writing.h"
-#include "platform/hosts/posix/indexed_png.h"
+#include "tools/replay_extras.h"
+#include "tools/replay_options.h"
+#include "tools/snapshot_file.h"
 
 namespace {
 
@@ -34,6 +43,20 @@ struct ScriptUnreadable {
     int error;
 };
 
+// The GIF could not be encoded or written.
+struct GifFailed {
+    std::string path;
+    std::string what;
+};
+
+void writeGif(glow::GifRecorder& gif, const std::string& path) {
+    try {
+        gif.finish();
+    } catch (const std::runtime_error& error) {
+        throw GifFailed{path, error.what()};
+    }
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -42,7 +65,17 @@ void reportAtLine(const std::string& scriptPath, std::int64_t line, const char* 
     std::fprintf(stderr, "%s:%lld: %s\n", scriptPath.c_str(), static_cast<long long>(line), what);
 }
 
-int replay(const std::string& scriptPath) {
+int replay(const glow::ReplayOptions& options) {
+    const std::string& scriptPath = options.script;
+    std::optional<glow::Board> opened;
+    if (options.openFile) {
+        try {
+            opened = glow::readBoardFile(*options.openFile);
+        } catch (const glow::BoardFileError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return kBadScript;
+        }
+    }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
         std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath.c_str(), std::strerror(error));
@@ -56,15 +89,23 @@ int replay(const std::string& scriptPath) {
     };
 
     try {
-        glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input));
-        run.host().onSnapshot([](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
+        std::unique_ptr<glow::ScriptSource> source = std::make_unique<glow::ScriptReader>(input);
+        if (opened) source = glow::withBoardTyped(std::move(source), *opened);
+        glow::ScriptedRun run(std::move(source));
+        std::optional<glow::GifRecorder> gif;
+        if (options.gifFile) gif.emplace(run, *options.gifFile, options.gifSpeed);
+        run.host().onSnapshot([&run](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
-                glow::writeFileReplacing(snapshot.file, glow::encodeScreenPng(screen));
+                const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
+                glow::writeFileReplacing(snapshot.file,
+                                         glow::snapshotFileBytes(snapshot.file, screen, board));
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
         });
-        if (run.run() == glow::ScriptedRunEnd::scriptUsedUp) {
+        const glow::ScriptedRunEnd end = run.run();
+        if (gif) writeGif(*gif, *options.gifFile);
+        if (end == glow::ScriptedRunEnd::scriptUsedUp) {
             std::fprintf(stderr, "still running at end of script\n");
             return 0;
         }
@@ -86,6 +127,9 @@ int replay(const std::string& scriptPath) {
     } catch (const SnapshotFailed& failed) {
         reportAtLine(scriptPath, failed.line, failed.what.c_str());
         return kBadScript;
+    } catch (const GifFailed& failed) {
+        std::fprintf(stderr, "%s: %s\n", failed.path.c_str(), failed.what.c_str());
+        return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
         return 1;
@@ -95,9 +139,18 @@ int replay(const std::string& scriptPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: glowmarquint-replay SCRIPT\n");
-        return kBadScript;
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const glow::ReplayOptions options = glow::parseReplayOptions(arguments);
+    switch (options.action) {
+        case glow::ReplayOptions::Action::help: std::fputs(glow::replayHelpText().c_str(), stdout); return 0;
+        case glow::ReplayOptions::Action::version:
+            std::printf("%s\n", glow::replayVersionText().c_str());
+            return 0;
+        case glow::ReplayOptions::Action::usageError:
+            std::fprintf(stderr, "glowmarquint-replay: %s; %s\n", options.error.c_str(),
+                         glow::replayUsageLine().c_str());
+            return kBadScript;
+        case glow::ReplayOptions::Action::replay: break;
     }
-    return replay(argv[1]);
+    return replay(options);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "tests/posix/temporary_folder.h"
 
@@ -191,6 +192,23 @@ TEST_F(PictureSaving, APressOnAnUnchangedScreenIsAlreadySaved) {
     EXPECT_EQ(changed.outcome, SaveNotice::Outcome::saved) << changed.text();
     EXPECT_NE(changed.path, anew.path);
     expectHolds(changed.path, screen);
+}
+
+// With the board's values the picture opens as that board; the same screen
+// with another board (glyph 255 shows as 32 does) is a new picture.
+TEST_F(PictureSaving, PicturesCarryTheBoardTheyAreGiven) {
+    PictureSaver saver = saverInto(folder.path());
+    Board board;
+    board.at(1, 1) = {'H', 143};
+    const SaveNotice first = saver.save(screen, board);
+    ASSERT_EQ(first.outcome, SaveNotice::Outcome::saved) << first.text();
+    EXPECT_EQ(readBoardFile(first.path), board);
+    EXPECT_EQ(saver.save(screen, board).outcome, SaveNotice::Outcome::alreadySaved);
+    board.at(5, 5) = {255, 15};
+    const SaveNotice other = saver.save(screen, board);
+    ASSERT_EQ(other.outcome, SaveNotice::Outcome::saved) << other.text();
+    EXPECT_EQ(readBoardFile(other.path), board);
+    expectHolds(other.path, screen);
 }
 
 TEST_F(PictureSaving, APictureThatCannotBeSavedSaysWhyAndLaterPressesTryAgain) {

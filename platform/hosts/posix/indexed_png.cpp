@@ -1,11 +1,14 @@
 #include "platform/hosts/posix/indexed_png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "platform/board_chunk.h"
 
 namespace glow {
 namespace {
@@ -52,14 +55,45 @@ bool readPalettedRows(std::FILE* file, IndexedImage& image, std::string& error) 
     return true;
 }
 
+void appendBigEndian(PngBytes& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The board chunk goes in front of the first IDAT chunk, where a reader finds
+// it before the image data. The simplified interface that encodes the picture
+// writes no chunks of its own, so the chunk is put into its bytes: length,
+// name, data, and the CRC of name and data.
+void insertBoardChunk(PngBytes& png, const Board& board) {
+    constexpr std::size_t kSignatureSize = 8;
+    std::size_t at = kSignatureSize;
+    while (at + 8 <= png.size() && std::memcmp(&png[at + 4], "IDAT", 4) != 0) {
+        const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+                                     (std::uint32_t{png[at + 2]} << 8) | std::uint32_t{png[at + 3]};
+        at += 12 + std::size_t{length};
+    }
+    if (at + 8 > png.size()) throw PngError("cannot add the board to the picture: no image data found");
+    const std::vector<std::uint8_t> data = boardChunkData(board);
+    PngBytes chunk;
+    appendBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk.insert(chunk.end(), kBoardChunkName, kBoardChunkName + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const auto crc = crc32(crc32(0L, nullptr, 0), &chunk[4], static_cast<uInt>(chunk.size() - 4));
+    appendBigEndian(chunk, static_cast<std::uint32_t>(crc));
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
+}
+
 }  // namespace
 
-PngBytes encodeScreenPng(const Screen& screen) { return encodePixelsPng(screen.pixels(), screen.palette()); }
+PngBytes encodeScreenPng(const Screen& screen, const std::optional<Board>& board) {
+    return encodePixelsPng(screen.pixels(), screen.palette(), board);
+}
 
 // Encodes with libpng's simplified interface, which reports failures by its
 // result instead of jumping out. The buffer is sized for the largest result
 // up front so that the picture is compressed once.
-PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette) {
+PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette,
+                         const std::optional<Board>& board) {
     const std::array<Rgb8, 256> colourMap = widenPalette(palette);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -74,6 +108,7 @@ PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>
         throw PngError(std::string("cannot encode the picture: ") + image.message);
     }
     bytes.resize(size);
+    if (board) insertBoardChunk(bytes, *board);
     return bytes;
 }
 

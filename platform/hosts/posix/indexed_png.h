@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/board.h"
 #include "platform/screen.h"
 
 namespace glow {
@@ -29,9 +31,11 @@ struct IndexedImage {
     std::vector<std::array<std::uint8_t, 3>> palette;
 };
 
-// The whole PNG file. Throws PngError.
-PngBytes encodeScreenPng(const Screen& screen);
-PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette);
+// The whole PNG file; with a board, its values in the board chunk
+// (platform/board_chunk.h) before the image data. Throws PngError.
+PngBytes encodeScreenPng(const Screen& screen, const std::optional<Board>& board = std::nullopt);
+PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette,
+                         const std::optional<Board>& board = std::nullopt);
 
 // Reads an 8-bit indexed PNG. Throws PngError.
 IndexedImage readIndexedPng(const std::string& path);

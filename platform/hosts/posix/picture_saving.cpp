@@ -158,6 +158,7 @@ struct PictureSaver::Encoded {
     std::uint64_t revision = 0;
     ScreenPixels pixels{};
     std::array<Rgb6, 256> palette{};
+    std::optional<Board> board;
     PngBytes png;
     std::optional<fs::path> savedAs;
 };
@@ -168,8 +169,8 @@ PictureSaver::~PictureSaver() = default;
 PictureSaver::PictureSaver(PictureSaver&&) noexcept = default;
 PictureSaver& PictureSaver::operator=(PictureSaver&&) noexcept = default;
 
-bool PictureSaver::isLastEncoded(const Screen& screen) {
-    if (!last_) return false;
+bool PictureSaver::isLastEncoded(const Screen& screen, const std::optional<Board>& board) {
+    if (!last_ || last_->board != board) return false;
     if (last_->screen == &screen && last_->revision == screen.revision()) return true;
     if (last_->pixels != screen.pixels() || last_->palette != screen.palette()) return false;
     last_->screen = &screen;
@@ -177,13 +178,14 @@ bool PictureSaver::isLastEncoded(const Screen& screen) {
     return true;
 }
 
-SaveNotice PictureSaver::save(const Screen& screen) {
+SaveNotice PictureSaver::save(const Screen& screen, const std::optional<Board>& board) {
     SaveNotice notice;
     try {
-        if (!isLastEncoded(screen)) {
+        if (!isLastEncoded(screen, board)) {
             last_.reset();
             auto encoded = std::make_unique<Encoded>();
-            encoded->png = encodeScreenPng(screen);
+            encoded->png = encodeScreenPng(screen, board);
+            encoded->board = board;
             encoded->screen = &screen;
             encoded->revision = screen.revision();
             encoded->pixels = screen.pixels();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/board.h"
 #include "platform/picture_name.h"
 #include "platform/screen.h"
 
@@ -84,11 +85,12 @@ public:
     PictureSaver& operator=(PictureSaver&&) noexcept;
 
     // Never throws for a picture that cannot be saved: the notice says why.
-    SaveNotice save(const Screen& screen);
+    // With the board's values the picture carries them (the board chunk).
+    SaveNotice save(const Screen& screen, const std::optional<Board>& board = std::nullopt);
 
 private:
     struct Encoded;
-    bool isLastEncoded(const Screen& screen);
+    bool isLastEncoded(const Screen& screen, const std::optional<Board>& board);
 
     Sources sources_;
     std::unique_ptr<Encoded> last_;

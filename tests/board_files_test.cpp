@@ -1,0 +1,220 @@
+// Boards opened from pictures: exactly from the board chunk, from the pixels
+// where a picture has none, and a clear error for a file that is no board.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/program_board.h"
+#include "app/scripted_run.h"
+#include "platform/board_chunk.h"
+#include "platform/board_typing.h"
+#include "platform/hosts/posix/board_file.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/reference_data.h"
+#include "tests/boards.h"
+#include "tests/posix/temporary_folder.h"
+#include "tests/scenario.h"
+
+namespace glow {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes pngOf(const Board& board, bool withChunk) {
+    return encodePixelsPng(test::drawnBoard(board), kDefaultPalette,
+                           withChunk ? std::optional<Board>(board) : std::nullopt);
+}
+
+// A picture as other programs write it, by libpng's simplified interface.
+Bytes otherPng(const std::vector<std::uint8_t>& pixels, int width, int height, std::uint32_t format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = format;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    Bytes bytes(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
+    bytes.resize(size);
+    return bytes;
+}
+
+// The screen as a screenshot tool saves it: RGB, no palette.
+Bytes rgbPngOf(const ScreenPixels& screen) {
+    const auto palette = widenPalette(kDefaultPalette);
+    std::vector<std::uint8_t> rgb;
+    for (const ColourNumber pixel : screen)
+        rgb.insert(rgb.end(), {palette[pixel].r, palette[pixel].g, palette[pixel].b});
+    return otherPng(rgb, kScreenWidth, kScreenHeight, PNG_FORMAT_RGB);
+}
+
+Board readBack(const Bytes& bytes) {
+    const TemporaryFolder folder;
+    writeBytes(folder.path() / "board.png", bytes);
+    return readBoardFile(folder.path() / "board.png");
+}
+
+// Where the chunk's data starts in a picture that has one.
+std::size_t chunkDataAt(const Bytes& png) {
+    for (std::size_t at = 8; at + 8 < png.size(); ++at) {
+        if (std::memcmp(&png[at + 4], kBoardChunkName, 4) == 0) return at + 8;
+    }
+    ADD_FAILURE() << "no board chunk";
+    return 0;
+}
+
+// Sets the CRC of the chunk whose data starts at `dataAt` to match again.
+void mendChunkCrc(Bytes& png, std::size_t dataAt, std::size_t dataSize) {
+    const uLong crc = crc32(0L, &png[dataAt - 4], static_cast<uInt>(dataSize + 4));
+    for (int i = 0; i < 4; ++i)
+        png[dataAt + dataSize + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+}
+
+TEST(BoardChunk, PicturesGiveTheirBoardExactly) {
+    for (const auto& [name, board] : test::sampleBoards()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readBack(pngOf(board, true)), board);
+    }
+    // Look-alikes too: glyph 255 and colour 31 show as glyph 32 and colour 15.
+    Board lookAlikes;
+    lookAlikes.at(1, 1) = {255, 40};
+    lookAlikes.at(2, 1) = {65, 31};
+    lookAlikes.at(3, 1) = {32, 100};
+    EXPECT_EQ(readBack(pngOf(lookAlikes, true)), lookAlikes);
+}
+
+TEST(BoardChunk, OtherProgramsStillReadThePicture) {
+    const Board board = test::randomBoard(3);
+    const TemporaryFolder folder;
+    writeBytes(folder.path() / "board.png", pngOf(board, true));
+    const IndexedImage image = readIndexedPng((folder.path() / "board.png").string());
+    const ScreenPixels drawn = test::drawnBoard(board);
+    EXPECT_EQ(image.width, kScreenWidth);
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), drawn.begin()));
+}
+
+// The board a picture of `board` shows: the cells that look alike (glyphs
+// without pixels, colours 15 and 31 where only the colour is known) as the
+// editor's first choice.
+Board seenAs(Board board, bool onlyColours) {
+    for (BoardCell& cell : board.cells) {
+        if (cell.glyph == 255 || cell.glyph == 32) cell = {};
+        if (onlyColours && cell.colour == 31) cell.colour = 15;
+    }
+    return board;
+}
+
+TEST(BoardOfPicture, ReadsWhatThePixelsShow) {
+    for (const auto& [name, board] : test::sampleBoards()) {
+        SCOPED_TRACE(name);
+        const ScreenPixels drawn = test::drawnBoard(board);
+        const Board indexed = readBack(pngOf(board, false));
+        EXPECT_EQ(indexed, seenAs(board, false));
+        EXPECT_TRUE(test::screensEqual(test::drawnBoard(indexed), drawn, "indexed-" + name));
+        EXPECT_EQ(readBack(rgbPngOf(drawn)), seenAs(board, true));
+    }
+}
+
+TEST(BoardOfPicture, LookAlikesAreTheEditorsOwnChoice) {
+    Board board;
+    board.at(1, 1) = {255, 40};  // no pixels: blank
+    board.at(2, 1) = {32, 100};
+    board.at(3, 1) = {65, 31};  // white as 15 in RGB, as itself in an indexed picture
+    const Board indexed = readBack(pngOf(board, false));
+    EXPECT_EQ(indexed.at(1, 1), (BoardCell{32, 15}));
+    EXPECT_EQ(indexed.at(2, 1), (BoardCell{32, 15}));
+    EXPECT_EQ(indexed.at(3, 1), (BoardCell{65, 31}));
+    EXPECT_EQ(readBack(rgbPngOf(test::drawnBoard(board))).at(3, 1), (BoardCell{65, 15}));
+}
+
+// A picture saved in the editor shows the cursor block over the current
+// cell: the cell under it is read.
+TEST(BoardOfPicture, TakesTheCursorBlockAway) {
+    Board board = test::stripesBoard();
+    Script script = parseScript("0.20 key Enter\n1.60 snapshot block\n");
+    for (auto& key : boardTypingKeys(board))
+        script.keys.push_back({110, std::move(key)});
+    for (const char* key : {"\0M", "\0M", "\0P"})
+        script.keys.push_back({120, KeyText(key, 2)});
+    ScriptedRun run(std::move(script));
+    Bytes picture;
+    run.host().onSnapshot([&](const ScriptedSnapshot&, const Screen& screen) {
+        picture = encodeScreenPng(screen);
+        EXPECT_NE(test::cellPixels(screen.pixels(), 3, 2), test::cellPixels(test::drawnBoard(board), 3, 2));
+    });
+    run.run();
+    EXPECT_EQ(readBack(picture), board);
+}
+
+TEST(BoardFile, RefusesWhatIsNoBoardInOneLine) {
+    const TemporaryFolder folder;
+    const auto path = [&](const char* name) { return folder.path() / name; };
+    std::filesystem::create_directory(path("folder.png"));
+    writeBytes(path("empty.png"), {});
+    writeBytes(path("binary.ans"), {0x7f, 'E', 'L', 'F', 0, 1, 2, 3});
+    writeBytes(path("small.png"), otherPng(std::vector<std::uint8_t>(16 * 8), 16, 8, PNG_FORMAT_GRAY));
+    const Bytes good = pngOf(test::randomBoard(4), true);
+    writeBytes(path("cut.png"),
+               Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
+    Bytes corrupt = good;
+    corrupt[chunkDataAt(corrupt) + 100] ^= 0x40;  // the CRC no longer matches
+    writeBytes(path("corrupt.png"), corrupt);
+    Bytes outOfRange = good;
+    outOfRange[chunkDataAt(outOfRange) + 3 + 2 * 45] = 20;  // cell (6, 2)'s glyph
+    mendChunkCrc(outOfRange, chunkDataAt(outOfRange), kBoardChunkSize);
+    writeBytes(path("range.png"), outOfRange);
+    Bytes newer = good;
+    newer[chunkDataAt(newer)] = 2;
+    mendChunkCrc(newer, chunkDataAt(newer), kBoardChunkSize);
+    writeBytes(path("newer.png"), newer);
+    ScreenPixels noise{};
+    noise[pixelIndex(9, 17)] = 4;
+    noise[pixelIndex(10, 17)] = 5;
+    writeBytes(path("noise.png"), encodePixelsPng(noise, kDefaultPalette));
+    std::vector<std::uint8_t> offPalette(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    offPalette[3 * pixelIndex(20, 30)] = 1;
+    writeBytes(path("colour.png"), otherPng(offPalette, kScreenWidth, kScreenHeight, PNG_FORMAT_RGB));
+
+    const struct {
+        const char* file;
+        const char* cause;
+    } cases[] = {
+        {"missing.png", "no such file"},
+        {"folder.png", "a folder"},
+        {"empty.png", "empty"},
+        {"binary.ans", "neither a PNG picture nor ANSI art"},
+        {"small.png", "16 x 8 pixels, not of the 320 x 200 screen"},
+        {"cut.png", "cut short"},
+        {"corrupt.png", "damaged"},
+        {"range.png", "cell (6, 2) glyph 20 in colour"},
+        {"newer.png", "version 2"},
+        {"noise.png", "cell (2, 3) shows no glyph"},
+        {"colour.png", "pixel (20, 30) has the colour #010000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            readBoardFile(path(c.file));
+            ADD_FAILURE() << "read";
+        } catch (const BoardFileError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(path(c.file).string() + ": ", 0), 0U) << message;
+            EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace glow

@@ -1,0 +1,251 @@
+// The replay tool's command line and the files it writes and opens beside
+// its PNG snapshots: ANSI art and terminal text, a board opened with --open,
+// the run as an animated GIF with --gif.
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/program_board.h"
+#include "platform/ansi_art.h"
+#include "platform/hosts/posix/board_file.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/reference_data.h"
+#include "tests/boards.h"
+#include "tests/scenario.h"
+
+namespace glow {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exitStatus = -1;
+    std::string output;
+    std::string errors;
+    fs::path folder;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the tool with `arguments` in a fresh folder holding `script.txt`.
+ToolRun runTool(const std::string& folderName, const std::string& arguments,
+                const std::string& scriptText = "") {
+    ToolRun run;
+    run.folder = fs::current_path() / "test-output" / "replay-files" / folderName;
+    fs::remove_all(run.folder);
+    fs::create_directories(run.folder);
+    std::ofstream(run.folder / "script.txt", std::ios::binary) << scriptText;
+    const std::string command = "cd '" + run.folder.string() + "' && '" GLOW_REPLAY_PATH "' " + arguments +
+                                " > ../" + folderName + ".out 2> ../" + folderName + ".errors";
+    const int status = std::system(command.c_str());
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.output = readFile(run.folder.parent_path() / (folderName + ".out"));
+    run.errors = readFile(run.folder.parent_path() / (folderName + ".errors"));
+    return run;
+}
+
+const std::string kPainting =
+    "0.20 key Enter\n0.30 key R\n0.30 key +\n0.30 key Right\n0.30 key R\n0.30 key R\n0.30 key Down\n"
+    "0.40 key +\n0.40 key +\n0.40 key R\n0.40 key A\n0.40 key Right\n0.40 key B\n";
+
+TEST(ReplayCommandLine, HelpAndVersionOnStandardOutput) {
+    const auto help = runTool("help", "--help");
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(
+        help.output.rfind("usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT\n", 0),
+        0U);
+    EXPECT_EQ(help.errors, "");
+    const auto version = runTool("version", "--version");
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.output, "glowmarquint-replay 2.0\n");
+}
+
+TEST(ReplayCommandLine, AWrongCommandLineGivesOneLineOfUsage) {
+    const struct {
+        const char* arguments;
+        const char* what;
+    } cases[] = {
+        {"--frobnicate script.txt", "unknown option --frobnicate"},
+        {"script.txt other.txt", "one script at a time"},
+        {"--open", "--open needs a value"},
+        {"--gif= script.txt", "--gif needs a value"},
+        {"--speed 2 script.txt", "--speed is for --gif"},
+        {"--gif a.gif --speed 0 script.txt", "--speed takes a number"},
+        {"--gif a.gif --speed fast script.txt", "--speed takes a number"},
+        {"--open a.png --open b.png script.txt", "--open given twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto run = runTool("usage", c.arguments, kPainting + "1.00 snapshot s.png\n");
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.errors,
+                  std::string("glowmarquint-replay: ") + c.what +
+                      (std::string(c.what).ends_with("number") ? " from 0.01 to 1000" : "") +
+                      "; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT\n");
+        EXPECT_FALSE(fs::exists(run.folder / "s.png"));
+        EXPECT_EQ(run.output, "");
+    }
+    // "--" ends the options.
+    EXPECT_EQ(runTool("dashes", "-- script.txt", "0.10 key Enter\n").exitStatus, 0);
+}
+
+TEST(ReplaySnapshots, EveryFormatReadsBackAsTheProgramsBoard) {
+    const std::string script = kPainting + "1.00 snapshot s.png\n1.00 snapshot s.ans\n1.00 snapshot S.TXT\n";
+    const Board board = boardOfProgram(test::runScenario(script).state);
+    ASSERT_NE(board, Board{});
+    const auto run = runTool("formats", "script.txt", script);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    for (const char* file : {"s.png", "s.ans", "S.TXT"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(readBoardFile(run.folder / file), board);
+    }
+    EXPECT_TRUE(hasSauceRecord(readFile(run.folder / "s.ans")));
+    EXPECT_EQ(readFile(run.folder / "S.TXT").find("SAUCE"), std::string::npos);
+}
+
+// --open types the board in after the script's first key: the title screen
+// stays as it was until then.
+TEST(ReplayOpen, TypesTheBoardInAfterTheTitleKey) {
+    const Board board = test::stripesBoard();
+    const std::string script = "0.10 snapshot title.png\n0.20 key Enter\n1.10 snapshot opened.png\n";
+    const ScreenPixels title = test::runScenario(script).snapshots.at("title.png");
+    for (const char* kind : {"board.png", "pixels.png", "board.ans"}) {
+        SCOPED_TRACE(kind);
+        const fs::path folder = fs::current_path() / "test-output" / "replay-files";
+        fs::create_directories(folder);
+        const fs::path file = folder / kind;
+        if (std::string(kind) == "board.ans") {
+            std::ofstream(file, std::ios::binary) << ansiArtOfBoard(board, "20261221");
+        } else {
+            const auto png =
+                encodePixelsPng(test::drawnBoard(board), kDefaultPalette,
+                                std::string(kind) == "board.png" ? std::optional(board) : std::nullopt);
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+        const auto run = runTool("open", "--open '" + file.string() + "' script.txt", script);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_EQ(readBoardFile(run.folder / "opened.png"), board);
+        const IndexedImage opened = readIndexedPng((run.folder / "opened.png").string());
+        ScreenPixels shown{};
+        std::copy(opened.pixels.begin(), opened.pixels.end(), shown.begin());
+        EXPECT_TRUE(test::screensEqual(shown, test::drawnBoard(board), "opened"));
+        const IndexedImage before = readIndexedPng((run.folder / "title.png").string());
+        EXPECT_TRUE(std::equal(before.pixels.begin(), before.pixels.end(), title.begin()));
+    }
+}
+
+TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
+    const auto missing =
+        runTool("open-missing", "--open absent.png script.txt", kPainting + "1.00 snapshot s.png\n");
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(missing.errors, "absent.png: no such file\n");
+    EXPECT_FALSE(fs::exists(missing.folder / "s.png"));
+    const auto binary =
+        runTool("open-binary", "--open '" GLOW_REPLAY_PATH "' script.txt", "0.10 key Enter\n");
+    EXPECT_EQ(binary.exitStatus, 2);
+    EXPECT_EQ(binary.errors, GLOW_REPLAY_PATH ": neither a PNG picture nor ANSI art\n");
+}
+
+struct GifFrames {
+    std::vector<ScreenPixels> screens;  // the picture after each frame
+    std::vector<int> delays;
+    std::vector<int> areas;  // pixels in each frame
+    bool loops = false;
+};
+
+GifFrames decodeGif(const fs::path& path) {
+    GifFrames frames;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr || DGifSlurp(gif) == GIF_ERROR) {
+        ADD_FAILURE() << "cannot read " << path;
+        return frames;
+    }
+    ScreenPixels canvas{};
+    EXPECT_EQ(gif->SWidth, kScreenWidth);
+    EXPECT_EQ(gif->SHeight, kScreenHeight);
+    const auto palette = widenPalette(kDefaultPalette);
+    for (int i = 0; i < 256; ++i) {
+        const GifColorType colour = gif->SColorMap->Colors[i];
+        EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), palette[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = image.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+                frames.loops = true;
+            }
+        }
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        const GifImageDesc& desc = image.ImageDesc;
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x)
+                canvas[pixelIndex(desc.Left + x, desc.Top + y)] = image.RasterBits[y * desc.Width + x];
+        }
+        frames.screens.push_back(canvas);
+        frames.delays.push_back(control.DelayTime);
+        frames.areas.push_back(desc.Width * desc.Height);
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+ScreenPixels pixelsOfPng(const fs::path& path) {
+    const IndexedImage image = readIndexedPng(path.string());
+    ScreenPixels pixels{};
+    std::copy(image.pixels.begin(), image.pixels.end(), pixels.begin());
+    return pixels;
+}
+
+TEST(ReplayGif, ItsLastFrameIsTheLastSnapshot) {
+    const std::string script = kPainting + "1.00 snapshot a.png\n3.20 key X\n4.00 snapshot b.png\n";
+    const auto run = runTool("gif", "--gif run.gif script.txt", script);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const GifFrames frames = decodeGif(run.folder / "run.gif");
+    ASSERT_GT(frames.screens.size(), 4U);
+    EXPECT_TRUE(frames.loops);
+    EXPECT_TRUE(test::screensEqual(frames.screens.back(), pixelsOfPng(run.folder / "b.png"), "gif-last"));
+    EXPECT_EQ(frames.areas.front(), kScreenWidth * kScreenHeight);
+    // Only what changed: a blink is the block's cell alone.
+    EXPECT_GE(std::count(frames.areas.begin(), frames.areas.end(), 64), 4);
+    // Each frame lasts until the next change; the frames before the last one
+    // take the run's 4 seconds (the last stays 2).
+    int total = 0;
+    for (std::size_t i = 0; i + 1 < frames.delays.size(); ++i) {
+        EXPECT_GE(frames.delays[i], 2);
+        total += frames.delays[i];
+    }
+    EXPECT_EQ(frames.delays.back(), 200);
+    EXPECT_NEAR(total, 400, 2);
+    // Some frame shows the first snapshot's screen, blink and all.
+    const ScreenPixels first = pixelsOfPng(run.folder / "a.png");
+    EXPECT_TRUE(std::find(frames.screens.begin(), frames.screens.end(), first) != frames.screens.end());
+
+    const auto fast = runTool("gif-fast", "--gif=run.gif --speed 4 script.txt", script);
+    ASSERT_EQ(fast.exitStatus, 0) << fast.errors;
+    const GifFrames fastFrames = decodeGif(fast.folder / "run.gif");
+    int fastTotal = 0;
+    for (std::size_t i = 0; i + 1 < fastFrames.delays.size(); ++i)
+        fastTotal += fastFrames.delays[i];
+    EXPECT_NEAR(fastTotal, 100, 2);
+    EXPECT_TRUE(test::screensEqual(fastFrames.screens.back(), frames.screens.back(), "gif-fast-last"));
+}
+
+}  // namespace
+}  // namespace glow

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the replay tool's options add to a run: a board typed in after the
+// script's first key (--open), and the run recorded as an animated GIF
+// (--gif).
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/scripted_run.h"
+#include "platform/board.h"
+#include "platform/hosts/scripted/script.h"
+#include "tools/gif_timelapse.h"
+
+namespace glow {
+
+// The commands of `script`, and right after its first key, at that key's
+// time, the keys that type `board` (platform/board_typing.h), as a host types
+// a board it opens once the title screen's key has come.
+std::unique_ptr<ScriptSource> withBoardTyped(std::unique_ptr<ScriptSource> script, const Board& board);
+
+// Records every screen the run shows (each time the program waits with no
+// key to take) into a GIF; finish() writes it to `path`, replacing a file.
+class GifRecorder {
+public:
+    GifRecorder(ScriptedRun& run, std::filesystem::path path, double speed);
+    // Throws GifError or FileWriteError.
+    void finish();
+
+private:
+    void show(const Screen& screen);
+
+    ScriptedRun& run_;
+    std::filesystem::path path_;
+    double speed_;
+    std::optional<GifTimelapse> gif_;  // from the first screen on, with its palette
+    std::uint64_t revision_ = 0;
+};
+
+}  // namespace glow
