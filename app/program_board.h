@@ -5,9 +5,13 @@
 
 #include "editor/program.h"
 #include "platform/board.h"
+#include "platform/board_view.h"
 
 namespace glow {
 
 Board boardOfProgram(const ProgramState& state);
+
+// The board and the run's stage, as the hosts see them.
+ViewedBoard viewBoard(const Program& program);
 
 }  // namespace glow

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
+#include "app/program_board.h"
 #include "editor/program.h"
 #include "platform/platform.h"
 
@@ -10,11 +12,16 @@ namespace glow {
 
 void reportError(const char* what) { std::fprintf(stderr, "glowmarquint: error: %s\n", what); }
 
-int runProgram(Host& host) {
+int runProgram(Host& host, std::optional<OpenedBoard> opened) {
+    // The program outlives every restore below: the host keeps its board
+    // while it restores.
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Program> program;
     try {
-        Platform platform(host);
-        Program program(platform);
-        program.run();
+        platform = std::make_unique<Platform>(host);
+        program = std::make_unique<Program>(*platform);
+        host.handleBoard({[&program = *program] { return viewBoard(program); }, std::move(opened)});
+        program->run();
         host.restoreTextMode();
         return 0;
     } catch (const RunStopped& stopped) {

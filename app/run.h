@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/board_view.h"
 #include "platform/host.h"
 
 namespace glow {
@@ -7,8 +10,10 @@ namespace glow {
 // Runs the whole program on `host` and turns the end of the run into the
 // process's exit status: 0 at the normal end, the host's status when the run
 // was stopped from outside, 1 after a rejected screen call or a host failure
-// (with one line on standard error). The host is restored in every case.
-int runProgram(Host& host);
+// (with one line on standard error). The host is restored in every case,
+// while it can still look at the program's board. `opened`: a board the
+// host types in after the title key.
+int runProgram(Host& host, std::optional<OpenedBoard> opened = std::nullopt);
 
 // Prints "glowmarquint: error: WHAT" on standard error.
 void reportError(const char* what);

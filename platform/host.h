@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "platform/board_view.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 
@@ -48,6 +49,11 @@ public:
     // Gives back the display or terminal as it was before openDisplay. Safe
     // to call more than once and without openDisplay.
     virtual void restoreTextMode() = 0;
+
+    // The program's board for the host's keeping and saving, and a board to
+    // open, given before the run starts; `handling.view` stays valid until
+    // restoreTextMode has returned. A host that keeps no boards ignores it.
+    virtual void handleBoard(BoardHandling handling) { static_cast<void>(handling); }
 };
 
 }  // namespace glow

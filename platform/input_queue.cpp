@@ -11,6 +11,7 @@ std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char comma
     if (modifiers.alt) return std::nullopt;
     if (key == PcKey::printScreen && !modifiers.ctrl) return HostAction::saveScreen;
     if (!key && modifiers.ctrl && commandCharacter == 's') return HostAction::saveScreen;
+    if (!key && modifiers.ctrl && commandCharacter == 'o') return HostAction::bringBackBoard;
     return std::nullopt;
 }
 
@@ -19,6 +20,12 @@ void InputQueue::pushKey(KeyText key) {
 }
 
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
+
+void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (!key->empty()) entries_.emplace_front(*key);
+    }
+}
 
 KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform) {
     while (!entries_.empty()) {

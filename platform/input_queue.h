@@ -24,18 +24,18 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "platform/keys.h"
 
 namespace glow {
 
-enum class HostAction { saveScreen, toggleFullscreen };
+enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard };
 
 // The host's own keys: Ctrl+S and PrtSc save the screen, Alt+Enter toggles
-// full screen. `key`: the pressed key's place in the PC keyboard's table, if
-// it has one; `commandCharacter`: what a typing key stands for with Ctrl
-// (commandCharacterOfKey). A host acts once a press: the repeats of a held
-// key give nothing, neither a key text.
+// full screen, Ctrl+O brings back the last kept board. `key`: the pressed key's place in the PC keyboard's
+// table, if it has one; `commandCharacter`: what a typing key stands for with Ctrl (commandCharacterOfKey). A
+// host acts once a press: the repeats of a held key give nothing, neither a key text.
 std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char commandCharacter,
                                             PcModifiers modifiers);
 
@@ -44,6 +44,9 @@ public:
     // An empty key text means "no key" to the program and is not queued.
     void pushKey(KeyText key);
     void pushAction(HostAction action);
+    // Puts `keys` in front of everything queued, in their order: what an
+    // action types for the user comes before the keys typed after it.
+    void pushKeysFirst(const std::vector<KeyText>& keys);
 
     // Performs the actions at the front in order, then takes and returns the
     // key text behind them; the empty text when the queue runs out first.

@@ -94,6 +94,7 @@ private:
             switch (action) {
                 case HostAction::saveScreen: savePicture(); break;
                 case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
+                case HostAction::bringBackBoard: break;  // the page keeps no boards yet
             }
         });
     }

@@ -248,6 +248,7 @@ private:
         switch (action) {
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
+            case HostAction::bringBackBoard: break;
         }
     }
 
