@@ -53,7 +53,7 @@ public:
     // The program's board for the host's keeping and saving, and a board to
     // open, given before the run starts; `handling.view` stays valid until
     // restoreTextMode has returned. A host that keeps no boards ignores it.
-    virtual void handleBoard(BoardHandling handling) { static_cast<void>(handling); }
+    virtual void handleBoard(BoardHandling /*handling*/) {}
 };
 
 }  // namespace glow

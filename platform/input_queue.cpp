@@ -1,5 +1,6 @@
 #include "platform/input_queue.h"
 
+#include <ranges>
 #include <utility>
 
 namespace glow {
@@ -22,8 +23,8 @@ void InputQueue::pushKey(KeyText key) {
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
 
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-        if (!key->empty()) entries_.emplace_front(*key);
+    for (const KeyText& key : keys | std::views::reverse) {
+        if (!key.empty()) entries_.emplace_front(key);
     }
 }
 

@@ -137,6 +137,10 @@ void WebBoards::bringBack(InputQueue& queue) {
         notice("Ctrl+O brings a board back on the title screen and in the editor");
         return;
     }
+    if (glow_page_kept_board_count() < 0) {
+        notice("No boards are kept: this browser keeps no data for the page", true);
+        return;
+    }
     // The board on the screen first, so that nothing is lost either way.
     lastFailure_.clear();
     if (!keep(false)) return;
