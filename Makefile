@@ -6,7 +6,7 @@ WEB_DIR := build-web
 SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS := 60
-FUZZ_CORPORA := keys replay_script
+FUZZ_CORPORA := keys replay_script board_png ansi_art
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
 PREFIX := /usr/local
@@ -117,6 +117,8 @@ fuzz-merge:
 COVERAGE_DIR := $(FUZZ_DIR)-coverage
 COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp \
     platform/hosts/posix/indexed_png.cpp platform/hosts/posix/file_writing.cpp \
+    platform/hosts/posix/board_file.cpp platform/ansi_art.cpp platform/board_chunk.cpp \
+    platform/board_of_picture.cpp \
     platform/hosts/scripted
 fuzz-coverage:
 	@scripts/install-deps build window fuzz

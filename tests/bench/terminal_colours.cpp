@@ -1,5 +1,5 @@
-// How well the terminal host's 256-colour fallback shows the board's 241
-// colours (1..15 and 20..245): how many distinct xterm colours they get, how
+// How well the terminal host's 256-, 16- and 8-colour fallbacks show the
+// board's 241 colours (1..15 and 20..245): how many distinct colours they get, how
 // many tinted ones become grey, the largest and mean perceptual error
 // (CIEDE2000) and how many steps of + and - change nothing on the screen.
 // The plain nearest colour by RGB distance is shown beside it. Prints
@@ -46,7 +46,12 @@ std::uint8_t nearestByRgbDistance(Rgb8 colour) {
     return static_cast<std::uint8_t>(best);
 }
 
-void report(const char* mapping, std::uint8_t (*nearest)(Rgb8)) {
+std::uint8_t nearestOfSixteen(Rgb8 colour) { return nearestAnsiColour(colour, 16); }
+std::uint8_t nearestOfEight(Rgb8 colour) { return nearestAnsiColour(colour, 8); }
+
+// `nearest` picks a terminal colour, `colourOf` gives its RGB, `colours`
+// says how many there are.
+void report(const char* mapping, std::uint8_t (*nearest)(Rgb8), Rgb8 (*colourOf)(int), int colours) {
     const std::vector<int> board = boardColours();
     std::vector<int> shown;
     std::set<int> distinct;
@@ -58,8 +63,8 @@ void report(const char* mapping, std::uint8_t (*nearest)(Rgb8)) {
         const int xterm = nearest(exact);
         shown.push_back(xterm);
         distinct.insert(xterm);
-        if (!isGrey(exact) && isGrey(xtermColour(xterm))) ++tintedToGrey;
-        const double error = ciede2000(labOf(exact), labOf(xtermColour(xterm)));
+        if (!isGrey(exact) && isGrey(colourOf(xterm))) ++tintedToGrey;
+        const double error = ciede2000(labOf(exact), labOf(colourOf(xterm)));
         largestError = std::max(largestError, error);
         errorSum += error;
     }
@@ -70,7 +75,9 @@ void report(const char* mapping, std::uint8_t (*nearest)(Rgb8)) {
     const auto row = [mapping](const char* figure, double value, const char* unit, int decimals) {
         std::printf("%s: %s\t%.*f\t%s\n", mapping, figure, decimals, value, unit);
     };
-    row("xterm colours for the 241 board colours", static_cast<double>(distinct.size()), "colours", 0);
+    row(colours == 256 ? "xterm colours for the 241 board colours"
+                       : "basic colours for the 241 board colours",
+        static_cast<double>(distinct.size()), "colours", 0);
     row("tinted board colours shown grey", tintedToGrey, "colours", 0);
     row("largest error", largestError, "CIEDE2000", 2);
     row("mean error", errorSum / static_cast<double>(board.size()), "CIEDE2000", 2);
@@ -80,7 +87,9 @@ void report(const char* mapping, std::uint8_t (*nearest)(Rgb8)) {
 }  // namespace
 
 int main() {
-    report("terminal 256 colours", nearestXtermColour);
-    report("terminal 256 colours by RGB distance", nearestByRgbDistance);
+    report("terminal 256 colours", nearestXtermColour, xtermColour, 256);
+    report("terminal 256 colours by RGB distance", nearestByRgbDistance, xtermColour, 256);
+    report("terminal 16 colours", nearestOfSixteen, ansiColour, 16);
+    report("terminal 8 colours", nearestOfEight, ansiColour, 8);
     return 0;
 }

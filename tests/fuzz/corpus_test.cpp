@@ -19,6 +19,7 @@
 
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "tests/fuzz/board_file_driver.h"
 #include "tests/fuzz/fuzz_report.h"
 #include "tests/fuzz/key_script_driver.h"
 #include "tests/fuzz/replay_script_driver.h"
@@ -86,6 +87,23 @@ TEST(ReplayScriptCorpus, EveryInputRunsOrNamesItsLine) {
     for (const fs::path& file : files) {
         const ReplayScriptReport report = runReplayScript(contentsOf(file), sandbox.path());
         EXPECT_FALSE(report.failure) << file.filename() << ": " << report.failure.value_or("");
+    }
+}
+
+// Each file the board readers' fuzzers kept opens as a board in range or
+// gives a one-line reason.
+TEST(BoardFileCorpus, EveryInputGivesABoardOrOneLine) {
+    for (const char* name : {"board_png", "ansi_art"}) {
+        const auto files = corpusFiles(name);
+        ASSERT_FALSE(files.empty()) << name;
+        for (const fs::path& file : files) {
+            const std::string bytes = contentsOf(file);
+            const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                     bytes.size());
+            const auto failure =
+                std::string(name) == "board_png" ? checkPngReading(data) : checkAnsiReading(data);
+            EXPECT_FALSE(failure) << name << "/" << file.filename().string() << ": " << failure.value_or("");
+        }
     }
 }
 

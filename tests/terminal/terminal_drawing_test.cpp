@@ -33,6 +33,18 @@ Colour xtermRgb(int number) {
     return {levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]};
 }
 
+Colour trueColourOf(ColourNumber number) {
+    const Rgb6 level = kDefaultPalette[number];
+    return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
+}
+
+// A terminal's basic colour n as the VGA's text colour it stands for: the
+// terminal counts red 1 and blue 4, the VGA the other way round.
+Colour basicRgb(int number) {
+    constexpr ColourNumber kVgaOfBasic[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    return trueColourOf(kVgaOfBasic[number]);
+}
+
 // Just enough of a terminal: cursor positioning, colours, clearing, and
 // UTF-8 text that does not wrap. Counts the characters written.
 class ModelTerminal {
@@ -138,6 +150,14 @@ private:
         for (std::size_t i = 0; i < p.size(); ++i) {
             if (p[i] == 0) {
                 foreground_ = background_ = {};
+            } else if (p[i] >= 30 && p[i] <= 37) {
+                foreground_ = basicRgb(p[i] - 30);
+            } else if (p[i] >= 90 && p[i] <= 97) {
+                foreground_ = basicRgb(p[i] - 90 + 8);
+            } else if (p[i] >= 40 && p[i] <= 47) {
+                background_ = basicRgb(p[i] - 40);
+            } else if (p[i] >= 100 && p[i] <= 107) {
+                background_ = basicRgb(p[i] - 100 + 8);
             } else if ((p[i] == 38 || p[i] == 48) && i + 1 < p.size()) {
                 Colour& target = p[i] == 38 ? foreground_ : background_;
                 if (p[i + 1] == 2) {
@@ -173,24 +193,20 @@ private:
     Utf8Decoder utf8;
 };
 
-Colour trueColourOf(ColourNumber number) {
-    const Rgb6 level = kDefaultPalette[number];
-    return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
+// What a terminal of that depth shows for a colour of the screen.
+Colour shownColourOf(ColourNumber number, ColourDepth depth) {
+    const Rgb8 exact = widenColour(kDefaultPalette[number]);
+    switch (depth) {
+        case ColourDepth::trueColour: return trueColourOf(number);
+        case ColourDepth::xterm256: return xtermRgb(nearestXtermColour(exact));
+        case ColourDepth::ansi16: return basicRgb(nearestAnsiColour(exact, 16));
+        case ColourDepth::ansi8: return basicRgb(nearestAnsiColour(exact, 8));
+    }
+    return {};
 }
 
-Colour xtermColourOf(ColourNumber number) {
-    static const std::array<Colour, 256> shown = [] {
-        std::array<Colour, 256> colours;
-        for (int colour = 0; colour < 256; ++colour) {
-            const Colour exact = trueColourOf(static_cast<ColourNumber>(colour));
-            colours[static_cast<std::size_t>(colour)] = xtermRgb(
-                nearestXtermColour({static_cast<std::uint8_t>(exact.r), static_cast<std::uint8_t>(exact.g),
-                                    static_cast<std::uint8_t>(exact.b)}));
-        }
-        return colours;
-    }();
-    return shown[number];
-}
+constexpr ColourDepth kDepths[] = {ColourDepth::trueColour, ColourDepth::xterm256, ColourDepth::ansi16,
+                                   ColourDepth::ansi8};
 
 // Every cell of the screen as the terminal shows it at the drawing's place.
 // The screen's rows `firstRow`..`lastRow` as the terminal shows them, with
@@ -207,7 +223,7 @@ struct Shown {
     std::array<Colour, 256> colours;
     for (int number = 0; number < 256; ++number) {
         const auto colour = static_cast<ColourNumber>(number);
-        colours[colour] = depth == ColourDepth::trueColour ? trueColourOf(colour) : xtermColourOf(colour);
+        colours[colour] = shownColourOf(colour, depth);
     }
     const auto colourOf = [&colours](ColourNumber number) { return colours[number]; };
     for (int row = shown.firstRow; row <= shown.lastRow; ++row) {
@@ -249,7 +265,7 @@ Screen titleLikeScreen() {
 }
 
 TEST(TerminalDrawing, FirstFrameDrawsEveryCellCentred) {
-    for (ColourDepth depth : {ColourDepth::trueColour, ColourDepth::xterm256}) {
+    for (ColourDepth depth : kDepths) {
         const Screen screen = titleLikeScreen();
         TerminalDrawing drawing(screen.palette(), depth);
         drawing.setTerminalSize(81, 30);
@@ -310,7 +326,7 @@ TEST(TerminalDrawing, LaterFramesWriteOnlyChangedCells) {
 // Random drawing, printing and blocks; after each frame the terminal shows
 // exactly the screen.
 TEST(TerminalDrawing, RandomChangesKeepTheTerminalInStep) {
-    for (ColourDepth depth : {ColourDepth::trueColour, ColourDepth::xterm256}) {
+    for (ColourDepth depth : kDepths) {
         std::mt19937 random(7);
         Screen screen;
         screen.enterGraphicsMode();
@@ -339,9 +355,9 @@ TEST(TerminalDrawing, RandomChangesKeepTheTerminalInStep) {
     }
 }
 
-// The title-like screen draws rows 1, 2 and 23 only: rows 24 and 25 may be
-// left out, and the drawing moves up only for a drawn bottom row.
-TEST(TerminalDrawing, ShownWheneverEveryDrawnRowFits) {
+// The board's 23 rows always count; rows 24 and 25 only once they have
+// held pixels. The drawing keeps to the top rows.
+TEST(TerminalDrawing, ShownWhenTheRowsThatCountFit) {
     // Rows 3 and 25 drawn; row 25 by a block, as printing there scrolls.
     Screen lowDrawing;
     lowDrawing.enterGraphicsMode();
@@ -353,20 +369,23 @@ TEST(TerminalDrawing, ShownWheneverEveryDrawnRowFits) {
     lowDrawing.setTextPosition(4, 1);
     lowDrawing.printLine(" ");
     lowDrawing.xorBlock(0, 192, block);
+    Screen blank;
+    blank.enterGraphicsMode();
     struct Case {
         const char* what;
         const Screen* screen;
         int columns, rows;
         int top, left;  // terminal row of screen row 1, column of screen column 1
-        int firstRow, lastRow;
+        int lastRow;    // 0: the request
     };
     const Screen title = titleLikeScreen();
     const Case cases[] = {
-        {"80 x 24: rows 1..24 at the top", &title, 80, 24, 1, 21, 1, 24},
-        {"40 x 23: exactly the drawn rows", &title, 40, 23, 1, 1, 1, 23},
-        {"81 x 27: all 25 rows centred", &title, 81, 27, 2, 21, 1, 25},
-        {"a drawn row 25 moves the drawing up", &lowDrawing, 40, 24, 0, 1, 2, 25},
-        {"as far as it needs", &lowDrawing, 40, 23, -1, 1, 3, 25},
+        {"80 x 24: rows 1..24 at the top", &title, 80, 24, 1, 21, 24},
+        {"40 x 23: exactly the board's rows", &title, 40, 23, 1, 1, 23},
+        {"81 x 27: all 25 rows centred", &title, 81, 27, 2, 21, 25},
+        {"a blank screen needs the board's rows too", &blank, 40, 22, 1, 1, 0},
+        {"a drawn row 25 counts", &lowDrawing, 40, 24, 1, 1, 0},
+        {"and fits in 25 rows", &lowDrawing, 40, 25, 1, 1, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,49 +393,88 @@ TEST(TerminalDrawing, ShownWheneverEveryDrawnRowFits) {
         drawing.setTerminalSize(c.columns, c.rows);
         ModelTerminal terminal(c.columns, c.rows);
         terminal.play(drawing.frame(c.screen->pixels()));
-        EXPECT_TRUE(terminalShows(terminal, *c.screen, c.top, c.left, ColourDepth::trueColour,
-                                  {c.firstRow, c.lastRow}));
-        EXPECT_EQ(terminal.charactersWritten, (c.lastRow - c.firstRow + 1) * kTextColumns);
+        EXPECT_EQ(drawing.showsScreen(), c.lastRow != 0);
+        if (c.lastRow == 0) {
+            EXPECT_EQ(terminal.line(1).find_first_not_of(' '), std::string::npos) << "no cell drawn";
+            continue;
+        }
+        EXPECT_TRUE(
+            terminalShows(terminal, *c.screen, c.top, c.left, ColourDepth::trueColour, {1, c.lastRow}));
+        EXPECT_EQ(terminal.charactersWritten, c.lastRow * kTextColumns);
     }
 }
 
-TEST(TerminalDrawing, ADrawnRowThatWouldBeCutAsksForRoomAndHowToQuit) {
+// In 80 x 22 the cursor's block blinking on the board's last row (or on
+// the first, with the rest blank) neither moves the drawing nor swaps it
+// for the request: the request stands, and nothing more is written.
+TEST(TerminalDrawing, ABlinkNeverChangesTheLayout) {
+    Screen screen = titleLikeScreen();
+    PixelBlock block(80);
+    screen.setTextPosition(24, 1);
+    screen.printLine("\xdb");
+    screen.captureBlock(0, 184, 7, 191, block);
+    screen.printLine(" ");
+    for (const int blockRow : {23, 1}) {
+        SCOPED_TRACE(blockRow);
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        drawing.setTerminalSize(80, 22);
+        ModelTerminal terminal(80, 22);
+        terminal.play(drawing.frame(screen.pixels()));
+        const std::string request = terminal.line(11);
+        EXPECT_NE(request.find("Please enlarge the terminal to 40 x 23."), std::string::npos) << request;
+        for (int blink = 0; blink < 4; ++blink) {
+            screen.xorBlock(8 * 9, (blockRow - 1) * 8, block);
+            EXPECT_EQ(drawing.frame(screen.pixels()), "") << "blink " << blink;
+        }
+        EXPECT_FALSE(drawing.showsScreen());
+    }
+}
+
+TEST(TerminalDrawing, ARequestForRoomThatFitsEverySize) {
+    struct Case {
+        int columns, rows, neededRows;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {80, 22, 23, {"Please enlarge the terminal to 40 x 23. Escape three times quits."}},
+        {36, 30, 23, {"Please enlarge the terminal to", "40 x 23. Escape three times quits."}},
+        {30, 20, 23, {"Please enlarge the terminal to", "40 x 23. Escape three times", "quits."}},
+        {20, 4, 23, {"Please enlarge the", "terminal to 40 x 23.", "Escape three times", "quits."}},
+        {20, 3, 23, {"Enlarge the terminal", "to 40 x 23. Escape", "three times quits."}},
+        {10, 3, 23, {"Enlarge to", "40 x 23."}},
+        {7, 2, 23, {"40 x 23"}},
+        {5, 1, 23, {"40x23"}},
+        {3, 1, 25, {"40x"}},
+        {80, 24, 25, {"Please enlarge the terminal to 40 x 25. Escape three times quits."}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(requestLines(c.columns, c.rows, c.neededRows), c.lines) << c.columns << " x " << c.rows;
+    }
+}
+
+TEST(TerminalDrawing, ATerminalTooSmallAsksForRoomAndHowToQuit) {
     Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
     drawing.setTerminalSize(40, 22);
     ModelTerminal low(40, 22);
     low.play(drawing.frame(screen.pixels()));
-    EXPECT_EQ(low.line(1), "Please enlarge the terminal to 40 x 23. ");
-    EXPECT_EQ(low.line(2), "Escape three times quits.               ");
-    EXPECT_EQ(low.line(3), std::string(40, ' '));
+    // In the middle, each line centred.
+    EXPECT_EQ(low.line(11), "Please enlarge the terminal to 40 x 23. ");
+    EXPECT_EQ(low.line(12), "       Escape three times quits.        ");
+    EXPECT_EQ(low.line(10), std::string(40, ' '));
     EXPECT_EQ(drawing.frame(screen.pixels()), "") << "shown once";
 
-    // Narrow: whole words a line, the size kept together.
-    drawing.setTerminalSize(36, 30);
-    ModelTerminal narrow(36, 30);
-    narrow.play(drawing.frame(screen.pixels()));
-    EXPECT_EQ(narrow.line(1), "Please enlarge the terminal to      ");
-    EXPECT_EQ(narrow.line(2), "40 x 23. Escape three times quits.  ");
+    drawing.setTerminalSize(10, 3);
+    ModelTerminal tiny(10, 3);
+    tiny.play(drawing.frame(screen.pixels()));
+    EXPECT_EQ(tiny.line(1), "Enlarge to");
+    EXPECT_EQ(tiny.line(2), " 40 x 23. ");
 
-    // The row that did not fit is blanked: the drawing comes back, and goes
-    // again when the row is drawn once more.
-    drawing.setTerminalSize(40, 22);
-    screen.setTextPosition(23, 40);
-    screen.setTextColour(0);
-    screen.printLine(" ");
-    ModelTerminal fits(40, 22);
-    fits.play(drawing.frame(screen.pixels()));
-    EXPECT_TRUE(terminalShows(fits, screen, 1, 1, ColourDepth::trueColour, {1, 22}));
-    screen.setTextPosition(23, 1);
-    screen.setTextColour(9);
-    screen.printLine("!");
-    fits.play(drawing.frame(screen.pixels()));
-    EXPECT_EQ(fits.line(1), "Please enlarge the terminal to 40 x 23. ");
-
-    drawing.setTerminalSize(40, 25);
-    ModelTerminal fitting(40, 25);
+    drawing.setTerminalSize(40, 23);
+    ModelTerminal fitting(40, 23);
     fitting.play(drawing.frame(screen.pixels()));
-    EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour));
+    EXPECT_TRUE(drawing.showsScreen());
+    EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour, {1, 23}));
 }
 
 // A notice goes below the drawing, onto a blank last row, or into the title,

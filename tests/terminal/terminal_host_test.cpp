@@ -399,6 +399,53 @@ TEST(TerminalHost, AResizeRepaintsAScreenThatStandsStill) {
     EXPECT_NE(frame.find("Hi"), std::string::npos) << frame;
 }
 
+// In a terminal too small for the screen no key acts unseen: keys wait
+// until it is large enough and the screen is shown again.
+TEST(TerminalHost, KeysWaitWhileTheTerminalIsTooSmall) {
+    OpenHost open;
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.resize(30, 20);
+    // The kernel signals the terminal's foreground processes, which the test is not.
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "");
+    EXPECT_NE(open.terminal.output().find("Please enlarge the terminal to"), std::string::npos);
+    open.terminal.type("Xa");
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    while (Clock::now() < until)
+        ASSERT_EQ(open.host->pollKey(), "") << "a key acted with nothing on the screen";
+    open.screen.printLine("Hi");
+    open.terminal.resize(80, 24);
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "X");
+    EXPECT_NE(open.terminal.output().find("Hi"), std::string::npos) << "shown before the first key";
+    EXPECT_EQ(open.pollKeys(1), (std::vector<KeyText>{"a"}));
+}
+
+// Escape three times, as the request says, ends the run unseen. Escape
+// comes in the kitty keyboard protocol's form, which needs no pause.
+TEST(TerminalHost, EscapeThreeTimesQuitsWhileTheTerminalIsTooSmall) {
+    const std::string escape = "\x1b[27u";
+    OpenHost open;
+    EXPECT_EQ(open.host->pollKey(), "");
+    open.terminal.resize(10, 3);
+    raise(SIGWINCH);
+    EXPECT_EQ(open.host->pollKey(), "");
+    // Two Escapes and a key start the count again.
+    open.terminal.type("X" + escape + escape + "a" + escape + escape);
+    const auto until = Clock::now() + std::chrono::milliseconds(300);
+    while (Clock::now() < until)
+        ASSERT_EQ(open.host->pollKey(), "");
+    open.terminal.type(escape);
+    try {
+        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        while (Clock::now() < deadline)
+            EXPECT_EQ(open.host->pollKey(), "");
+        ADD_FAILURE() << "the run went on";
+    } catch (const RunStopped& stopped) {
+        EXPECT_EQ(stopped.exitStatus(), 0);
+    }
+}
+
 TEST(TerminalHost, AnEmptyPollSleepsUntilTheNextHalfSecond) {
     OpenHost open;
     open.host->pollKey();  // the first frame

@@ -185,7 +185,8 @@ TEST(TerminalQueries, WhatEachTerminalGets) {
         const Read read = readAll({c.answers});
         EXPECT_EQ(read.answers.complete, !c.answers.empty()) << c.terminal;
         EXPECT_TRUE(read.keys.empty()) << c.terminal;
-        EXPECT_EQ(chooseColourDepth(c.environment, {true, true, false}, read.answers), c.depth) << c.terminal;
+        EXPECT_EQ(chooseColourDepth(c.environment, {true, true, false, 256}, read.answers), c.depth)
+            << c.terminal;
         EXPECT_EQ(chooseGlyphCharacters(c.environment, read.answers), c.characters) << c.terminal;
         EXPECT_EQ(read.answers.keyboardFlags, c.answers == kKitty ? std::optional<int>(1) : std::nullopt)
             << c.terminal << ": the keyboard protocol";

@@ -2,7 +2,7 @@
 # The editor in a tmux pane, as a user at a terminal sees it: the title
 # screen's texts and colours, resizing (80 x 24 shows the whole picture),
 # keys typed onto the board, saving pictures with Ctrl+S, a paste of command
-# keys that leaves the board alone, quitting with Escape and a key,
+# keys that leaves the board alone, a pane too low for the board, quitting with Escape and a key,
 # suspending, being stopped and continued from outside, being stopped by
 # signals and closing the terminal. After each run the pane must show the
 # shell again with its cursor and terminal modes. Every check waits for what
@@ -239,6 +239,21 @@ cell_is "$(screen_line 1)" "$(screen_column 1)" "#" || fail "the paste changed t
 cell_is "$(screen_line 2)" "$(screen_column 2)" "!" || fail "the paste changed cell 2, 2"
 in_program || fail "the paste ended the program"
 echo "ok: a paste of command keys leaves the board as it was"
+
+# In a pane one row too low for the board the request stands still while the
+# cursor blinks under it, and a key typed meanwhile waits for the board to
+# be shown again.
+t resize-window -t "$pane" -x 80 -y 22
+wait_for "the request in 80 x 22" shows "Please enlarge the terminal to 40 x 23. Escape three times quits."
+for sample in 1 2 3 4 5 6; do
+    sleep 0.2
+    shows "Please enlarge" || fail "the request gave way to the blinking cursor (sample $sample)"
+done
+t send-keys -t "$pane" R
+sleep 0.3
+t resize-window -t "$pane" -x 80 -y 30
+wait_for "the R typed while the board was hidden" cell_is "$(screen_line 2)" "$(screen_column 1)" '#'
+echo "ok: a pane too low asks for room steadily and keeps the keys typed meanwhile"
 
 # 4. Escape (told apart from a sequence by the pause) and any key end the run.
 t send-keys -t "$pane" Escape

@@ -76,15 +76,52 @@ TEST(XtermColours, NearestKeepsHueAndGreys) {
     }
 }
 
-TEST(XtermColours, TheDefaultPalettesTableIsTheNearestColours) {
-    std::string table;
-    for (int colour = 0; colour < 256; ++colour) {
-        const int nearest = nearestXtermColour(vgaColour(colour));
-        table += std::to_string(nearest) + (colour % 16 == 15 ? ",\n" : ", ");
-        EXPECT_EQ(xtermColourOfDefaultPalette(static_cast<std::uint8_t>(colour)), nearest)
-            << "VGA " << colour;
+// The tables of the default palette are the nearest colours; on a change of
+// the rules the failure prints the tables as they should be.
+TEST(XtermColours, TheDefaultPalettesTablesAreTheNearestColours) {
+    struct Table {
+        const char* name;
+        std::uint8_t (*nearest)(Rgb8);
+        std::uint8_t (*table)(std::uint8_t);
+    };
+    const Table tables[] = {
+        {"256 colours", nearestXtermColour, xtermColourOfDefaultPalette},
+        {"16 colours", [](Rgb8 colour) { return nearestAnsiColour(colour, 16); },
+         [](std::uint8_t colour) { return ansiColourOfDefaultPalette(colour, 16); }},
+        {"8 colours", [](Rgb8 colour) { return nearestAnsiColour(colour, 8); },
+         [](std::uint8_t colour) { return ansiColourOfDefaultPalette(colour, 8); }},
+    };
+    for (const Table& table : tables) {
+        std::string text;
+        bool same = true;
+        for (int colour = 0; colour < 256; ++colour) {
+            const int nearest = table.nearest(vgaColour(colour));
+            text += std::to_string(nearest) + (colour % 16 == 15 ? ",\n" : ", ");
+            same = same && table.table(static_cast<std::uint8_t>(colour)) == nearest;
+        }
+        EXPECT_TRUE(same) << "the table of " << table.name << " as it should be:\n" << text;
     }
-    if (HasFailure()) std::printf("The table as it should be:\n%s", table.c_str());
+}
+
+// With 16 or 8 colours every colour the board offers stays visible on black,
+// greys stay grey, and the screen's own 16 (and the first 8) are exact.
+TEST(XtermColours, BasicColoursKeepGlyphsVisibleAndTheVgaColoursExact) {
+    constexpr int kVgaToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int count : {16, 8}) {
+        for (int colour = 0; colour < 256; ++colour) {
+            const Rgb8 exact = vgaColour(colour);
+            const int shown = nearestAnsiColour(exact, count);
+            ASSERT_LT(shown, count);
+            const bool boardColour = (colour >= 1 && colour <= 15) || (colour >= 20 && colour <= 245);
+            EXPECT_TRUE(!boardColour || shown != 0) << "VGA " << colour << " vanishes on black in " << count;
+            EXPECT_TRUE(!isGrey(exact) || isGrey(ansiColour(shown))) << "VGA grey " << colour << " tinted";
+            if (colour < 16 && kVgaToAnsi[colour] < count) {
+                EXPECT_EQ(shown, kVgaToAnsi[colour]) << "VGA " << colour << " in " << count;
+            }
+        }
+    }
+    EXPECT_EQ(nearestAnsiColour(vgaColour(6), 8), 3) << "brown, not yellow";
+    EXPECT_EQ(nearestAnsiColour(vgaColour(14), 16), 11) << "yellow";
 }
 
 }  // namespace

@@ -39,17 +39,24 @@ TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDep
                                  GlyphCharacters characters)
     : palette_(palette), depth_(depth), characters_(characters) {}
 
-const std::string& TerminalDrawing::colourCode(ColourNumber colour) {
-    std::string& code = colourCodes_[colour];
+const std::string& TerminalDrawing::colourCode(ColourNumber colour, bool foreground) {
+    std::string& code = (foreground ? foregroundCodes_ : backgroundCodes_)[colour];
     if (!code.empty()) return code;
     const Rgb8 exact = widenColour(palette_[colour]);
+    const bool defaultPalette = palette_ == kDefaultPalette;
     if (depth_ == ColourDepth::trueColour) {
+        code = (foreground ? "38;2;" : "48;2;") + std::to_string(exact.r) + ";" + std::to_string(exact.g) +
+               ";" + std::to_string(exact.b);
+    } else if (depth_ == ColourDepth::xterm256) {
         code =
-            "8;2;" + std::to_string(exact.r) + ";" + std::to_string(exact.g) + ";" + std::to_string(exact.b);
+            (foreground ? "38;5;" : "48;5;") +
+            std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour) : nearestXtermColour(exact));
     } else {
-        const bool defaultPalette = palette_ == kDefaultPalette;
-        code = "8;5;" + std::to_string(defaultPalette ? xtermColourOfDefaultPalette(colour)
-                                                      : nearestXtermColour(exact));
+        const int count = depth_ == ColourDepth::ansi16 ? 16 : 8;
+        const int basic =
+            defaultPalette ? ansiColourOfDefaultPalette(colour, count) : nearestAnsiColour(exact, count);
+        // 30..37 and 40..47, the bright ones 90..97 and 100..107.
+        code = std::to_string((basic < 8 ? 30 : 82) + (foreground ? 0 : 10) + basic);
     }
     return code;
 }
@@ -72,74 +79,88 @@ void TerminalDrawing::clearNotice() {
     ++noticeWanted_;
 }
 
-bool TerminalDrawing::Layout::sameAs(const Layout& other) const {
-    if (fits != other.fits || statusRow != other.statusRow) return false;
-    if (!fits) return neededRows == other.neededRows;
-    return firstRow == other.firstRow && lastRow == other.lastRow && originRow == other.originRow &&
-           originColumn == other.originColumn;
-}
-
-TerminalDrawing::Layout TerminalDrawing::layoutFor(const ScreenPixels& pixels) const {
-    int firstDrawn = 0;
-    int lastDrawn = 0;
+void TerminalDrawing::noteDrawnRows(const ScreenPixels& pixels) {
     constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
     static constexpr std::array<ColourNumber, kRowBytes> kBlankRow{};
-    for (int row = 1; row <= kTextRows; ++row) {
+    for (int row = kTextRows; row > neededRows_; --row) {
         const ColourNumber* start = pixels.data() + static_cast<std::size_t>(row - 1) * kRowBytes;
-        if (std::memcmp(start, kBlankRow.data(), kRowBytes) == 0) continue;
-        if (firstDrawn == 0) firstDrawn = row;
-        lastDrawn = row;
+        if (std::memcmp(start, kBlankRow.data(), kRowBytes) != 0) {
+            neededRows_ = row;
+            return;
+        }
     }
+}
+
+TerminalDrawing::Layout TerminalDrawing::layoutFor() const {
     Layout layout;
-    layout.neededRows = firstDrawn == 0 ? 1 : lastDrawn - firstDrawn + 1;
+    layout.neededRows = neededRows_;
+    layout.fits = showsScreen();
     layout.originColumn = std::max(1, (columns_ - kTextColumns) / 2 + 1);
     if (rows_ >= kTextRows) {
         layout.originRow = (rows_ - kTextRows) / 2 + 1;
     } else {
-        // Top rows first; moved up only as far as a drawn bottom row needs.
-        layout.firstRow = std::max(1, lastDrawn - rows_ + 1);
-        layout.lastRow = layout.firstRow + rows_ - 1;
-        layout.originRow = 2 - layout.firstRow;
+        // The top rows, as many as there is room for: all that were drawn.
+        layout.lastRow = std::max(rows_, 1);
     }
-    layout.fits =
-        columns_ >= kTextColumns && rows_ >= 1 && (firstDrawn == 0 || firstDrawn >= layout.firstRow);
     if (layout.fits) {
-        // Below the drawing, else on the last row while it shows a blank one.
-        const int bottomScreenRow = rows_ - layout.originRow + 1;
+        // Below the drawing, else on the last row while no screen row shown
+        // there was drawn.
         if (rows_ > kTextRows) {
             layout.statusRow = layout.originRow + kTextRows;
-        } else if (bottomScreenRow > lastDrawn || bottomScreenRow < firstDrawn) {
+        } else if (rows_ > neededRows_) {
             layout.statusRow = rows_;
         }
     }
     return layout;
 }
 
-std::string TerminalDrawing::request() {
-    // Keys still reach the program, and from any of its screens three
-    // presses of Escape end it.
-    const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(layout_.neededRows) + ".";
-    const std::vector<std::string> words = {"Please", "enlarge", "the",   "terminal", "to",
-                                            size,     "Escape",  "three", "times",    "quits."};
-    const auto width = static_cast<std::size_t>(std::max(columns_, 1));
-    std::vector<std::string> lines(1);
-    for (const std::string& word : words) {
-        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
-        if (!lines.back().empty()) lines.back() += ' ';
-        lines.back() += word;
+std::vector<std::string> requestLines(int columns, int rows, int neededRows) {
+    const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(neededRows);
+    // Shorter and shorter forms of the request, the size one word of it.
+    const std::vector<std::vector<std::string>> forms = {
+        {"Please", "enlarge", "the", "terminal", "to", size + ".", "Escape", "three", "times", "quits."},
+        {"Enlarge", "the", "terminal", "to", size + ".", "Escape", "three", "times", "quits."},
+        {"Enlarge", "to", size + ".", "Escape", "three", "times", "quits."},
+        {"Enlarge", "to", size + "."},
+        {size},
+        {std::to_string(kTextColumns) + "x" + std::to_string(neededRows)},
+    };
+    const auto width = static_cast<std::size_t>(std::max(columns, 1));
+    const auto height = static_cast<std::size_t>(std::max(rows, 1));
+    for (const std::vector<std::string>& words : forms) {
+        std::vector<std::string> lines(1);
+        for (const std::string& word : words) {
+            if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+            if (!lines.back().empty()) lines.back() += ' ';
+            lines.back() += word;
+        }
+        const bool fits =
+            lines.size() <= height &&
+            std::all_of(lines.begin(), lines.end(), [&](const auto& line) { return line.size() <= width; });
+        if (fits) return lines;
     }
+    return {forms.back().front().substr(0, width)};
+}
+
+std::string TerminalDrawing::request() {
+    const std::vector<std::string> lines = requestLines(columns_, rows_, neededRows_);
     std::string out(kResetAndClear);
-    for (std::size_t at = 0; at < lines.size() && at < static_cast<std::size_t>(std::max(rows_, 1)); ++at) {
-        out.append("\x1b[").append(std::to_string(at + 1)).append("H");
-        out.append(lines[at], 0, width);
+    // In the middle of the terminal, each line centred.
+    const int top = (std::max(rows_, 1) - static_cast<int>(lines.size())) / 2 + 1;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const int column = (std::max(columns_, 1) - static_cast<int>(lines[at].size())) / 2 + 1;
+        out.append("\x1b[").append(std::to_string(top + static_cast<int>(at)));
+        if (column > 1) out.append(";").append(std::to_string(column));
+        out.append("H").append(lines[at]);
     }
     forgetCursorAndColours();
     return out;
 }
 
 std::string TerminalDrawing::frame(const ScreenPixels& pixels) {
-    const Layout layout = layoutFor(pixels);
-    if (!layout.sameAs(layout_)) shown_ = Shown::nothing;
+    noteDrawnRows(pixels);
+    const Layout layout = layoutFor();
+    if (layout != layout_) shown_ = Shown::nothing;
     layout_ = layout;
     if (!layout_.fits) {
         std::string out;
@@ -154,7 +175,7 @@ std::string TerminalDrawing::frame(const ScreenPixels& pixels) {
 
     const bool everything = shown_ != Shown::drawing;
     std::vector<std::pair<int, CellLook>> changes;
-    for (int row = layout_.firstRow; row <= layout_.lastRow; ++row) {
+    for (int row = 1; row <= layout_.lastRow; ++row) {
         for (int column = 1; column <= kTextColumns; ++column) {
             if (!everything && !cellPixelsChanged(pixels, column, row)) continue;
             keepCellPixels(pixels, column, row);
@@ -205,8 +226,7 @@ void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wan
         out.append("\x1b[0m\x1b[2K");
         forgetCursorAndColours();
         const int screenRow = layout_.statusRow - layout_.originRow + 1;
-        if (wanted != NoticePlace::statusRow && screenRow >= layout_.firstRow &&
-            screenRow <= layout_.lastRow) {
+        if (wanted != NoticePlace::statusRow && screenRow >= 1 && screenRow <= layout_.lastRow) {
             for (int column = 1; column <= kTextColumns; ++column)
                 writeCell((screenRow - 1) * kTextColumns + column - 1, readCell(pixels, column, screenRow),
                           out);
@@ -288,9 +308,9 @@ void TerminalDrawing::setColours(const CellLook& look, std::string& out) {
     const bool setBackground = background_ != look.background;
     if (!setForeground && !setBackground) return;
     out.append("\x1b[");
-    if (setForeground) out.append("3").append(colourCode(look.foreground));
+    if (setForeground) out.append(colourCode(look.foreground, true));
     if (setForeground && setBackground) out.append(";");
-    if (setBackground) out.append("4").append(colourCode(look.background));
+    if (setBackground) out.append(colourCode(look.background, false));
     out.append("m");
     if (setForeground) foreground_ = look.foreground;
     if (setBackground) background_ = look.background;

@@ -5,10 +5,13 @@
 // screen shows, writing only the cells that changed. Pure: the caller writes
 // the bytes.
 //
-// A terminal lower than 25 rows still shows the drawing when every row that
-// holds pixels (a colour other than 0) fits: the blank rows below are left
-// out. Only when a drawn row would be cut, or the terminal is narrower than
-// 40 columns, does it show a request for more room instead.
+// A terminal lower than 25 rows shows the top rows: the 23 that the
+// program's screens and the board use, and the rows below as far as there is
+// room. Rows 24 and 25 count as soon as they have held pixels once, for the
+// rest of the run, so that the layout changes only with the terminal's size
+// or with what is drawn, never with a blinking cursor. A terminal too small
+// for the rows that count, or narrower than 40 columns, shows a request for
+// more room instead; meanwhile showsScreen() is false.
 //
 // A notice for the user (a picture saved, say) goes on a status line outside
 // the drawing: the row below it, or the terminal's last row while the
@@ -21,7 +24,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/board.h"
 #include "platform/hosts/terminal/cell_reader.h"
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/reference_data.h"
@@ -29,7 +34,9 @@
 
 namespace glow {
 
-enum class ColourDepth { xterm256, trueColour };
+// The colours the terminal shows: its 8 or 16 basic ones, the xterm 256 or
+// 24-bit colour.
+enum class ColourDepth { ansi8, ansi16, xterm256, trueColour };
 
 // How glyphs become characters: as their code page 437 characters in UTF-8,
 // or as ASCII stand-ins where the terminal cannot show those in one column.
@@ -38,6 +45,11 @@ enum class GlyphCharacters { unicode, ascii };
 // The bytes that make the terminal's title the program's name, followed by
 // `notice` where there is one.
 std::string terminalTitle(std::string_view notice = {});
+
+// The lines that ask for a terminal of 40 columns and `neededRows` rows in
+// one of `columns` x `rows`: the longest form of the request that fits, in
+// whole words, down to the size alone.
+std::vector<std::string> requestLines(int columns, int rows, int neededRows);
 
 class TerminalDrawing {
 public:
@@ -60,6 +72,10 @@ public:
     // gives it for a room of so many columns.
     void showNotice(std::function<std::string(std::size_t room)> text);
     void clearNotice();
+    // Whether the terminal is large enough for the screen: otherwise frames
+    // show the request for more room.
+    bool showsScreen() const { return columns_ >= kTextColumns && rows_ >= neededRows_; }
+
     // Whether the next frame must write a new or cleared notice.
     bool noticePending() const { return noticeWanted_ != noticeShown_; }
 
@@ -70,22 +86,22 @@ public:
     std::string frame(const ScreenPixels& pixels);
 
 private:
-    // Where the drawing goes for the pixels and the terminal's size.
+    // Where the drawing goes for the terminal's size and the rows that count.
     struct Layout {
         bool fits = false;
-        int firstRow = 1;  // the screen rows shown
-        int lastRow = kTextRows;
-        int originRow = 1;  // terminal row and column of the screen's top-left cell
+        int lastRow = kTextRows;  // the screen rows 1..lastRow shown
+        int originRow = 1;        // terminal row and column of the screen's top-left cell
         int originColumn = 1;
-        int neededRows = 0;  // rows from the first to the last drawn one
-        int statusRow = 0;   // terminal row for a notice; 0 for the title
-        // The same place on the terminal, or the same request.
-        bool sameAs(const Layout& other) const;
+        int neededRows = 0;
+        int statusRow = 0;  // terminal row for a notice; 0 for the title
+        bool operator==(const Layout&) const = default;
     };
     enum class Shown { nothing, drawing, request };
     enum class NoticePlace { none, statusRow, title };
 
-    Layout layoutFor(const ScreenPixels& pixels) const;
+    // Counts the rows below those counted so far that hold pixels.
+    void noteDrawnRows(const ScreenPixels& pixels);
+    Layout layoutFor() const;
     std::string request();
     bool cellPixelsChanged(const ScreenPixels& pixels, int column, int row) const;
     void keepCellPixels(const ScreenPixels& pixels, int column, int row);
@@ -98,13 +114,14 @@ private:
     // The status row cleared where the notice leaves it, or written where it goes.
     void writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out);
 
-    // Worked out the first time a colour is shown: "8;2;R;G;B" or "8;5;N",
-    // to follow '3' for the foreground or '4' for the background.
-    const std::string& colourCode(ColourNumber colour);
+    // The SGR parameters that set a colour ("38;2;R;G;B", "48;5;N", "31"...),
+    // worked out the first time it is shown.
+    const std::string& colourCode(ColourNumber colour, bool foreground);
 
     const std::array<Rgb6, 256> palette_;
     const ColourDepth depth_;
-    std::array<std::string, 256> colourCodes_;
+    std::array<std::string, 256> foregroundCodes_;
+    std::array<std::string, 256> backgroundCodes_;
     GlyphCharacters characters_;
     std::array<CellLook, kCells> shownCells_{};
     ScreenPixels shownPixels_{};
@@ -120,6 +137,8 @@ private:
     bool titleShown_ = false;
     int columns_ = 80;
     int rows_ = 24;
+    // The rows that must fit: the board's, and below them any that held pixels.
+    int neededRows_ = kBoardRows;
     // The terminal's cursor and colours as the bytes so far left them; 0 and
     // -1 for not known.
     int cursorRow_ = 0;

@@ -68,6 +68,9 @@ constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
 // terminal (and is the program's key too).
 constexpr std::string_view kSaveKey = "\x13";
 constexpr std::string_view kRepaintKey = "\x0c";
+constexpr std::string_view kEscapeKey = "\x1b";
+// Escape from the title, the board and the farewell screen ends the program.
+constexpr int kEscapesToQuit = 3;
 
 constexpr SignalHandling kSignals[] = {
     // Stopping the run from outside: exit 128 + the signal.
@@ -177,6 +180,9 @@ private:
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
     std::optional<Clock::time_point> noticeEnds_;
+    // Whether the last frame showed the screen, not the request for room.
+    bool screenShown_ = false;
+    int escapesWhileHidden_ = 0;
 };
 
 void TerminalHost::openDisplay(const Screen& screen) {
@@ -314,6 +320,7 @@ void TerminalHost::repaintAll() {
 void TerminalHost::present() {
     if (!tracker_.mustPresent(*screen_) && !drawing_->noticePending()) return;
     const std::string bytes = drawing_->frame(screen_->pixels());
+    screenShown_ = drawing_->showsScreen();
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
@@ -347,11 +354,17 @@ KeyText TerminalHost::pollKey() {
     expireEscapeIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
-    if (queue_.empty()) {
+    // While the terminal is too small for the screen, keys wait in the queue
+    // (none acts unseen) until it is large enough and the screen is shown.
+    if (queue_.empty() || !screenShown_) {
         present();
-        waitForInput(waitUntilBoundaryOrEscape());
-        handleSignals();
-        expireEscapeIfDue();
+        const bool shown = screenShown_;
+        if (queue_.empty() || !shown) {
+            waitForInput(waitUntilBoundaryOrEscape());
+            handleSignals();
+            expireEscapeIfDue();
+        }
+        if (!shown) return {};
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
@@ -437,6 +450,10 @@ void TerminalHost::takeDecoded() {
         takeReply(reply, answers_);
     decoded_.replies.clear();
     for (KeyText& key : decoded_.keys) {
+        // The request for more room says how to quit unseen: Escape three
+        // times, which ends the run here, the keys held back with it.
+        escapesWhileHidden_ = drawing_->showsScreen() || key != kEscapeKey ? 0 : escapesWhileHidden_ + 1;
+        if (escapesWhileHidden_ == kEscapesToQuit) throw RunStopped(0);
         if (key == kSaveKey) {
             // A held key repeats as fast presses would: it saves once.
             if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
@@ -464,7 +481,7 @@ std::unique_ptr<Host> makeTerminalHostOn(int inputFd, int outputFd, const Termin
         whyNot = "standard output is not a terminal";
         return nullptr;
     }
-    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term, environment.terminfoPlaces);
+    const TerminfoTraits terminfo = terminfoTraitsOf(environment.term);
     if (const auto unusable = whyTerminalUnusable(environment, terminfo)) {
         whyNot = *unusable;
         return nullptr;

@@ -4,24 +4,27 @@
 // the bytes it sends, over SSH too.
 //
 // Supports: 24-bit colour where the terminal says it has it (its answer to a
-// query, terminfo, tmux, COLORTERM; not GNU screen), else the nearest xterm
-// colours; the code page's characters in UTF-8, or ASCII stand-ins where the
-// terminal shows them wider than a column; the alternate screen, given back
-// at the end together with the cursor, the attributes, the title and the
-// terminal's modes; raw input (Ctrl+C, Ctrl+Z and Ctrl+Q are keys); the
-// cursor, editing, function and keypad keys with their modifiers, Alt as an
-// ESC prefix, a sequence split by a slow link (its bytes up to 300 ms apart;
-// hence Escape alone counts after a 400 ms pause), the kitty keyboard
-// protocol (Escape at once); bracketed paste, whose text gives
-// no keys; Ctrl+S to save a picture (the host's, with a notice on a status
-// line or in the title) and Ctrl+L to repaint; resizing, and a terminal of
-// fewer than 25 rows while the drawn rows fit; stopping by SIGINT, SIGTERM,
+// query, terminfo, tmux, COLORTERM; not GNU screen), else the nearest of the
+// 256, 16 or 8 colours its terminfo entry gives; the code page's characters
+// in UTF-8, or ASCII stand-ins where the terminal shows them wider than a
+// column, the locale is not UTF-8 or GLOWMARQUINT_ASCII asks for them; the
+// alternate screen, given back at the end together with the cursor, the
+// attributes, the title and the terminal's modes; raw input (Ctrl+C, Ctrl+Z
+// and Ctrl+Q are keys); the cursor, editing, function and keypad keys with
+// their modifiers, Alt as an ESC prefix, a sequence split by a slow link (its
+// bytes up to 300 ms apart; hence Escape alone counts after a 400 ms pause),
+// the kitty keyboard protocol (Escape at once); bracketed paste, whose text
+// gives no keys; Ctrl+S to save a picture (the host's, with a notice on a
+// status line or in the title) and Ctrl+L to repaint; resizing, and a
+// terminal of 23 or 24 rows; in one too small, a request for more room while
+// keys wait, and Escape three times to quit; stopping by SIGINT, SIGTERM,
 // SIGHUP or SIGQUIT (exit 128 + the signal), closing the terminal or the end
 // of input (a hangup, 129), suspending by SIGTSTP; giving the terminal back
 // before SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPROF or a
 // crash ends the process.
-// Does not: use the terminfo entry beyond cup, RGB and Tc (every terminal of
-// today speaks these sequences), or draw pixels finer than a cell.
+// Does not: use the terminfo entry beyond cup, colors, RGB and Tc (every
+// terminal of today speaks the ANSI sequences), or draw pixels finer than a
+// cell.
 
 #include <memory>
 #include <string>

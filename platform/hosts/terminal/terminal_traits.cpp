@@ -12,6 +12,14 @@ bool namesUtf8(std::string locale) {
     return locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
 }
 
+// The colours the terminfo entry gives, at most 256. A TERM that this
+// machine does not know may be any terminal of today.
+ColourDepth depthOfColourCount(const TerminfoTraits& terminfo) {
+    if (!terminfo.known || terminfo.colours >= 256) return ColourDepth::xterm256;
+    if (terminfo.colours >= 16) return ColourDepth::ansi16;
+    return ColourDepth::ansi8;
+}
+
 }  // namespace
 
 TerminalEnvironment environmentOfThisProcess() {
@@ -24,7 +32,8 @@ TerminalEnvironment environmentOfThisProcess() {
         environment.localeCType = environmentVariable(name);
         if (!environment.localeCType.empty()) break;
     }
-    environment.terminfoPlaces = TerminfoPlaces::ofThisProcess();
+    const std::string ascii = environmentVariable("GLOWMARQUINT_ASCII");
+    environment.asciiWanted = !ascii.empty() && ascii != "0";
     return environment;
 }
 
@@ -40,26 +49,33 @@ std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& enviro
 ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
                               const TerminalAnswers& answers) {
     // GNU screen 4 shows no 24-bit colour whatever COLORTERM it inherited,
-    // unless tmux runs inside it (tmux names its terminal "tmux...").
-    if (environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux")))
-        return ColourDepth::xterm256;
+    // and folds 256 colours badly into 16 where its TERM has fewer (screen:
+    // 8); it shows all 16 basic ones whatever its TERM says. Unless tmux
+    // runs inside it (tmux names its terminal "tmux...").
+    if (environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux"))) {
+        return terminfo.known && terminfo.colours < 256 ? ColourDepth::ansi16 : ColourDepth::xterm256;
+    }
     if (answers.keepsDirectColour)
-        return *answers.keepsDirectColour ? ColourDepth::trueColour : ColourDepth::xterm256;
+        return *answers.keepsDirectColour ? ColourDepth::trueColour : depthOfColourCount(terminfo);
     // tmux takes 24-bit colour and passes on what the outer terminal shows.
     if (environment.inTmux || terminfo.directColour) return ColourDepth::trueColour;
     if (environment.colorterm == "truecolor" || environment.colorterm == "24bit")
         return ColourDepth::trueColour;
-    return ColourDepth::xterm256;
+    return depthOfColourCount(terminfo);
 }
 
 GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment,
                                       const TerminalAnswers& answers) {
+    // Where the locale is not UTF-8 (C, POSIX, none) the user has not asked
+    // for more than ASCII, whatever the terminal could show: LC_ALL=C is the
+    // usual way to ask for plain characters.
+    if (environment.asciiWanted || !namesUtf8(environment.localeCType)) return GlyphCharacters::ascii;
     // The probe is two characters that a UTF-8 terminal draws one column
     // wide each unless it draws ambiguous widths double; other encodings
     // show their bytes as three characters or more.
     if (answers.probeColumns)
         return *answers.probeColumns == 2 ? GlyphCharacters::unicode : GlyphCharacters::ascii;
-    return namesUtf8(environment.localeCType) ? GlyphCharacters::unicode : GlyphCharacters::ascii;
+    return GlyphCharacters::unicode;
 }
 
 }  // namespace glow

@@ -8,18 +8,18 @@
 #include <string>
 
 #include "platform/hosts/terminal/terminal_drawing.h"
-#include "platform/hosts/terminal/terminfo_reader.h"
+#include "platform/hosts/terminal/terminfo.h"
 
 namespace glow {
 
 // The variables that tell of the terminal.
 struct TerminalEnvironment {
-    std::string term;         // TERM
-    std::string colorterm;    // COLORTERM, which SSH does not pass on
-    bool inScreen = false;    // STY: inside GNU screen
-    bool inTmux = false;      // TMUX: inside tmux
-    std::string localeCType;  // LC_ALL, else LC_CTYPE, else LANG
-    TerminfoPlaces terminfoPlaces;
+    std::string term;          // TERM
+    std::string colorterm;     // COLORTERM, which SSH does not pass on
+    bool inScreen = false;     // STY: inside GNU screen
+    bool inTmux = false;       // TMUX: inside tmux
+    std::string localeCType;   // LC_ALL, else LC_CTYPE, else LANG
+    bool asciiWanted = false;  // GLOWMARQUINT_ASCII set, and not to 0
 };
 
 TerminalEnvironment environmentOfThisProcess();
@@ -46,9 +46,13 @@ struct TerminalAnswers {
 std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& environment,
                                                const TerminfoTraits& terminfo);
 
+// 24-bit colour where the terminal shows it, else as many colours as its
+// terminfo entry says it has: 256, 16 or 8.
 ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
                               const TerminalAnswers& answers);
 
+// The code page's characters where the locale is UTF-8 and the terminal
+// draws them one column wide; ASCII stand-ins where the user asks for them.
 GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment, const TerminalAnswers& answers);
 
 }  // namespace glow

@@ -18,6 +18,11 @@ constexpr double kSameHueDegrees = 30.0;
 // ...and is taken when it is at most this much farther (CIEDE2000) than the
 // nearest colour of any hue, which is often a grey.
 constexpr double kHueKeepingAllowance = 4.0;
+// Among 16 or 8 colours, which lie far apart, a hue is worth more.
+constexpr double kAnsiHueKeepingAllowance = 8.0;
+// Every colour lighter than this shows on the VGA's black: shown in black, a
+// glyph drawn in it would vanish.
+constexpr double kVisibleLightness = 15.0;
 
 constexpr double toThe7th(double x) {
     const double cube = x * x * x;
@@ -51,24 +56,61 @@ double hueDistance(double first, double second) {
     return difference > 180.0 ? 360.0 - difference : difference;
 }
 
-struct XtermPalette {
+// Colours to choose from, with what the choice compares.
+struct Candidates {
+    int first = 0;  // the colours first..first + count - 1
+    int count = 0;
     std::array<Lab, kColours> lab{};
     std::array<double, kColours> chroma{};
     std::array<double, kColours> hue{};
 };
 
-const XtermPalette& xtermPalette() {
-    static const XtermPalette palette = [] {
-        XtermPalette built;
-        for (int number = kFirstFixedColour; number < kColours; ++number) {
-            const auto at = static_cast<std::size_t>(number);
-            built.lab[at] = labOf(xtermColour(number));
-            built.chroma[at] = chromaOf(built.lab[at]);
-            built.hue[at] = hueOf(built.lab[at].a, built.lab[at].b);
+Candidates candidatesOf(int first, int count, Rgb8 (*colourOf)(int)) {
+    Candidates built;
+    built.first = first;
+    built.count = count;
+    for (int number = first; number < first + count; ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        built.lab[at] = labOf(colourOf(number));
+        built.chroma[at] = chromaOf(built.lab[at]);
+        built.hue[at] = hueOf(built.lab[at].a, built.lab[at].b);
+    }
+    return built;
+}
+
+// The candidate that shows `colour` best: the nearest, or the nearest of the
+// same hue where that is at most `allowance` farther; never black for a
+// visible colour, never a tint for a grey.
+std::uint8_t nearestOf(const Candidates& candidates, Rgb8 colour, double allowance) {
+    const Lab wanted = labOf(colour);
+    const double wantedChroma = chromaOf(wanted);
+    const double wantedHue = hueOf(wanted.a, wanted.b);
+    const bool tinted = wantedChroma >= kTintedChroma;
+    int nearest = candidates.first;
+    double nearestDifference = INFINITY;
+    int nearestOfHue = -1;
+    double nearestOfHueDifference = INFINITY;
+    for (int number = candidates.first; number < candidates.first + candidates.count; ++number) {
+        const auto at = static_cast<std::size_t>(number);
+        const bool black = candidates.lab[at].lightness < 1.0;
+        if (black && wanted.lightness > kVisibleLightness) continue;
+        // A grey stays a grey.
+        if (!tinted && candidates.chroma[at] >= kTintedChroma) continue;
+        const double difference = ciede2000(wanted, candidates.lab[at]);
+        if (difference < nearestDifference) {
+            nearest = number;
+            nearestDifference = difference;
         }
-        return built;
-    }();
-    return palette;
+        const bool sameHue = candidates.chroma[at] >= kTintedChroma &&
+                             hueDistance(candidates.hue[at], wantedHue) <= kSameHueDegrees;
+        if (tinted && sameHue && difference < nearestOfHueDifference) {
+            nearestOfHue = number;
+            nearestOfHueDifference = difference;
+        }
+    }
+    if (nearestOfHue >= 0 && nearestOfHueDifference <= nearestDifference + allowance)
+        return static_cast<std::uint8_t>(nearestOfHue);
+    return static_cast<std::uint8_t>(nearest);
 }
 
 // Sixteen colours a row.
@@ -93,10 +135,53 @@ constexpr std::array<std::uint8_t, kColours> kOfDefaultPalette = {
 };
 // clang-format on
 
+// clang-format off
+constexpr std::array<std::uint8_t, kColours> kSixteenOfDefaultPalette = {
+    0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15,
+    0, 0, 0, 8, 8, 8, 8, 8, 8, 7, 7, 7, 7, 7, 15, 15,
+    4, 4, 12, 5, 13, 13, 9, 9, 9, 9, 3, 11, 11, 11, 10, 10,
+    10, 10, 10, 10, 14, 6, 12, 12, 12, 12, 13, 13, 13, 13, 13, 9,
+    9, 9, 3, 11, 11, 11, 10, 10, 10, 10, 10, 14, 14, 14, 7, 12,
+    12, 13, 13, 13, 13, 13, 13, 9, 9, 9, 15, 11, 11, 11, 10, 10,
+    10, 10, 10, 14, 14, 14, 15, 7, 4, 4, 4, 4, 5, 5, 5, 1,
+    1, 1, 3, 3, 2, 2, 2, 2, 2, 2, 2, 6, 6, 8, 4, 4,
+    4, 4, 4, 5, 5, 5, 5, 8, 1, 1, 3, 3, 8, 2, 2, 2,
+    2, 2, 2, 6, 6, 8, 8, 4, 12, 5, 5, 5, 5, 5, 5, 8,
+    1, 8, 8, 8, 8, 8, 2, 2, 2, 2, 8, 6, 6, 8, 8, 8,
+    4, 4, 4, 4, 4, 5, 5, 1, 1, 1, 1, 3, 8, 8, 8, 8,
+    8, 8, 8, 8, 8, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 8,
+    1, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 4, 4, 4,
+    4, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+    8, 8, 8, 8, 8, 8, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0
+};
+constexpr std::array<std::uint8_t, kColours> kEightOfDefaultPalette = {
+    0, 4, 2, 6, 1, 5, 3, 7, 7, 5, 2, 6, 1, 5, 2, 7,
+    0, 0, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+    4, 4, 5, 5, 5, 5, 5, 1, 1, 3, 3, 3, 2, 2, 2, 2,
+    2, 2, 2, 2, 6, 6, 4, 4, 4, 5, 5, 5, 5, 5, 5, 7,
+    7, 3, 3, 7, 2, 2, 2, 2, 2, 2, 2, 6, 6, 6, 7, 7,
+    7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 2, 2, 2, 2,
+    2, 2, 2, 6, 6, 7, 7, 7, 4, 4, 4, 4, 5, 5, 5, 1,
+    1, 1, 3, 3, 2, 2, 2, 2, 2, 2, 2, 6, 6, 4, 4, 4,
+    4, 4, 4, 5, 5, 5, 5, 1, 1, 1, 3, 3, 2, 2, 2, 2,
+    2, 2, 2, 6, 6, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5,
+    1, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 6, 6, 5, 4, 4,
+    4, 4, 4, 4, 4, 5, 5, 1, 1, 1, 1, 3, 3, 2, 2, 2,
+    2, 2, 2, 6, 6, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 1,
+    1, 1, 1, 3, 3, 2, 2, 2, 2, 2, 2, 6, 5, 4, 4, 4,
+    4, 4, 4, 4, 4, 4, 5, 1, 1, 1, 1, 3, 3, 2, 2, 2,
+    2, 2, 2, 6, 5, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0
+};
+// clang-format on
+
 }  // namespace
 
 std::uint8_t xtermColourOfDefaultPalette(std::uint8_t colourNumber) {
     return kOfDefaultPalette[colourNumber];
+}
+
+std::uint8_t ansiColourOfDefaultPalette(std::uint8_t colourNumber, int count) {
+    return count >= 16 ? kSixteenOfDefaultPalette[colourNumber] : kEightOfDefaultPalette[colourNumber];
 }
 
 Lab labOf(Rgb8 colour) {
@@ -177,32 +262,37 @@ Rgb8 xtermColour(int number) {
 }
 
 std::uint8_t nearestXtermColour(Rgb8 colour) {
-    const XtermPalette& palette = xtermPalette();
-    const Lab wanted = labOf(colour);
-    const double wantedChroma = chromaOf(wanted);
-    const double wantedHue = hueOf(wanted.a, wanted.b);
-    const bool tinted = wantedChroma >= kTintedChroma;
-    int nearest = kFirstFixedColour;
-    double nearestDifference = INFINITY;
-    int nearestOfHue = -1;
-    double nearestOfHueDifference = INFINITY;
-    for (int number = kFirstFixedColour; number < kColours; ++number) {
-        const auto at = static_cast<std::size_t>(number);
-        const double difference = ciede2000(wanted, palette.lab[at]);
-        if (difference < nearestDifference) {
-            nearest = number;
-            nearestDifference = difference;
-        }
-        const bool sameHue =
-            palette.chroma[at] >= kTintedChroma && hueDistance(palette.hue[at], wantedHue) <= kSameHueDegrees;
-        if (tinted && sameHue && difference < nearestOfHueDifference) {
-            nearestOfHue = number;
-            nearestOfHueDifference = difference;
-        }
-    }
-    if (nearestOfHue >= 0 && nearestOfHueDifference <= nearestDifference + kHueKeepingAllowance)
-        return static_cast<std::uint8_t>(nearestOfHue);
-    return static_cast<std::uint8_t>(nearest);
+    static const Candidates candidates =
+        candidatesOf(kFirstFixedColour, kColours - kFirstFixedColour, xtermColour);
+    return nearestOf(candidates, colour, kHueKeepingAllowance);
+}
+
+Rgb8 ansiColour(int number) {
+    // The VGA's text colours, in the order of the terminal's colour numbers
+    // (red is the VGA's 4, blue its 1...), with its brown for yellow.
+    static constexpr std::array<Rgb8, 16> kColours = {{{0, 0, 0},
+                                                       {170, 0, 0},
+                                                       {0, 170, 0},
+                                                       {170, 85, 0},
+                                                       {0, 0, 170},
+                                                       {170, 0, 170},
+                                                       {0, 170, 170},
+                                                       {170, 170, 170},
+                                                       {85, 85, 85},
+                                                       {255, 85, 85},
+                                                       {85, 255, 85},
+                                                       {255, 255, 85},
+                                                       {85, 85, 255},
+                                                       {255, 85, 255},
+                                                       {85, 255, 255},
+                                                       {255, 255, 255}}};
+    return kColours[static_cast<std::size_t>(number)];
+}
+
+std::uint8_t nearestAnsiColour(Rgb8 colour, int count) {
+    static const Candidates sixteen = candidatesOf(0, 16, ansiColour);
+    static const Candidates eight = candidatesOf(0, 8, ansiColour);
+    return nearestOf(count >= 16 ? sixteen : eight, colour, kAnsiHueKeepingAllowance);
 }
 
 }  // namespace glow
