@@ -1,6 +1,7 @@
 #include "platform/input_queue.h"
 
-#include <ranges>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace glow {
@@ -22,10 +23,12 @@ void InputQueue::pushKey(KeyText key) {
 
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
 
+// Without ranges' views: the browser build's C++ library lacks them.
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
-    for (const KeyText& key : keys | std::views::reverse) {
-        if (!key.empty()) entries_.emplace_front(key);
-    }
+    std::vector<KeyText> typed;
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(typed),
+                 [](const KeyText& key) { return !key.empty(); });
+    entries_.insert(entries_.begin(), typed.begin(), typed.end());
 }
 
 KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform) {
