@@ -53,7 +53,8 @@ public:
     // The program's board for the host's keeping and saving, and a board to
     // open, given before the run starts; `handling.view` stays valid until
     // restoreTextMode has returned. A host that keeps no boards ignores it.
-    virtual void handleBoard(BoardHandling /*handling*/) {}
+    // By value: the hosts that keep boards take it over.
+    virtual void handleBoard(BoardHandling /*handling*/) {}  // NOLINT(performance-unnecessary-value-param)
 };
 
 }  // namespace glow
