@@ -74,7 +74,8 @@ var glowArt = (function () {
     var store = storage();
     if (!store) return 1;
     try {
-      store.setItem(kPrefix + runName + '-' + entry, JSON.stringify({ keptAt: Date.now(), board: base64OfBytes(bytes) }));
+      var value = JSON.stringify({ keptAt: Date.now(), board: base64OfBytes(bytes) });
+      store.setItem(kPrefix + runName + '-' + entry, value);
     } catch (error) {
       return 2;
     }
