@@ -21,16 +21,21 @@ const c = document.getElementById('screen').getContext('2d');
 c.fillStyle = '#35a'; c.fillRect(100, 100, 1000, 700);
 </script></body></html>'''
 
+# What the editor's blink costs at the least: the same canvas with one 8 x 8
+# block toggled at every half second.
+BLINKING_BLOCK = STILL_CANVAS.replace('</script>', '''
+let lit = false;
+(function blink() {
+  lit = !lit;
+  c.fillStyle = lit ? '#fff' : '#35a';
+  c.fillRect(600, 400, 8, 8);
+  setTimeout(blink, 500 - Date.now() % 500 + 1);
+})();
+</script>''')
 
-# Hides the Gamepad API from the page: Chromium then has no reason to poll
-# for game pads, which it does in its browser process for any page that
-# listens for them.
-WITHOUT_PADS = '''
-const listen = EventTarget.prototype.addEventListener;
-EventTarget.prototype.addEventListener = function (type, ...rest) {
-  if (!String(type).startsWith('gamepad')) return listen.call(this, type, ...rest);
-};
-Object.defineProperty(Navigator.prototype, 'getGamepads', { value: undefined });'''
+# The visitor has turned game pads on: the page listens for them, and
+# Chromium polls the system's pads for it.
+PADS_ON = "localStorage.setItem('glowmarquint.gamePads', 'on');"
 
 
 def row(name, value, unit):
@@ -55,12 +60,14 @@ def main():
         return 0
     row('page size', (os.path.getsize(sys.argv[1]) + 1023) // 1024, 'KiB')
 
-    with tempfile.NamedTemporaryFile('w', suffix='.html') as still:
-        still.write(STILL_CANVAS)
-        still.flush()
-        with Page('file://' + still.name, 1280, 960) as page:
-            time.sleep(2)
-            still_cpu = idle_cpu_percent(page, SECONDS)
+    references = {}
+    for name, text in (('still', STILL_CANVAS), ('blinking', BLINKING_BLOCK)):
+        with tempfile.NamedTemporaryFile('w', suffix='.html') as reference:
+            reference.write(text)
+            reference.flush()
+            with Page('file://' + reference.name, 1280, 960) as page:
+                time.sleep(2)
+                references[name] = idle_cpu_percent(page, SECONDS)
 
     with Page(url, 1280, 960) as page:
         loads = [first_picture(page)]
@@ -78,15 +85,17 @@ def main():
             page.wait_for(lambda: page.js('return glowPage.measurements.keyToPictureMs.length') > count, 10, 0.002)
         latencies = sorted(page.js('return glowPage.measurements.keyToPictureMs'))
 
-    with Page(url, 1280, 960, before_load=WITHOUT_PADS) as page:
+    with Page(url, 1280, 960, before_load=PADS_ON) as page:
         page.press(key_of('Enter'))
         time.sleep(2)
-        no_pads_cpu = idle_cpu_percent(page, SECONDS)
+        pads_cpu = idle_cpu_percent(page, SECONDS)
 
     row(f'idle CPU of the browser, editor blinking ({SECONDS:g} s)', f'{editor_cpu:.2f}', '% of a core')
-    row(f'idle CPU of the browser, editor blinking, game pads unseen ({SECONDS:g} s)', f'{no_pads_cpu:.2f}',
+    row(f'idle CPU of the browser, a canvas blinking one block ({SECONDS:g} s)', f'{references["blinking"]:.2f}',
         '% of a core')
-    row(f'idle CPU of the browser, a still canvas ({SECONDS:g} s)', f'{still_cpu:.2f}', '% of a core')
+    row(f'idle CPU of the browser, a still canvas ({SECONDS:g} s)', f'{references["still"]:.2f}', '% of a core')
+    row(f'idle CPU of the browser, editor blinking, game pads on ({SECONDS:g} s)', f'{pads_cpu:.2f}',
+        '% of a core')
     row('load to first picture (median of 5)', f'{statistics.median(loads):.0f}', 'ms')
     row(f'key to canvas change, median of {len(latencies)}', f'{statistics.median(latencies):.2f}', 'ms')
     row(f'key to canvas change, 95th percentile', f'{latencies[int(len(latencies) * 0.95) - 1]:.2f}', 'ms')

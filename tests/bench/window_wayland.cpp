@@ -1,6 +1,6 @@
 // The editor on Wayland: weston's X11 backend on the desktop's Xvfb server,
-// drawing with pixman; the editor with SDL_VIDEODRIVER=wayland draws with
-// Mesa on the CPU there. Seen only through weston's output window.
+// drawing with pixman; the editor with SDL_VIDEODRIVER=wayland draws its
+// frame into shared memory there. Seen only through weston's output window.
 
 #include <X11/keysym.h>
 

@@ -67,10 +67,10 @@ NAMED_KEYS = {
     'Left': _named('ArrowLeft', 37),
     'Right': _named('ArrowRight', 39),
     'Tab': Key('Tab', 'Tab', 9),
+    'Space': Key(' ', 'Space', 32, ' '),
     'F1': _named('F1', 112),
     'Ctrl+S': _letter('s', CTRL),
     'Ctrl+O': _letter('o', CTRL),
-    'Space': Key(' ', 'Space', 32, ' '),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),
 }
 
@@ -103,7 +103,8 @@ def key_of(token, layout=None):
 class Page:
     """One headless Chromium with the page open."""
 
-    def __init__(self, url, width=1280, height=960, device_scale=1.0, touch=False, before_load=None):
+    def __init__(self, url, width=1280, height=960, device_scale=1.0, touch=False, before_load=None,
+                 browser_arguments=()):
         reason = why_chromium_cannot_run()
         if reason:
             raise CannotRun(reason)
@@ -124,7 +125,7 @@ class Page:
         options.binary_location = CHROMIUM
         for argument in ('--headless=new', f'--user-data-dir={self.profile}', '--disable-dev-shm-usage',
                          '--no-first-run', '--disable-background-networking', '--disable-extensions',
-                         '--mute-audio', f'--window-size={width},{height}'):
+                         '--mute-audio', f'--window-size={width},{height}', *browser_arguments):
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument('--no-sandbox')  # Chromium's sandbox refuses to run as root
@@ -175,6 +176,19 @@ class Page:
         self.cdp('Input.dispatchKeyEvent', type='keyUp', key=key.key, code=key.code,
                  windowsVirtualKeyCode=key.virtual_key, modifiers=key.modifiers)
 
+    def hold(self, key, repeats):
+        """A key held down while the system repeats it `repeats` times."""
+        down = {'type': 'keyDown' if key.text else 'rawKeyDown', 'key': key.key, 'code': key.code,
+                'windowsVirtualKeyCode': key.virtual_key, 'modifiers': key.modifiers}
+        if key.text:
+            down['text'] = key.text
+        self.cdp('Input.dispatchKeyEvent', **down)
+        for _ in range(repeats):
+            time.sleep(0.03)
+            self.cdp('Input.dispatchKeyEvent', autoRepeat=True, **down)
+        self.cdp('Input.dispatchKeyEvent', type='keyUp', key=key.key, code=key.code,
+                 windowsVirtualKeyCode=key.virtual_key, modifiers=key.modifiers)
+
     def type_tokens(self, tokens, layout=None):
         for token in tokens:
             self.press(key_of(token, layout))
@@ -203,6 +217,32 @@ class Page:
     def notice(self):
         """The notice's text while it shows, else None."""
         return self.js("const n = document.getElementById('notice'); return n.hidden ? null : n.textContent")
+
+    def screenshot_differences(self):
+        """How many of the canvas's pixels a screenshot of the page shows
+        otherwise than the canvas holds them, where the canvas's box lies."""
+        shot = self.cdp('Page.captureScreenshot', format='png')['data']
+        return self.driver.execute_async_script('''
+            const [shot, done] = arguments;
+            const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
+            const image = new Image();
+            image.onload = () => {
+              const copy = document.createElement('canvas');
+              copy.width = image.width;
+              copy.height = image.height;
+              const context = copy.getContext('2d');
+              context.drawImage(image, 0, 0);
+              const left = Math.round(box.left * devicePixelRatio), top = Math.round(box.top * devicePixelRatio);
+              const shown = context.getImageData(left, top, canvas.width, canvas.height).data;
+              const held = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+              let differing = 0;
+              for (let i = 0; i < held.length; i += 4) {
+                if (held[i] !== shown[i] || held[i + 1] !== shown[i + 1] || held[i + 2] !== shown[i + 2]) differing++;
+              }
+              done(differing);
+            };
+            image.onerror = () => done(-1);
+            image.src = 'data:image/png;base64,' + shot;''', shot)
 
     def canvas_colours(self):
         """The canvas's colour at the centre of every emulated pixel: 320 x 200

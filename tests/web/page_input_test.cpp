@@ -115,7 +115,6 @@ TEST(KeyboardEvents, TheKeypadTypesOrMovesAsTheBrowserSays) {
         {"5 without NumLock", press("Clear", "Numpad5"), {ext(0x4c)}},
         {"Ctrl+8 with NumLock", press("8", "Numpad8", "C"), {ext(0x8d)}},
         {"+", press("+", "NumpadAdd"), {chr('+')}},
-        {"Ctrl+ +", press("+", "NumpadAdd", "C"), {ext(0x90)}},
         {"Enter", press("Enter", "NumpadEnter"), {chr(13)}},
     });
 }
@@ -129,6 +128,13 @@ TEST(KeyboardEvents, CtrlAndAltWithTypingKeysGoByTheKeysPlace) {
         {"Ctrl+[ and the German u umlaut there", press("\xc3\xbc", "BracketLeft", "C"), {chr(27)}},
         {"Ctrl+Space", press(" ", "Space", "C"), {chr(' ')}},
         {"Ctrl+= gives nothing on the PC: the browser's zoom", press("=", "Equal", "C"), {}, false},
+        {"Ctrl+- is the browser's zoom too", press("-", "Minus", "C"), {}, false},
+        {"Ctrl+- on a German layout", press("-", "Slash", "C"), {}, false},
+        {"Ctrl+Shift+= (Ctrl++)", press("+", "Equal", "CS"), {}, false},
+        {"Ctrl+0", press("0", "Digit0", "C"), {}, false},
+        {"Ctrl with the keypad's +", press("+", "NumpadAdd", "C"), {}, false},
+        {"Ctrl with the keypad's -", press("-", "NumpadSubtract", "C"), {}, false},
+        {"Ctrl+Alt+- is no zoom", press("-", "Minus", "CA"), {ext(0x82)}},
         {"Alt+x", press("x", "KeyX", "A"), {ext(0x2d)}},
         {"Alt+1", press("1", "Digit1", "A"), {ext(scan::kAlt1)}},
         {"Option+a on a Mac types a ring", press("\xc3\xa5", "KeyA", "A"), {ext(0x1e)}},

@@ -6,20 +6,21 @@ picture equals the replay tool's snapshot, and the run ends with the
 farewell key.
 
 Usage: page_test.py --page build-web/glowmarquint.html --replay build/glowmarquint-replay
-                    [--output DIR] [unittest arguments...]
+                    --icon-tool build/tools/glow_icon_png [--output DIR] [unittest arguments...]
        page_test.py --list
 Exits 77 (skipped) where Chromium cannot run.
 """
 
 import argparse
 import base64
-import functools
 import http.server
 import os
+import re
+import shutil
+import subprocess
 import sys
 import tempfile
 import threading
-import re
 import time
 import unittest
 
@@ -27,7 +28,7 @@ import png
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_driver  # noqa: E402
-from page_driver import GERMAN_CHARACTERS, SCREEN_WIDTH, Page  # noqa: E402
+from page_driver import GERMAN_CHARACTERS, SCREEN_WIDTH, Page, key_of  # noqa: E402
 
 SKIPPED = 77
 ARGUMENTS = None
@@ -107,6 +108,51 @@ def expected_screens(name):
     return _screens[name]
 
 
+# Screens the page must lay out for: (width, height, device pixel ratio,
+# touch). Windows and full screens of desktops, then phones and tablets,
+# upright and on their side.
+DESKTOP_SCREENS = [(1024, 768, 1.0, False), (1280, 720, 1.0, False), (1440, 900, 1.0, False),
+                   (1920, 1080, 1.0, False), (1920, 1200, 1.0, False), (1600, 1200, 1.0, False),
+                   (1280, 1024, 1.0, False), (1366, 768, 1.5, False), (1280, 800, 1.25, False),
+                   (640, 480, 1.0, False), (390, 844, 3.0, False), (300, 200, 1.0, False)]
+TOUCH_SCREENS = [(w, h, scale, True) for w, h, scale in (
+    (320, 568, 2.0), (568, 320, 2.0), (360, 640, 3.0), (640, 360, 3.0), (390, 844, 3.0), (844, 390, 3.0),
+    (412, 915, 2.625), (915, 412, 2.625), (360, 480, 2.0), (480, 360, 2.0), (1024, 768, 2.0), (768, 1024, 2.0),
+    (300, 200, 2.0))]
+SHARPNESS_SCREENS = [(390, 844, 3.0, True), (1366, 768, 1.5, False), (1920, 1080, 1.0, False),
+                     (412, 915, 2.625, True), (1280, 800, 1.25, False)]
+
+# The boxes of the canvas and of every control shown ([left, top, right,
+# bottom] in CSS px), once the page has laid itself out for the viewport.
+LAYOUT_SCRIPT = '''
+const [width, height, scale, touch] = arguments;
+if (innerWidth !== width || innerHeight !== height || devicePixelRatio !== scale) return null;
+if (document.body.classList.contains('touch') !== touch) return null;
+const canvas = document.getElementById('screen'), layout = glowPage.layout();
+if (!layout || layout.ratio !== scale || layout.viewport[0] !== width || layout.viewport[1] !== height ||
+    canvas.width !== layout.picture.width) return null;
+const box = element => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const shown = element => element.checkVisibility({ visibilityProperty: true }) &&
+                         element.getBoundingClientRect().width > 0;
+const controls = [];
+for (const element of document.querySelectorAll('#tools button, #messages, .pad button')) {
+  if (!shown(element)) continue;
+  const name = element.id || 'pad ' + element.getAttribute('aria-label');
+  controls.push([name, box(element)]);
+}
+return { canvas: box(canvas), bitmap: [canvas.width, canvas.height], controls };
+'''
+
+
+def inside(box, outer):
+    return all(box[i] >= outer[i] - 0.01 for i in (0, 1)) and all(box[i] <= outer[i] + 0.01 for i in (2, 3))
+
+
+def overlap(first, second):
+    return (min(first[2], second[2]) - max(first[0], second[0]) > 0.01 and
+            min(first[3], second[3]) - max(first[1], second[1]) > 0.01)
+
+
 def differences(actual, expected):
     return [i for i, (a, e) in enumerate(zip(actual, expected)) if a != e]
 
@@ -165,19 +211,147 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'title')
         self.assertTrue(page.js("return document.getElementById('ended').hidden"))
 
+    def serve(self, folder, headers=()):
+        """A static web server of `folder` for this test: its address and
+        the list of the paths asked for."""
+        asked = []
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *arguments, **options):
+                super().__init__(*arguments, directory=folder, **options)
+
+            def end_headers(self):
+                for name, value in headers:
+                    self.send_header(name, value)
+                super().end_headers()
+
+            def log_message(self, *arguments):
+                asked.append(self.path)
+
+        server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f'http://127.0.0.1:{server.server_address[1]}', asked
+
     def test_a_static_web_server_serves_it_as_it_is(self):
-        folder = os.path.dirname(os.path.abspath(ARGUMENTS.page))
-        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-        handler.log_message = lambda *arguments: None
-        with http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler) as server:
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-            self.addCleanup(server.shutdown)
-            url = f'http://127.0.0.1:{server.server_address[1]}/{os.path.basename(ARGUMENTS.page)}'
-            page = Page(url)
+        address, asked = self.serve(os.path.dirname(os.path.abspath(ARGUMENTS.page)))
+        path = '/' + os.path.basename(ARGUMENTS.page)
+        page = Page(address + path)
+        self.addCleanup(page.close)
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter'] + EDIT)
+        self.assertShows(page, 'edit')
+        self.assertEqual(asked, [path], 'the page asked its server for more than itself')
+
+    def test_its_icon_is_the_programs(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        icon = page.driver.execute_async_script('''
+            const done = arguments[0], link = document.querySelector('link[rel=icon]');
+            if (!link) return done(null);
+            const image = new Image();
+            image.onload = () => {
+              const canvas = document.createElement('canvas');
+              canvas.width = canvas.height = 16;
+              const context = canvas.getContext('2d');
+              context.drawImage(image, 0, 0);
+              done(Array.from(context.getImageData(0, 0, 16, 16).data));
+            };
+            image.onerror = () => done('unreadable');
+            image.src = link.href;''')
+        self.assertIsInstance(icon, list, 'the page has no icon of its own')
+        with tempfile.TemporaryDirectory(prefix='glow-web-icon-') as folder:
+            expected = os.path.join(folder, 'icon.png')
+            subprocess.run([ARGUMENTS.icon_tool, '16', expected], check=True, timeout=60)
+            import png
+            width, height, rows, _ = png.Reader(filename=expected).asRGBA8()
+            expected_pixels = [value for row in rows for value in row]
+        self.assertEqual(icon, expected_pixels, "the page's icon is not the program's")
+
+    def test_the_page_says_why_it_cannot_run(self):
+        address, _ = self.serve(os.path.dirname(os.path.abspath(ARGUMENTS.page)),
+                                [('Content-Security-Policy', "script-src 'unsafe-inline'")])
+        page_url = 'file://' + os.path.abspath(ARGUMENTS.page)
+        for what, url, arguments in (
+                ('no WebAssembly', page_url, ['--js-flags=--jitless']),
+                ('a policy without WebAssembly', address + '/' + os.path.basename(ARGUMENTS.page), [])):
+            with self.subTest(what):
+                page = Page(url, browser_arguments=arguments)
+                self.addCleanup(page.close)
+                said = page.wait_for(lambda: page.js('''
+                    const box = document.getElementById('cannot-run');
+                    return !box.hidden && box.innerText;'''), 30)
+                self.assertTrue(said, 'the page does not say that it cannot run')
+                self.assertIn('WebAssembly', said)
+                self.assertFalse(page.js('''
+                    return [...document.querySelectorAll('#tools button, .pad button, #starting')]
+                        .some(element => element.checkVisibility());'''), 'buttons that do nothing are shown')
+
+    def test_a_sign_shows_until_the_first_picture(self):
+        seen = '''document.addEventListener('DOMContentLoaded', () => {
+                     const sign = document.getElementById('starting');
+                     window.signShown = !sign.hidden && getComputedStyle(sign).display !== 'none';
+                   });'''
+        page = self.open(before_load=seen)
+        self.assertShows(page, 'title')
+        self.assertTrue(page.js('return signShown'), 'no sign while the page starts')
+        self.assertTrue(page.js("return document.getElementById('starting').hidden"),
+                        'the sign stays after the first picture')
+
+    def test_in_another_sites_frame_it_takes_keys_once_clicked(self):
+        with tempfile.TemporaryDirectory(prefix='glow-web-frame-') as folder:
+            shutil.copy(ARGUMENTS.page, os.path.join(folder, 'glowmarquint.html'))
+            with open(os.path.join(folder, 'site.html'), 'w') as out:
+                out.write('<!doctype html><input id="field" autofocus>'
+                          '<iframe src="glowmarquint.html" width="640" height="480"></iframe>')
+            address, _ = self.serve(folder)
+            page = Page(address + '/site.html')
             self.addCleanup(page.close)
+            frame = page.driver.find_element('css selector', 'iframe')
+            page.driver.switch_to.frame(frame)
             self.assertShows(page, 'title')
+            page.driver.switch_to.default_content()
+            page.type_tokens(['Enter', 'R'])
+            self.assertEqual(page.js("return document.getElementById('field').value"), 'R',
+                             'the page in the frame took the keys meant for the site')
+            page.driver.switch_to.frame(frame)
+            self.assertShows(page, 'title')
+            self.assertFalse(page.js("return document.getElementById('focus-hint').hidden"),
+                             'no hint that a click gives the page the keyboard')
+            page.driver.switch_to.default_content()
+            page.click('iframe')
             page.type_tokens(['Enter'] + EDIT)
+            page.driver.switch_to.frame(frame)
             self.assertShows(page, 'edit')
+
+    def test_a_key_held_on_the_farewell_screen_does_not_start_again(self):
+        page = self.open()
+        for token in ('Enter', 'Space'):
+            with self.subTest(token):
+                self.assertShows(page, 'title')
+                page.type_tokens(['Enter', 'Esc'])
+                self.assertShows(page, 'farewell')
+                page.js('window.stillThisRun = true')
+                page.hold(key_of(token), repeats=8)
+                self.assertEnded(page)
+                page.wait_for(lambda: False, 0.5)
+                self.assertTrue(page.js('return window.stillThisRun === true'), 'the held key started again')
+                self.assertEnded(page)
+                page.click('#start-again')
+
+    def test_screen_readers_hear_what_happens(self):
+        page = self.open(touch=True)
+        self.assertShows(page, 'title')
+        nodes = page.cdp('Accessibility.getFullAXTree')['nodes']
+        buttons = [node for node in nodes if node.get('role', {}).get('value') == 'button' and not node.get('ignored')]
+        self.assertGreaterEqual(len(buttons), 16)
+        for node in buttons:
+            self.assertTrue(node.get('name', {}).get('value', '').strip(), f'a button without a name: {node}')
+        self.assertEqual(page.js("return document.getElementById('notice').getAttribute('aria-live')"), 'polite')
+        page.type_tokens(['Enter', 'Esc', 'Enter'])
+        self.assertEnded(page)
+        self.assertEqual(page.js("return document.getElementById('ended-text').getAttribute('role')"), 'alert')
 
     def test_german_layout_types_the_same_board(self):
         # + and - have keys of their own there, without Shift; ü ends the title's wait.
@@ -303,26 +477,101 @@ class PageTest(unittest.TestCase):
         # The damaged entry is older than the board kept since: that one is offered.
         self.assertNotice(page, r'^Ctrl\+O brings back the board of [^.]*$')
 
-    def test_canvas_fills_the_page_at_4_to_3(self):
+    def test_canvas_fills_its_area_at_4_to_3(self):
         page = self.open()
         for width, height, scale in ((1280, 900, 1.0), (800, 900, 2.0), (1000, 640, 1.5)):
             with self.subTest(width=width, height=height, device_scale=scale):
                 page.set_viewport(width, height, scale)
                 box = page.wait_for(lambda: page.js('''
                     const c = document.getElementById('screen'), r = c.getBoundingClientRect();
-                    if (Math.abs(r.width * devicePixelRatio - c.width) > 0.01) return null;
-                    return [c.width, c.height, r.left, r.top, r.width, r.height, innerWidth, innerHeight];'''))
+                    const a = document.getElementById('picture-area').getBoundingClientRect();
+                    if (Math.abs(r.width * devicePixelRatio - c.width) > 0.01 || innerWidth !== arguments[0]) return null;
+                    return [c.width, c.height, r.left - a.left, r.top - a.top, r.width, r.height, a.width, a.height];''',
+                                                     width))
                 self.assertIsNotNone(box, 'the canvas did not follow the new size')
-                pixels_wide, pixels_high, left, top, box_width, box_height, page_width, page_height = box
+                pixels_wide, pixels_high, left, top, box_width, box_height, area_width, area_height = box
                 self.assertEqual(pixels_wide * 3, pixels_high * 4)
                 self.assertAlmostEqual(box_height * scale, pixels_high, delta=0.01)
-                # As large as the page allows: within one 4 x 3 step of the limiting side.
-                self.assertLess(min(page_width - box_width, (page_height - box_height) * 4 / 3), 4 / scale + 0.01)
-                self.assertAlmostEqual(left, (page_width - box_width) / 2, delta=1)
-                self.assertAlmostEqual(top, (page_height - box_height) / 2, delta=1)
+                # As large as its area allows: within one 4 x 3 step of the limiting side.
+                self.assertLess(min(area_width - box_width, (area_height - box_height) * 4 / 3), 4 / scale + 0.01)
+                self.assertAlmostEqual(left, (area_width - box_width) / 2, delta=1)
+                self.assertAlmostEqual(top, (area_height - box_height) / 2, delta=1)
                 self.assertShows(page, 'title')
         self.assertTrue(page.js("return getComputedStyle(document.getElementById('pad-left')).display === 'none'"),
                         'the on-screen pad is for touch screens only')
+
+    def layout(self, page, width, height, scale, touch):
+        """Sets the viewport and returns where the parts of the page went, in
+        CSS px: the canvas, its bitmap's size, and every control shown."""
+        page.set_viewport(width, height, scale, touch)
+        found = page.wait_for(lambda: page.js(LAYOUT_SCRIPT, width, height, scale, touch), 10)
+        self.assertTrue(found, f'the page did not lay itself out for {width} x {height}')
+        return found
+
+    def assertNothingCovers(self, found, width, height):
+        canvas = found['canvas']
+        self.assertTrue(inside(canvas, [0, 0, width, height]), f'the picture {canvas} is outside the viewport')
+        controls = found['controls']
+        for i, (name, box) in enumerate(controls):
+            self.assertTrue(inside(box, [0, 0, width, height]), f'{name} {box} is outside the viewport')
+            self.assertFalse(overlap(box, canvas), f'{name} {box} lies over the picture {canvas}')
+            for other, other_box in controls[i + 1:]:
+                self.assertFalse(overlap(box, other_box), f'{name} {box} and {other} {other_box} overlap')
+
+    def test_nothing_covers_the_picture_on_any_screen(self):
+        page = self.open()
+        for width, height, scale, touch in DESKTOP_SCREENS + TOUCH_SCREENS:
+            with self.subTest(width=width, height=height, device_scale=scale, touch=touch):
+                found = self.layout(page, width, height, scale, touch)
+                self.assertNothingCovers(found, width, height)
+                # On whole device pixels, one canvas pixel a device pixel.
+                left, top, right, bottom = (edge * scale for edge in found['canvas'])
+                for edge in (left, top):
+                    self.assertAlmostEqual(edge, round(edge), delta=0.01, msg='the picture is between device pixels')
+                self.assertAlmostEqual(right - left, found['bitmap'][0], delta=0.01)
+                self.assertAlmostEqual(bottom - top, found['bitmap'][1], delta=0.01)
+                names = [name for name, _ in found['controls']]
+                if width * height >= 320 * 480:
+                    self.assertIn('save-button', names, 'the tools are hidden')
+                    self.assertIn('messages', names, 'the notices have no place')
+                if touch and width * height >= 320 * 480:
+                    pad = [box for name, box in found['controls'] if name.startswith('pad ')]
+                    self.assertEqual(len(pad), 13, 'not all of the pad is shown')
+                    for box in pad:
+                        self.assertGreaterEqual(box[2] - box[0], 44 - 0.01, f'a pad button of {box} is too small')
+                        self.assertGreaterEqual(box[3] - box[1], 44 - 0.01, f'a pad button of {box} is too small')
+                if found['bitmap'][0] >= 640:
+                    self.assertShows(page, 'title')
+
+    def test_a_notice_has_a_place_of_its_own(self):
+        page = self.open(width=390, height=844, device_scale=3.0, touch=True)
+        self.assertShows(page, 'title')
+        for width, height in ((390, 844), (320, 568), (844, 390), (1024, 768)):
+            with self.subTest(width=width, height=height):
+                page.set_viewport(width, height, 3.0, True)
+                page.type_tokens(['Ctrl+S'])
+                notice = page.wait_for(lambda: page.js(
+                    "const n = document.getElementById('notice'), r = n.getBoundingClientRect();"
+                    "return !n.hidden && n.textContent.startsWith('Saved') && [r.left, r.top, r.right, r.bottom];"))
+                self.assertTrue(notice, 'no notice after saving')
+                found = self.layout(page, width, height, 3.0, True)
+                self.assertNothingCovers(found, width, height)
+                room = dict(found['controls'])['messages']
+                self.assertTrue(inside(notice, room), f'the notice {notice} spills out of its place {room}')
+
+    def test_the_screen_shows_the_canvas_pixels_as_they_are(self):
+        # The screenshot where the canvas lies equals the canvas, pixel for
+        # pixel: no second scaling by the browser. The cursor's blink between
+        # the two reads may spoil one try.
+        page = self.open()
+        for width, height, scale, touch in SHARPNESS_SCREENS:
+            with self.subTest(width=width, height=height, device_scale=scale):
+                self.layout(page, width, height, scale, touch)
+                self.assertShows(page, 'title')
+                tries = [page.screenshot_differences() for _ in range(3)]
+                while min(tries) != 0 and len(tries) < 10:
+                    tries.append(page.screenshot_differences())
+                self.assertEqual(min(tries), 0, f'the screenshot differs from the canvas in {tries} pixels')
 
     def test_on_screen_pad_presses_the_legends_keys(self):
         page = self.open(width=390, height=844, device_scale=3.0, touch=True)
@@ -361,9 +610,27 @@ class PageTest(unittest.TestCase):
               await polled();
               release();
               await polled();
+            };
+            // The window's game pad listeners, counted.
+            window.padListeners = 0;
+            const listen = EventTarget.prototype.addEventListener, unlisten = EventTarget.prototype.removeEventListener;
+            EventTarget.prototype.addEventListener = function (type, ...rest) {
+              if (this === window && String(type).startsWith('gamepad')) padListeners++;
+              return listen.call(this, type, ...rest);
+            };
+            EventTarget.prototype.removeEventListener = function (type, ...rest) {
+              if (this === window && String(type).startsWith('gamepad')) padListeners--;
+              return unlisten.call(this, type, ...rest);
             };'''
         page = self.open(before_load=fake_pad)
         self.assertShows(page, 'title')
+        # A browser polls the pads for as long as a page listens: pads are off
+        # until the visitor turns them on, and then on in this browser.
+        self.assertEqual(page.js('return padListeners'), 0, 'the page listens for pads while they are off')
+        page.click('#pad-button')
+        self.assertEqual(page.js('return padListeners'), 2, 'the pad button did not start listening')
+        self.assertEqual(page.js("return document.getElementById('pad-button').getAttribute('aria-pressed')"),
+                         'true')
         page.js("fakePads.push(fakePad); const e = new Event('gamepadconnected'); e.gamepad = fakePad;"
                 "window.dispatchEvent(e);")
 
@@ -383,6 +650,18 @@ class PageTest(unittest.TestCase):
         page.wait_for(lambda: False, 0.4)
         self.assertLessEqual(page.js('return fakePad.polls') - polls, 1,
                              'the page polls pads while none is connected')
+        page.js("window.dispatchEvent(new Event('blur'))")
+        self.assertEqual(page.js('return padListeners'), 0, 'the page listens for pads without the keyboard')
+        page.js("window.dispatchEvent(new Event('focus'))")
+        self.assertEqual(page.js('return padListeners'), 2)
+
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        self.assertEqual(page.js('return padListeners'), 2, 'the next visit does not listen for pads')
+        page.click('#pad-button')
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        self.assertEqual(page.js('return padListeners'), 0, 'pads turned off stay on for the next visit')
 
     def test_keys_the_program_takes_stay_off_the_browser(self):
         page = self.open()
@@ -408,18 +687,20 @@ def main():
     parser.add_argument('--list', action='store_true', help='print the names of the tests and stop')
     parser.add_argument('--page')
     parser.add_argument('--replay')
+    parser.add_argument('--icon-tool', help="the program that writes the program's icon (glow_icon_png)")
     parser.add_argument('--output', default=os.path.join(os.getcwd(), 'test-output', 'web'))
     ARGUMENTS, rest = parser.parse_known_args()
     if ARGUMENTS.list:
         print('\n'.join(unittest.TestLoader().getTestCaseNames(PageTest)))
         return 0
-    if not ARGUMENTS.page or not ARGUMENTS.replay:
-        parser.error('--page and --replay are needed')
+    if not ARGUMENTS.page or not ARGUMENTS.replay or not ARGUMENTS.icon_tool:
+        parser.error('--page, --replay and --icon-tool are needed')
     reason = page_driver.why_chromium_cannot_run()
     if reason:
         print(f'skipped: Chromium cannot run here: {reason}')
         return SKIPPED
-    for path, what in ((ARGUMENTS.page, 'the page (make web builds it)'), (ARGUMENTS.replay, 'the replay tool')):
+    for path, what in ((ARGUMENTS.page, 'the page (make web builds it)'), (ARGUMENTS.replay, 'the replay tool'),
+                       (ARGUMENTS.icon_tool, "the icon's writer")):
         if not os.path.isfile(path):
             print(f'{path}: missing: {what}', file=sys.stderr)
             return 1

@@ -44,6 +44,13 @@ cp "$work/errors" "$work/unset-driver-errors"
 check_refused "an empty SDL_VIDEODRIVER" DISPLAY=":$dead" SDL_VIDEODRIVER= XDG_RUNTIME_DIR=
 cmp -s "$work/errors" "$work/unset-driver-errors" ||
     fail "an empty SDL_VIDEODRIVER: not the message of an unset one: $(cat "$work/errors")"
+# Wayland alone, unreachable: the cause in the one line (libwayland would
+# say its own line about XDG_RUNTIME_DIR first).
+check_refused "Wayland without XDG_RUNTIME_DIR" DISPLAY= WAYLAND_DISPLAY=wayland-glow XDG_RUNTIME_DIR=
+grep -q "XDG_RUNTIME_DIR is not set" "$work/errors" || fail "no cause given: $(cat "$work/errors")"
+check_refused "a Wayland socket nobody answers on" DISPLAY= WAYLAND_DISPLAY=wayland-glow XDG_RUNTIME_DIR="$work"
+grep -q "no Wayland compositor answers on $work/wayland-glow" "$work/errors" ||
+    fail "no cause given: $(cat "$work/errors")"
 check_refused "SDL's dummy driver" DISPLAY=":$dead" SDL_VIDEODRIVER=dummy
 check_refused "SDL's offscreen driver" DISPLAY=":$dead" SDL_VIDEODRIVER=offscreen
 

@@ -255,11 +255,11 @@ TEST_F(WindowEndToEnd, StopSignalsEndTheRunWithTheirStatus) {
     }
 }
 
-// Typed as fast as xdotool can (PrtSc), and at a key a millisecond (Ctrl+S:
-// typed faster, SDL 2.26 loses key releases and takes Ctrl as still held):
-// each save shows every key typed before it, and none after.
+// Typed as fast as xdotool can: each save shows every key typed before it,
+// and none after. With Ctrl+S, SDL 2.26 loses key releases at this speed and
+// reports some of the r presses with Ctrl still held.
 TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
-    constexpr int kSaves = 10;
+    constexpr int kSaves = 20;
     std::string script = "0.50 key Enter\n";
     std::vector<std::pair<std::string, std::string>> snapshots = {{"0.90", "editor"}};
     for (int i = 1; i <= kSaves; ++i) {
@@ -267,7 +267,7 @@ TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
         snapshots.emplace_back(std::to_string(i) + ".50", "after-" + std::to_string(i));
     }
     const auto screens = replayScreens(folder, script, snapshots);
-    for (const auto& [saveKey, delay] : {std::pair{"Print", "0"}, std::pair{"ctrl+s", "1"}}) {
+    for (const char* saveKey : {"Print", "ctrl+s"}) {
         fs::remove_all(pictures);
         fs::create_directories(pictures);
         const Window window = startProgram();
@@ -275,7 +275,7 @@ TEST_F(WindowEndToEnd, ASaveRightAfterFastKeysHoldsThem) {
         type({"Return"});
         ASSERT_TRUE(showsScreen(window, screens.at("editor"), {1, 1}, "editor"));
 
-        std::vector<std::string> burst = {"xdotool", "key", "--delay", delay};
+        std::vector<std::string> burst = {"xdotool", "key", "--delay", "0"};
         for (int i = 0; i < kSaves; ++i)
             burst.insert(burst.end(), {"r", saveKey});
         ASSERT_EQ(runToEnd(burst, 30s, {{"DISPLAY", x->name()}}), 0) << "xdotool failed";
@@ -453,6 +453,122 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
     std::stringstream text;
     text << said.rdbuf();
     EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << text.str();
+}
+
+// What a Wayland client asked of the compositor, read from libwayland's
+// log (WAYLAND_DEBUG=client): the last minimum window size, and for each
+// surface the damage each commit carried.
+struct WaylandRequests {
+    struct Commit {
+        std::string surface;      // "wl_surface@N"
+        double milliseconds = 0;  // libwayland's time stamp
+        long damagedPixels = 0;
+        std::string damage;  // the requests, for the failure message
+    };
+    std::string lastMinimumSize;
+    std::vector<Commit> commits;
+
+    explicit WaylandRequests(const fs::path& log) {
+        std::ifstream in(log);
+        std::map<std::string, Commit> pending;
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t request = line.find(" -> ");
+            if (request == std::string::npos) continue;
+            const std::string call = line.substr(request + 4);
+            const std::string object = call.substr(0, call.find('.'));
+            if (call.find(".set_min_size(") != std::string::npos)
+                lastMinimumSize = call.substr(call.find('(') + 1);
+            if (call.find(".damage(") != std::string::npos ||
+                call.find(".damage_buffer(") != std::string::npos) {
+                long x = 0;
+                long y = 0;
+                long width = 0;
+                long height = 0;
+                std::sscanf(call.substr(call.find('(') + 1).c_str(), "%ld, %ld, %ld, %ld", &x, &y, &width,
+                            &height);
+                Commit& commit = pending[object];
+                // SDL and Mesa say "everything" with INT32_MAX.
+                commit.damagedPixels += std::min(width, 100000L) * std::min(height, 100000L);
+                commit.damage += call + " ";
+            }
+            if (call.find(".commit()") != std::string::npos && object.rfind("wl_surface@", 0) == 0) {
+                Commit commit = pending[object];
+                commit.surface = object;
+                commit.milliseconds = std::atof(line.c_str() + line.find('[') + 1);
+                commits.push_back(commit);
+                pending.erase(object);
+            }
+        }
+    }
+
+    // The commits of the surface committed most in the last `span`: the
+    // frame's, once the screen only blinks.
+    std::vector<Commit> frameCommits(double spanMilliseconds) const {
+        std::map<std::string, int> recent;
+        for (const Commit& commit : commits) {
+            if (commit.milliseconds >= commits.back().milliseconds - spanMilliseconds)
+                ++recent[commit.surface];
+        }
+        const auto most = std::max_element(recent.begin(), recent.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::vector<Commit> frame;
+        for (const Commit& commit : commits) {
+            if (commit.surface == most->first) frame.push_back(commit);
+        }
+        return frame;
+    }
+};
+
+// Under weston, from the window's requests: the frame (libdecor's) made
+// when the window shows must still ask for the smallest window that shows
+// the screen, or weston lets the user shrink it to a sliver without its
+// title, also after full screen; and a blink of the cursor damages its
+// cell, not the whole window (SDL's own path repaints and sends all of it
+// twice a second).
+TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSizeAndABlinkDamagesItsCell) {
+    std::string whyNot;
+    const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+    if (!weston) GTEST_SKIP() << whyNot;
+    std::map<std::string, std::string> environment = weston->environment();
+    environment["SDL_VIDEODRIVER"] = "wayland";
+    environment["HOME"] = home.string();
+    environment["WAYLAND_DEBUG"] = "client";
+    const fs::path output = folder / "program-output.txt";
+    program =
+        std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
+    // The title screen comes, then its cursor blinks a few times.
+    constexpr std::size_t kBlinks = 4;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (WaylandRequests(output).commits.empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms * (kBlinks + 3));
+    ASSERT_FALSE(program->waitForExit(0ms)) << "the program ended";
+    const WaylandRequests requests(output);
+    ASSERT_FALSE(requests.commits.empty()) << "the window showed nothing";
+    const std::vector<WaylandRequests::Commit> frame = requests.frameCommits(500.0 * kBlinks);
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(requests.lastMinimumSize.c_str(), "%d, %d", &width, &height), 2)
+        << "no minimum size asked for";
+    EXPECT_GE(width, 320);
+    EXPECT_GE(height, 240);
+
+    ASSERT_GE(frame.size(), kBlinks) << "the cursor did not blink";
+    // A cell of the 960 x 720 start-up window is 24 x 30 pixels (with a
+    // pixel of rounding around it).
+    for (std::size_t i = frame.size() - kBlinks; i < frame.size(); ++i) {
+        EXPECT_GT(frame[i].damagedPixels, 0) << "a blink damaged nothing";
+        EXPECT_LE(frame[i].damagedPixels, 26 * 32) << frame[i].surface << ": " << frame[i].damage;
+    }
+
+    // Into full screen and back (Alt+Enter through weston's window): the
+    // minimum is what it was, title bar included.
+    focusWindow(x->display(), weston->window());
+    ASSERT_EQ(runToEnd({"xdotool", "key", "--delay", "1500", "alt+Return", "alt+Return"}, 30s,
+                       {{"DISPLAY", x->name()}}),
+              0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(WaylandRequests(output).lastMinimumSize, requests.lastMinimumSize);
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {

@@ -239,34 +239,51 @@ TEST_F(WindowHostInProcess, ThePointerHidesWhenItRestsAndStaysHiddenInFullScreen
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the pointer shows in full screen";
 }
 
-// The window manager gets the program's icon, the same picture as the
-// installed icon files.
-TEST_F(WindowHostInProcess, TheWindowCarriesTheProgramsIcon) {
-    startHost();
-    const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
-    ASSERT_NE(window, 0u);
+// The icons of _NET_WM_ICON on `window`: each the program's icon at its size.
+void expectIconsOn(Display* display, Window window) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(x->display(), window, XInternAtom(x->display(), "_NET_WM_ICON", False), 0,
-                                 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                                 False, XA_CARDINAL, &type, &format, &count, &after, &data),
               Success);
     ASSERT_NE(data, nullptr) << "no icon";
-    std::vector<unsigned long> icon(count);
-    std::memcpy(icon.data(), data, count * sizeof(unsigned long));
+    std::vector<unsigned long> property(count);
+    std::memcpy(property.data(), data, count * sizeof(unsigned long));
     XFree(data);
-    ASSERT_GE(icon.size(), 2u);
-    const IconPixels expected = drawAppIcon(static_cast<int>(icon[0]));
-    ASSERT_EQ(icon[0], icon[1]);
-    ASSERT_EQ(icon.size(), 2 + static_cast<std::size_t>(expected.size * expected.size));
-    for (std::size_t i = 0; i + 2 < icon.size(); ++i) {
-        const std::uint8_t* rgba = &expected.rgba[i * 4];
-        const unsigned long argb = static_cast<unsigned long>(rgba[3]) << 24 |
-                                   static_cast<unsigned long>(rgba[0]) << 16 |
-                                   static_cast<unsigned long>(rgba[1]) << 8 | rgba[2];
-        ASSERT_EQ(icon[i + 2] & 0xffffffffUL, argb) << "icon pixel " << i;
+    std::vector<unsigned long> sizes;
+    for (std::size_t at = 0; at + 2 <= property.size();) {
+        const unsigned long size = property[at];
+        ASSERT_EQ(property[at + 1], size) << "a square icon";
+        const IconPixels expected = drawAppIcon(static_cast<int>(size));
+        ASSERT_LE(at + 2 + size * size, property.size()) << "the icon of " << size << " pixels is cut short";
+        for (std::size_t i = 0; i < size * size; ++i) {
+            const std::uint8_t* rgba = &expected.rgba[i * 4];
+            const unsigned long argb = static_cast<unsigned long>(rgba[3]) << 24 |
+                                       static_cast<unsigned long>(rgba[0]) << 16 |
+                                       static_cast<unsigned long>(rgba[1]) << 8 | rgba[2];
+            ASSERT_EQ(property[at + 2 + i] & 0xffffffffUL, argb) << size << " pixels, pixel " << i;
+        }
+        sizes.push_back(size);
+        at += 2 + size * size;
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 32, 48, 64, 128}));
+}
+
+// The window manager gets the program's icon, the same pictures as the
+// installed icon files, at the small sizes too: shrunk from a large one, a
+// 16-pixel icon would be a smear. Also after a renderer gave the window
+// another X window.
+TEST_F(WindowHostInProcess, TheWindowCarriesTheProgramsIconAtEachSize) {
+    for (const Presentation kind : {Presentation::framebuffer, Presentation::renderer}) {
+        startHost({kind, {}});
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        expectIconsOn(x->display(), window);
+        host->restoreTextMode();
+        host.reset();
     }
 }
 
@@ -342,21 +359,16 @@ TEST_F(WindowHostInProcess, SmallWindowsShowTheSharpScaleInBothPresentations) {
     }
 }
 
-// On Wayland drawn in software, the window's framebuffer (which SDL makes
-// from one texture) is the cheaper presentation: half the idle CPU of the
-// renderer's two passes. It has the window's size in units, though: where
-// the desktop doubles them, the renderer draws all the pixels, and the
-// window starts at the size in pixels, as on a desktop without HiDPI.
-TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsUnlessScaled) {
+// On Wayland drawn in software the host's own framebuffer presents, also
+// where the desktop doubles the window units: there it draws all the
+// pixels, and the window starts at the size in pixels, as on a desktop
+// without HiDPI.
+TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsAtEveryScale) {
     if (fs::exists("/dev/dri")) GTEST_SKIP() << "graphics hardware may be there";
-    struct Case {
-        int scale;
-        Presentation presentation;
-    };
-    for (const Case& c : {Case{1, Presentation::framebuffer}, Case{2, Presentation::renderer}}) {
+    for (const int scale : {1, 2}) {
         const fs::path runtime = fs::temp_directory_path() / ("glow-weston-" + std::to_string(getpid()));
         std::string whyNot;
-        auto weston = WestonServer::start(*x, runtime.string(), whyNot, c.scale);
+        auto weston = WestonServer::start(*x, runtime.string(), whyNot, scale);
         if (!weston) GTEST_SKIP() << whyNot;
         for (const auto& [name, value] : weston->environment()) {
             if (value.empty())
@@ -366,13 +378,13 @@ TEST_F(WindowHostInProcess, OnWaylandInSoftwareTheFramebufferPresentsUnlessScale
         }
         setenv("SDL_VIDEODRIVER", "wayland", 1);
         startHost();
-        EXPECT_EQ(presentation, c.presentation) << "scale " << c.scale;
+        EXPECT_EQ(presentation, Presentation::framebuffer) << "scale " << scale;
         int width = 0;
         int height = 0;
         SDL_GetWindowSizeInPixels(SDL_GetWindowFromID(1), &width, &height);
         // 1280 x 1024 units less a margin hold 3 x 320 x 240 units, 7 x in pixels at twice the size.
-        EXPECT_EQ((PixelSize{width, height}), c.scale == 1 ? (PixelSize{960, 720}) : (PixelSize{2240, 1680}))
-            << "scale " << c.scale;
+        EXPECT_EQ((PixelSize{width, height}), scale == 1 ? (PixelSize{960, 720}) : (PixelSize{2240, 1680}))
+            << "scale " << scale;
         host->restoreTextMode();
         host.reset();
         weston.reset();

@@ -1,7 +1,8 @@
 // The page's side of the web host: the canvas, waiting, the keyboard, game
-// pads, the on-screen pad, pictures, full screen and the end of a run. The
-// rules (which key gives which key text, the enlargement factor) are the C++
-// side's; this file only moves events and pixels.
+// pads, the on-screen pad, pictures, full screen and the end of a run
+// (page_layout.js places the parts). The rules (which key gives which key
+// text, the enlargement factor) are the C++ side's; this file only moves
+// events and pixels.
 var glowPage = (function () {
   'use strict';
   var kWidth = 320, kHeight = 200;
@@ -10,6 +11,15 @@ var glowPage = (function () {
   var kRepeatDelayMs = 400, kRepeatIntervalMs = 90;
   var kPadPollMs = 16;
   var kNoticeMs = 4000;
+  // Set in this browser's local storage while the visitor has game pads on.
+  var kPadsStorageKey = 'glowmarquint.gamePads';
+  var inFrame = (function () {
+    try {
+      return window.self !== window.top;
+    } catch (error) {
+      return true;
+    }
+  })();
 
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
@@ -24,11 +34,15 @@ var glowPage = (function () {
   var sourceImage = null;
 
   var running = false;
+  var started = false;
   var hasPicture = false;
   var wakeProgram = null;
   var wakeTimer = 0;
   var padTimer = 0;
   var padsHeld = {};
+  var padsOn = readPadsOn();
+  var listeningForPads = false;
+  var hasKeyboard = document.hasFocus();
   var noticeTimer = 0;
   var errorLines = [];
   var keyPressedAt = null;
@@ -56,18 +70,9 @@ var glowPage = (function () {
     wakeUp();
   }
 
-  // The canvas: the largest box of 4 x 3 device pixels' steps that fits.
-  function fitCanvas() {
-    var area = canvas.parentElement;
-    var ratio = window.devicePixelRatio || 1;
-    var steps = Math.max(1, Math.floor(Math.min(area.clientWidth * ratio / 4, area.clientHeight * ratio / 3)));
-    var width = steps * 4, height = steps * 3;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
+  // The canvas gets the size and place that the layout gives the picture.
+  function layOut() {
+    glowLayout.layOut();
     draw();
   }
 
@@ -115,7 +120,7 @@ var glowPage = (function () {
     var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     var changed = function () {
       query.removeEventListener('change', changed);
-      fitCanvas();
+      layOut();
       watchPixelRatio();
     };
     query.addEventListener('change', changed);
@@ -125,6 +130,7 @@ var glowPage = (function () {
     sourceImage = sourceImage || new ImageData(kWidth, kHeight);
     sourceImage.data.set(rgba);
     sourceContext.putImageData(sourceImage, 0, 0, left, top, right - left, bottom - top);
+    if (!hasPicture) document.getElementById('starting').hidden = true;
     hasPicture = true;
     draw(left, top, right, bottom);
     var now = performance.now();
@@ -169,10 +175,10 @@ var glowPage = (function () {
     document.getElementById('focus-hint').hidden = !shown || !running;
   }
 
-  // Game pads: polled only while one is connected.
+  // Game pads: polled only while one is connected and the page listens.
   function pollPads() {
     padTimer = 0;
-    if (!running) return;
+    if (!running || !listeningForPads) return;
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
     var connected = false, pressed = false;
     for (var i = 0; i < pads.length; i++) {
@@ -196,7 +202,7 @@ var glowPage = (function () {
     if (connected) padTimer = setTimeout(pollPads, kPadPollMs);
   }
 
-  function startPollingPads() {
+  function onPadConnected() {
     if (!padTimer) pollPads();
   }
 
@@ -205,16 +211,64 @@ var glowPage = (function () {
     _glow_page_pad_gone(event.gamepad.index);
   }
 
+  // A browser polls the system's game pads for as long as a visible page
+  // listens for them, at a cost that an idle page would otherwise not have.
+  // So the page listens only while the visitor has pads on (the tool bar's
+  // button, remembered in this browser) and the page has the keyboard.
+  function readPadsOn() {
+    try {
+      return window.localStorage.getItem(kPadsStorageKey) === 'on';
+    } catch (error) {
+      return false;  // storage off: pads are on for this visit only
+    }
+  }
+
+  function setPadsOn(on) {
+    padsOn = on;
+    try {
+      if (on) window.localStorage.setItem(kPadsStorageKey, 'on');
+      else window.localStorage.removeItem(kPadsStorageKey);
+    } catch (error) {
+      // Kept for this visit only.
+    }
+    document.getElementById('pad-button').setAttribute('aria-pressed', on ? 'true' : 'false');
+    listenForPads();
+  }
+
+  function listenForPads() {
+    var listen = running && padsOn && hasKeyboard && document.visibilityState !== 'hidden';
+    if (listen === listeningForPads) return;
+    listeningForPads = listen;
+    if (listen) {
+      window.addEventListener('gamepadconnected', onPadConnected);
+      window.addEventListener('gamepaddisconnected', onPadGone);
+      onPadConnected();  // a pad that the browser already shows the page
+    } else {
+      window.removeEventListener('gamepadconnected', onPadConnected);
+      window.removeEventListener('gamepaddisconnected', onPadGone);
+      clearTimeout(padTimer);
+      padTimer = 0;
+    }
+  }
+
   // The on-screen pad: its buttons press the standard pad's buttons.
   function setUpOnScreenPad() {
     var buttons = document.querySelectorAll('[data-button]');
     for (var i = 0; i < buttons.length; i++) setUpPadButton(buttons[i]);
+    // A touch screen as the main pointer gets the pad, and so does any
+    // screen once it has been touched.
     var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
-    if (coarse && coarse.matches) document.body.classList.add('touch');
+    if (coarse) {
+      document.body.classList.toggle('touch', coarse.matches);
+      coarse.addEventListener('change', function () {
+        document.body.classList.toggle('touch', coarse.matches);
+        layOut();
+      });
+    }
     window.addEventListener('touchstart', function () {
       if (!document.body.classList.contains('touch')) {
         document.body.classList.add('touch');
-        fitCanvas();
+        layOut();
       }
     }, { passive: true });
   }
@@ -250,6 +304,7 @@ var glowPage = (function () {
   function notice(text, failed, lastingMs) {
     var element = document.getElementById('notice');
     element.textContent = text;
+    element.title = text;  // all of it, where a long one is cut
     element.classList.toggle('failed', !!failed);
     element.hidden = false;
     clearTimeout(noticeTimer);
@@ -282,7 +337,7 @@ var glowPage = (function () {
     }
     var request = root.requestFullscreen || root.webkitRequestFullscreen;
     var result = request ? request.call(root) : null;
-    if (!request) notice('This browser cannot show the page in full screen', true);
+    if (!request) notice('No full screen in this browser', true);
     if (result && result.catch) {
       result.catch(function () { notice('The browser refused full screen', true); });
     }
@@ -336,7 +391,7 @@ var glowPage = (function () {
 
   function savePicture(pixels, palette, name, boardChunk) {
     if (typeof CompressionStream === 'undefined') {
-      notice('Picture not saved: this browser cannot compress it', true);
+      notice('This browser cannot save pictures', true);
       return;
     }
     encodePng(pixels, palette, boardChunk).then(function (png) {
@@ -353,19 +408,22 @@ var glowPage = (function () {
     });
   }
 
+  // In another site's frame the page waits for a click before it takes the
+  // keyboard, so that it takes no keys that the visitor meant for the site.
   function open() {
     running = true;
-    fitCanvas();
-    canvas.focus();
-    showFocusHint(!document.hasFocus());
-    startPollingPads();
+    started = true;
+    layOut();
+    if (!inFrame) canvas.focus();
+    hasKeyboard = document.hasFocus();
+    showFocusHint(!hasKeyboard);
+    listenForPads();
   }
 
   function close() {
     running = false;
     showFocusHint(false);
-    clearTimeout(padTimer);
-    padTimer = 0;
+    listenForPads();
     wakeProgram = null;
     clearTimeout(wakeTimer);
   }
@@ -377,9 +435,28 @@ var glowPage = (function () {
     else if (exitStatus !== 0) text = 'The program stopped' + (errorLines.length ? ': ' + errorLines.join(' ') : '.');
     document.getElementById('ended-text').textContent = text;
     document.getElementById('ended').hidden = false;
+    document.getElementById('starting').hidden = true;
     document.getElementById('save-button').hidden = true;
+    document.getElementById('pad-button').hidden = true;
     document.getElementById('open-button').hidden = true;
-    document.getElementById('start-again').focus();
+    layOut();
+    if (document.hasFocus()) document.getElementById('start-again').focus();
+  }
+
+  // A key held down from the farewell screen does not start the program
+  // again through its repeats: the button takes a key only pressed anew.
+  function setUpStartAgain() {
+    var button = document.getElementById('start-again');
+    var pressedHere = false;
+    button.addEventListener('keydown', function (event) {
+      if (event.repeat) event.preventDefault();
+      else pressedHere = true;
+    });
+    button.addEventListener('keyup', function (event) {
+      if (!pressedHere) event.preventDefault();
+      pressedHere = false;
+    });
+    button.addEventListener('click', function () { location.reload(); });
   }
 
   function reportError(line) {
@@ -389,17 +466,30 @@ var glowPage = (function () {
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', onKeyUp);
   window.addEventListener('blur', function () {
+    hasKeyboard = false;
     if (running) _glow_page_focus_lost();
     showFocusHint(true);
+    listenForPads();
   });
-  window.addEventListener('focus', function () { showFocusHint(false); });
-  window.addEventListener('resize', fitCanvas);
+  window.addEventListener('focus', function () {
+    hasKeyboard = true;
+    showFocusHint(false);
+    listenForPads();
+  });
+  document.addEventListener('visibilitychange', listenForPads);
+  window.addEventListener('resize', layOut);
   document.addEventListener('fullscreenchange', onFullScreenChange);
   watchPixelRatio();
-  if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas.parentElement);
-  window.addEventListener('gamepadconnected', startPollingPads);
-  window.addEventListener('gamepaddisconnected', onPadGone);
+  if (window.ResizeObserver) new ResizeObserver(layOut).observe(document.documentElement);
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(layOut);
   document.getElementById('focus-hint').addEventListener('click', function () { canvas.focus(); });
+  var padButton = document.getElementById('pad-button');
+  padButton.setAttribute('aria-pressed', padsOn ? 'true' : 'false');
+  padButton.hidden = !navigator.getGamepads;
+  padButton.addEventListener('click', function () {
+    setPadsOn(!padsOn);
+    notice(padsOn ? 'Game pads on: press a pad button' : 'Game pads off');
+  });
   document.getElementById('save-button').addEventListener('click', function () {
     if (running) {
       _glow_page_save();
@@ -414,8 +504,9 @@ var glowPage = (function () {
     // The tools keep the keyboard focus where it is.
     toolButtons[t].addEventListener('mousedown', function (event) { event.preventDefault(); });
   }
-  document.getElementById('start-again').addEventListener('click', function () { location.reload(); });
+  setUpStartAgain();
   setUpOnScreenPad();
+  layOut();
 
   return {
     open: open,
@@ -432,6 +523,8 @@ var glowPage = (function () {
     runEnded: runEnded,
     reportError: reportError,
     aborted: function (what) { runEnded(1, String(what)); },
+    started: function () { return started; },
+    layout: glowLayout.current,
     measurements: measurements,
   };
 })();

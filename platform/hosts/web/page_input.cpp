@@ -69,6 +69,15 @@ bool isModifierOrLock(std::string_view code) {
 
 bool isAltKey(std::string_view code) { return code == "AltLeft" || code == "AltRight"; }
 
+// Ctrl with -, + (or =) and 0, on the typing keys or the keypad: the
+// browser's zoom, which the page leaves to it. The PC has no key text for
+// most of them, and the editor no command for any.
+bool isBrowserZoom(const KeyboardEventFields& event) {
+    if (!event.ctrl || event.alt || event.altGraph) return false;
+    if (event.code == "NumpadAdd" || event.code == "NumpadSubtract") return true;
+    return event.key == "-" || event.key == "+" || event.key == "=" || event.key == "0";
+}
+
 // The one character that `key` holds, or nothing for a key's name ("Enter",
 // "Dead", "Unidentified").
 std::optional<char32_t> characterOf(std::string_view key) {
@@ -82,6 +91,7 @@ std::optional<char32_t> characterOf(std::string_view key) {
 bool KeyboardTranslator::keyDown(const KeyboardEventFields& event, InputQueue& queue) {
     if (event.meta) return false;
     if (isModifierOrLock(event.code)) return true;
+    if (isBrowserZoom(event)) return false;
     const PcModifiers pc{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt, .numLock = false};
 
     const std::optional<PcKey> pcKey = pcKeyAt(event.code);

@@ -68,6 +68,13 @@ bool isModifierOrLock(SDL_Scancode scancode) {
            scancode == SDL_SCANCODE_NUMLOCKCLEAR || scancode == SDL_SCANCODE_SCROLLLOCK;
 }
 
+// Ctrl turns these into control codes (Xlib's and xkbcommon's rule), for
+// which SDL sends no text; other characters are sent with Ctrl too.
+bool ctrlMakesControlCode(char32_t character) {
+    return (character >= '@' && character < 0x7f) || character == ' ' ||
+           (character >= '2' && character <= '8') || character == '/';
+}
+
 char32_t lowerAscii(char32_t character) {
     return character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
 }
@@ -123,6 +130,7 @@ void KeyTranslator::feed(const SDL_Event& event, InputQueue& queue) {
     }
     // Text sent with a key press comes right after it; anything else ends it.
     settleRightAltPress(queue);
+    settleCtrlPress(queue);
     nextText_ = NextText::typed;
     typingKey_.reset();
     switch (event.type) {
@@ -155,6 +163,7 @@ void KeyTranslator::keyboardLeft() { altCode_.drop(); }
 
 void KeyTranslator::finishBatch(InputQueue& queue) {
     settleRightAltPress(queue);
+    settleCtrlPress(queue);
     giveEnteredAltCode(queue);
 }
 
@@ -171,13 +180,21 @@ void KeyTranslator::onKeyDown(const SDL_KeyboardEvent& event, bool held, InputQu
         nextText_ = NextText::owned;
         return;
     }
-    if (const auto action = hostActionOfPress(pcKey, commandCharacter(scancode, key.sym), pc)) {
+    const auto action = hostActionOfPress(pcKey, commandCharacter(scancode, key.sym), pc);
+    const std::optional<KeyText> meaning = keyTextOfPress(scancode, key.sym, modifiers);
+    if (pc.ctrl && !pc.alt && !pcKey) {
+        ctrlPress_ =
+            CtrlPress{action ? KeyText() : meaning.value_or(KeyText()), held ? std::nullopt : action};
+        if ((modifiers & KMOD_MODE) == 0)
+            typingKey_ = TypingKey{scancode, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_CAPS) != 0};
+        return;
+    }
+    if (action) {
         if (!held) queue.pushAction(*action);
         nextText_ = NextText::owned;
         return;
     }
 
-    const std::optional<KeyText> meaning = keyTextOfPress(scancode, key.sym, modifiers);
     const bool rightAltAlone = (modifiers & KMOD_RALT) != 0 && (modifiers & KMOD_LALT) == 0;
     if (rightAltAlone &&
         !keyTextOfPress(scancode, key.sym, static_cast<std::uint16_t>(modifiers & ~(KMOD_ALT | KMOD_CTRL)))) {
@@ -217,6 +234,14 @@ void KeyTranslator::onText(std::string_view utf8, InputQueue& queue) {
         nextText_ = altGr ? NextText::typed : NextText::owned;
         rightAltPress_.reset();
     }
+    if (ctrlPress_) {
+        // The text of a key Ctrl would have made a control code: Ctrl was up.
+        if (characters.size() == 1 && ctrlMakesControlCode(characters.front())) {
+            ctrlPress_.reset();
+        } else {
+            settleCtrlPress(queue);
+        }
+    }
     const std::optional<TypingKey> typingKey = std::exchange(typingKey_, std::nullopt);
     if (nextText_ == NextText::owned) return;
     // One character typed by one key: the key's place may decide.
@@ -249,6 +274,14 @@ void KeyTranslator::settleRightAltPress(InputQueue& queue) {
     if (!rightAltPress_) return;
     queue.pushKey(rightAltPress_->altMeaning);
     rightAltPress_.reset();
+    nextText_ = NextText::owned;
+}
+
+void KeyTranslator::settleCtrlPress(InputQueue& queue) {
+    if (!ctrlPress_) return;
+    if (ctrlPress_->action) queue.pushAction(*ctrlPress_->action);
+    queue.pushKey(ctrlPress_->meaning);
+    ctrlPress_.reset();
     nextText_ = NextText::owned;
 }
 

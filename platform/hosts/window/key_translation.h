@@ -13,7 +13,8 @@
 // keypad digits entering a character code when Alt goes up in the window;
 // the host's own keys (Ctrl+S and PrtSc save a picture, Alt+Enter toggles
 // full screen), once a press; key repeat as the desktop sends it for the
-// program's keys; a game controller's buttons, D-pad, left stick and
+// program's keys; a Ctrl that SDL reports as held when the text sent with the
+// press shows it was up; a game controller's buttons, D-pad, left stick and
 // triggers.
 // Does not support: repeat of held controller buttons.
 
@@ -62,6 +63,14 @@ private:
         char32_t plainCharacter;
     };
 
+    // A typing key pressed with Ctrl. SDL on X11 may report Ctrl still
+    // held after missing its release (keys typed within one millisecond);
+    // a text sent with the press is then the proof that it was not.
+    struct CtrlPress {
+        KeyText meaning;
+        std::optional<HostAction> action;
+    };
+
     // The key pressed last, when it types: where the layout types a
     // character code page 437 lacks, the key's place decides.
     struct TypingKey {
@@ -77,9 +86,11 @@ private:
     void onText(std::string_view utf8, InputQueue& queue);
     void onControllerAxis(const SDL_ControllerAxisEvent& motion, InputQueue& queue);
     void settleRightAltPress(InputQueue& queue);
+    void settleCtrlPress(InputQueue& queue);
 
     NextText nextText_ = NextText::typed;
     std::optional<RightAltPress> rightAltPress_;
+    std::optional<CtrlPress> ctrlPress_;
     KeypadCharacterCode altCode_;
     // A code entered by an Alt release: given before the next key or at the
     // end of the batch, dropped when the window loses the focus first.

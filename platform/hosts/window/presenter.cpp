@@ -51,24 +51,24 @@ double pixelsPerUnit(SDL_Window* window) {
 }
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted, std::string& whyNot) {
-    // Wayland has no window framebuffer of its own: SDL makes one from a
-    // texture the size of the window, drawn in one pass, while the scaling
-    // and the choice of what changed stay on the CPU. Decided before the
-    // first look at the window's surface, which SDL does only once.
-    if (onWayland()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-
-    if (wanted == Presentation::framebuffer) return makeFramebufferPresenter(window, whyNot);
+    const auto framebuffer = [&] {
+        return onWayland() ? makeWaylandPresenter(window, whyNot) : makeFramebufferPresenter(window, whyNot);
+    };
+    if (wanted == Presentation::framebuffer) return framebuffer();
     if (wanted == Presentation::renderer) return makeRendererPresenter(window, false, whyNot);
 
     if (drawsOnGraphicsHardware(window)) {
         if (auto hardware = makeRendererPresenter(window, true, whyNot)) return hardware;
     }
-    // SDL's framebuffer on Wayland has the window's size, not its pixels':
-    // where the desktop scales windows, only a renderer draws every pixel.
-    if (!onWayland() || pixelsPerUnit(window) == 1) {
-        if (auto framebuffer = makeFramebufferPresenter(window, whyNot)) return framebuffer;
-    }
+    if (auto drawn = framebuffer()) return drawn;
     return makeRendererPresenter(window, false, whyNot);
 }
+
+#ifndef GLOW_HAVE_WAYLAND
+std::unique_ptr<Presenter> makeWaylandPresenter(SDL_Window*, std::string& whyNot) {
+    whyNot = "built without libwayland-client";
+    return nullptr;
+}
+#endif
 
 }  // namespace glow

@@ -1,9 +1,9 @@
 #pragma once
 
 // Ways of getting the screen's pixels into the window. The window
-// framebuffer costs next to nothing while idle and sends only the changed
-// rectangle, which suits machines without graphics hardware; a hardware
-// renderer does the scaling on the GPU.
+// framebuffer (SDL's on X11, the host's own on Wayland) costs next to nothing
+// while idle and sends only the changed rectangle, which suits machines
+// without graphics hardware; a hardware renderer does the scaling on the GPU.
 
 #include <SDL.h>
 
@@ -46,6 +46,9 @@ double pixelsPerUnit(SDL_Window* window);
 
 // The framebuffer of `window`, or nullptr with the reason.
 std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot);
+// The framebuffer of a window on Wayland, drawn into shared memory by the
+// host itself (SDL has none there), or nullptr with the reason.
+std::unique_ptr<Presenter> makeWaylandPresenter(SDL_Window* window, std::string& whyNot);
 
 // A renderer for `window`; with `hardwareOnly`, nullptr unless it draws on
 // graphics hardware. nullptr with the reason when none can be made.

@@ -17,13 +17,32 @@
 // Does not support: mouse input; joysticks SDL has no controller mapping
 // for; video drivers that show no window on a display (offscreen, dummy,
 // KMS): the terminal host runs instead.
+//
+// Two presentations (presenter.h), as measured on a machine without
+// graphics hardware with the cursor blinking (idle CPU of the process, key
+// press to the end of its present, peak memory):
+//   X11 framebuffer, 1280 x 960 window:       0.05 %, 0.5 ms,  17 MiB
+//   X11 framebuffer, 3840 x 2160 full screen: 0.06 %, 0.6 ms,  44 MiB
+//   X11 renderer (llvmpipe), window:          5.8 %,  14 ms,  110 MiB
+//   X11 renderer (llvmpipe), full screen:     25 %,   29 ms,  185 MiB
+//   Wayland framebuffer (weston), window:     0.04 %,          83 MiB
+//   Wayland renderer (weston), window:        2.3-3.8 %,      118 MiB
+//   (SDL's own Wayland framebuffer, one GL texture: 1.3-1.5 %, 121 MiB.)
+// So the framebuffer is the one path wherever no graphics hardware draws.
+// The renderer stays for where it does (not measured on these machines,
+// which have none), scaling on the GPU, and as the way out where no
+// framebuffer can be had (a build without libwayland-client).
 
 #include "platform/hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +51,7 @@
 #include "platform/app_icon.h"
 #include "platform/frame_scaling.h"
 #include "platform/frame_tracker.h"
+#include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -45,7 +65,9 @@ namespace glow {
 namespace {
 
 constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
-constexpr int kIconSize = 128;
+// The window icon's sizes, the largest last: those window managers show
+// (title bars, task lists, Alt+Tab), each drawn for its size.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
 constexpr int kMinimumWindowWidth = 320;
 constexpr int kMinimumWindowHeight = 240;
 // While a joystick is connected SDL's event wait polls every millisecond
@@ -56,6 +78,10 @@ constexpr int kJoystickPollMilliseconds = 16;
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
 
 using Clock = std::chrono::steady_clock;
+
+void setMinimumSize(SDL_Window* window) {
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+}
 
 constexpr SignalHandling kStopSignals[] = {
     {SIGINT, SignalRole::stop}, {SIGTERM, SignalRole::stop}, {SIGHUP, SignalRole::stop}};
@@ -103,6 +129,10 @@ public:
         screen_ = &screen;
         tracker_.forceRepaint();
         SDL_ShowWindow(window_.get());
+        // On Wayland the window's frame (libdecor's) is made only now, and
+        // SDL forgets a minimum size set before it: the desktop would let
+        // the window shrink to a sliver without its title.
+        setMinimumSize(window_.get());
         SDL_RaiseWindow(window_.get());
         SDL_StartTextInput();
         pointerHides_ = Clock::now() + kPointerHidesAfter;
@@ -265,6 +295,8 @@ private:
         // In full screen the pointer stays hidden; in a window it shows
         // until it rests.
         if (wasFullscreen) {
+            // SDL on Wayland gives the minimum back without the title bar.
+            setMinimumSize(window_.get());
             pointerMoved();
         } else {
             pointerHides_.reset();
@@ -374,6 +406,42 @@ std::string noWindowReason(const std::string& what) {
     return reason;
 }
 
+// Whether SDL tries Wayland alone: named by SDL_VIDEODRIVER, or the only
+// display named.
+bool waylandAlone() {
+    const std::string driver = environmentVariable("SDL_VIDEODRIVER");
+    if (!driver.empty()) return driver == "wayland";
+    return environmentSet("WAYLAND_DISPLAY") && !environmentSet("DISPLAY");
+}
+
+// Why no Wayland compositor can be reached, in the words of the
+// environment, or empty when its socket takes a connection. Asked before
+// SDL, whose Wayland library would otherwise report a missing
+// XDG_RUNTIME_DIR on a line of its own and SDL then give no reason.
+std::string waylandUnreachable() {
+    if (environmentSet("WAYLAND_SOCKET")) return {};
+    const std::string name =
+        environmentSet("WAYLAND_DISPLAY") ? environmentVariable("WAYLAND_DISPLAY") : "wayland-0";
+    std::string path = name;
+    if (name.front() != '/') {
+        const std::string runtime = environmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return "XDG_RUNTIME_DIR is not set, so the Wayland socket '" + name + "' cannot be found";
+        path = runtime + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return "the Wayland socket path " + path + " is too long";
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return std::string("no socket for Wayland: ") + std::strerror(errno);
+    const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int error = errno;
+    close(socket);
+    if (connected) return {};
+    return "no Wayland compositor answers on " + path + " (" + std::strerror(error) + ")";
+}
+
 // The window's first size for a window unit of `pixelsPerUnit` pixels; an
 // unknown desktop counts as 1920 x 1080.
 PixelSize firstWindowSize(int displayIndex, double pixelsPerUnit) {
@@ -392,16 +460,29 @@ void sizeForPixelsPerUnit(SDL_Window* window) {
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-// The program's icon for the window manager; a window without it still works.
+// The program's icon for the window manager; a window without it still
+// works. SDL takes one picture; on X11 the window gets every size drawn
+// sharp. On Wayland SDL 2.26 sets none: the desktop shows the installed
+// icon of the desktop entry.
 void setIcon(SDL_Window* window) {
-    IconPixels icon = drawAppIcon(kIconSize);
-    SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.size, icon.size, 32,
-                                                          icon.size * 4, SDL_PIXELFORMAT_RGBA32));
+    std::vector<IconPixels> icons;
+    for (const int size : kIconSizes)
+        icons.push_back(drawAppIcon(size));
+    IconPixels& largest = icons.back();
+    SdlSurface surface(SDL_CreateRGBSurfaceWithFormatFrom(largest.rgba.data(), largest.size, largest.size, 32,
+                                                          largest.size * 4, SDL_PIXELFORMAT_RGBA32));
     if (surface) SDL_SetWindowIcon(window, surface.get());
+    setXWindowIcons(window, icons);
 }
 
 // The host on SDL's display, or nullptr with the reason.
 std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::string& whyNot) {
+    if (waylandAlone()) {
+        if (const std::string reason = waylandUnreachable(); !reason.empty()) {
+            whyNot = "no window can open: " + reason;
+            return nullptr;
+        }
+    }
     setHints();
     auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO);
     if (!sdl->started()) {
@@ -423,9 +504,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
         return nullptr;
     }
     noteXErrorsOf(window.get());
-    SDL_SetWindowMinimumSize(window.get(), kMinimumWindowWidth, kMinimumWindowHeight);
+    setMinimumSize(window.get());
     sizeForPixelsPerUnit(window.get());
-    setIcon(window.get());
     // The pointer's moves show it; the mouse gives no keys.
     for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
@@ -440,6 +520,7 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     }
     // Making a renderer may have given the window another X window.
     noteXErrorsOf(window.get());
+    setIcon(window.get());
     try {
         return std::make_unique<WindowHost>(std::move(sdl), std::move(window), std::move(presenter), options);
     } catch (const std::exception& error) {

@@ -3,6 +3,10 @@
 #include <SDL_syswm.h>
 #include <unistd.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(GLOW_HAVE_X11)
+#include <X11/Xatom.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -79,6 +83,29 @@ bool xServerRendersDirectly(SDL_Window* window) {
            XQueryExtension(display, "DRI2", &opcode, &event, &error);
 }
 
+bool setXWindowIcons(SDL_Window* window, const std::vector<IconPixels>& icons) {
+    const auto x = xWindowOf(window);
+    if (!x) return false;
+    // Width, height, then ARGB pixels row by row, each in a long (Xlib's
+    // format-32 property), one icon after the other.
+    std::vector<unsigned long> property;
+    for (const IconPixels& icon : icons) {
+        property.push_back(static_cast<unsigned long>(icon.size));
+        property.push_back(static_cast<unsigned long>(icon.size));
+        for (std::size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
+            property.push_back(static_cast<unsigned long>(icon.rgba[i + 3]) << 24 |
+                               static_cast<unsigned long>(icon.rgba[i]) << 16 |
+                               static_cast<unsigned long>(icon.rgba[i + 1]) << 8 | icon.rgba[i + 2]);
+        }
+    }
+    const Atom name = XInternAtom(x->display, "_NET_WM_ICON", False);
+    XChangeProperty(x->display, x->window, name, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(property.data()),
+                    static_cast<int>(property.size()));
+    XFlush(x->display);
+    return true;
+}
+
 void noteXErrors() {
     errorState.store(kNoError);
     watchedDisplay.store(nullptr);
@@ -145,6 +172,7 @@ std::string takeXError() {
 #else
 
 bool xServerRendersDirectly(SDL_Window*) { return true; }
+bool setXWindowIcons(SDL_Window*, const std::vector<IconPixels>&) { return false; }
 void noteXErrors() {}
 void noteXErrorsOf(SDL_Window*) {}
 void stopNotingXErrors() {}

@@ -7,6 +7,9 @@
 #include <SDL_syswm.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/app_icon.h"
 
 namespace glow {
 
@@ -26,6 +29,12 @@ void noteXErrors();
 void noteXErrorsOf(SDL_Window* window);
 // Puts back the handler that was there before noteXErrors.
 void stopNotingXErrors();
+
+// Gives the window manager the icon at every size of `icons` (_NET_WM_ICON
+// holds several; SDL sets one), so that it picks a sharp one instead of
+// shrinking a large one. False where the window is not on X11 or the server
+// refused.
+bool setXWindowIcons(SDL_Window* window, const std::vector<IconPixels>& icons);
 
 // Call once the display is open: a lost connection to the X server ends the
 // process with one error line in the program's own words instead of Xlib's.
