@@ -117,7 +117,7 @@ TEST(KeptBoards, TheNewestOtherBoardIsOfferedAndNewerDamageNamed) {
     offer = newestKeptBoard({unreadable}, Board{});
     EXPECT_EQ(offer.board, std::nullopt);
     EXPECT_EQ(offer.damage, "it cannot be read");
-    EXPECT_EQ(keptBoardNotice("Offered ", offer).rfind("A kept board of ", 0), 0U);
+    EXPECT_EQ(keptBoardNotice("Offered ", offer).rfind("A kept board (", 0), 0U);
 }
 
 }  // namespace

@@ -464,8 +464,8 @@ class PageTest(unittest.TestCase):
         page.js("localStorage.setItem('glowmarquint.board.old-1', arguments[0])", damaged)
         page.driver.refresh()
         self.assertShows(page, 'title')
-        self.assertNotice(page, r'^A kept board of .* is damaged \(the board chunk holds a board of 10 x 10 cells, '
-                                r'not 40 x 23\), left as it is')
+        self.assertNotice(page, r'^A kept board \(.*\) is damaged and left as it is: the board chunk holds a board '
+                                r'of 10 x 10 cells, not 40 x 23$')
         page.type_tokens(['Ctrl+O'])
         self.assertNotice(page, r'is damaged')
         self.assertShows(page, 'title')
@@ -475,7 +475,7 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'title')
         self.assertEqual(page.js("return localStorage.getItem('glowmarquint.board.old-1')"), damaged)
         # The damaged entry is older than the board kept since: that one is offered.
-        self.assertNotice(page, r'^Ctrl\+O brings back the board of [^.]*$')
+        self.assertNotice(page, r'^Ctrl\+O brings back the board of [^;]*$')
 
     def test_canvas_fills_its_area_at_4_to_3(self):
         page = self.open()

@@ -129,11 +129,14 @@ KeptBoardOffer newestKeptBoard(const std::vector<KeptBoardEntry>& entries, const
 
 std::string keptBoardNotice(const std::string& opening, const KeptBoardOffer& offer) {
     if (!offer.damage) return opening + keptTimeText(offer.keptAtMs);
+    // What the user can do comes first: a narrow notice shows the start.
+    if (offer.board) {
+        return opening + keptTimeText(offer.keptAtMs) +
+               "; a newer one is damaged and left as it is: " + *offer.damage;
+    }
     std::string damaged = "A kept board";
-    if (offer.damagedKeptAtMs != 0) damaged += " of " + keptTimeText(offer.damagedKeptAtMs);
-    damaged += " is damaged (" + *offer.damage + "), left as it is in the page's storage";
-    if (!offer.board) return damaged;
-    return opening + keptTimeText(offer.keptAtMs) + ". " + damaged;
+    if (offer.damagedKeptAtMs != 0) damaged += " (" + keptTimeText(offer.damagedKeptAtMs) + ")";
+    return damaged + " is damaged and left as it is: " + *offer.damage;
 }
 
 std::string keptTimeText(std::int64_t whenMs) {

@@ -55,8 +55,8 @@ struct KeptBoardOffer {
 // newest damaged entry newer than it. `entries` in any order.
 KeptBoardOffer newestKeptBoard(const std::vector<KeptBoardEntry>& entries, const Board& unlike);
 
-// "Ctrl+O brings back the board of 21 Dec 14:32", the offer's time after
-// `opening`, and what is damaged; the damage alone without a board.
+// "Ctrl+O brings back the board of 21 Dec 14:32": the offer's time after
+// `opening`, then what is damaged; the damage alone without a board.
 std::string keptBoardNotice(const std::string& opening, const KeptBoardOffer& offer);
 
 // "21 Dec 14:32", in local time.
