@@ -471,6 +471,9 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'title')
         page.type_tokens(['Enter'] + EDIT)
         self.assertShows(page, 'edit')
+        # Kept within a second of the change, without the page being hidden.
+        self.assertTrue(page.wait_for(lambda: page.js('return localStorage.length') == 2, 3),
+                        'the changed board was not kept')
         page.driver.refresh()
         self.assertShows(page, 'title')
         self.assertEqual(page.js("return localStorage.getItem('glowmarquint.board.old-1')"), damaged)

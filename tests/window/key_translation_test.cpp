@@ -88,12 +88,14 @@ std::vector<QueuedEntry> keys(std::initializer_list<KeyText> texts) { return {te
 
 const QueuedEntry kSave = HostAction::saveScreen;
 const QueuedEntry kFullScreen = HostAction::toggleFullscreen;
+const QueuedEntry kBringBack = HostAction::bringBackBoard;
 
 std::string shown(const std::vector<QueuedEntry>& entries) {
     std::string out;
     for (const QueuedEntry& entry : entries) {
         if (entry == kFullScreen) out += "[fullscreen]";
         if (entry == kSave) out += "[save]";
+        if (entry == kBringBack) out += "[bring back]";
         const auto* key = std::get_if<KeyText>(&entry);
         if (key == nullptr) continue;
         out += "[";
@@ -359,9 +361,9 @@ TEST(EventStreams, GiveEachKeyOnce) {
          translate({down(SDL_SCANCODE_S, 's', kCtrl), down(SDL_SCANCODE_S, 's', kCtrl | kShift),
                     down(SDL_SCANCODE_S, 0x044b, kCtrl), down(SDL_SCANCODE_SEMICOLON, 's', kCtrl)}),
          {kSave, kSave, kSave, kSave}},
-        {"Ctrl+Alt+S and Ctrl where Dvorak has O are keys",
+        {"Ctrl+Alt+S is a key; Ctrl where Dvorak has O brings back a board",
          translate({down(SDL_SCANCODE_S, 's', kCtrl | kAlt), down(SDL_SCANCODE_S, 'o', kCtrl)}),
-         keys({extendedKey(0x1f), characterKey(15)})},
+         {extendedKey(0x1f), kBringBack}},
         {"held host keys act once",
          translate({down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
                     repeated(down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN)),
