@@ -15,14 +15,19 @@ PREFIX := /usr/local
 
 all: build
 
-# The window and terminal hosts both (see GLOW_WINDOW_HOST, GLOW_TERMINAL_HOST).
+# The window and terminal hosts both (see GLOW_WINDOW_HOST, GLOW_TERMINAL_HOST),
+# the replay tool, and the tests where GoogleTest is installed.
 build:
 	@scripts/install-deps build window
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
-	@./$(BUILD_DIR)/glowmarquint
+# The editor alone: only its packages and its own targets.
+run:
+	@scripts/install-deps build window
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target glowmarquint
+	@$(BUILD_DIR)/glowmarquint
 
 # The page that runs the editor in a web browser: one self-contained file,
 # $(WEB_DIR)/glowmarquint.html. Emscripten's JavaScript parts need Debian's
@@ -34,9 +39,9 @@ web:
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
 test:
-	@scripts/install-deps build window test deb
+	@scripts/install-deps build window unit test deb
 	$(MAKE) --no-print-directory build web
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
 	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory sanitize-test
 
@@ -45,7 +50,7 @@ test:
 sanitize-test:
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLOW_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -L unit
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure --no-tests=error -j$(JOBS) -L unit
 
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding
@@ -54,18 +59,19 @@ TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts
     platform/hosts/window platform/hosts/web tests tests/posix tests/fuzz tests/bench tests/terminal tests/window \
     tests/web
 tidy:
-	@scripts/install-deps build window test
+	@scripts/install-deps build window unit test
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	scripts/tidy $(BUILD_DIR) $(JOBS) $(TIDY_FOLDERS)
 
-# Installs the programs, the menu entry, the icons, the AppStream metadata and
-# the manual pages under PREFIX, inside DESTDIR when that is set. A build
-# folder that is already there is only brought up to date, so that
-# `sudo make install` after `make` configures nothing as root.
+# Installs the programs (without their symbols, as the package has them),
+# the menu entry, the icons, the AppStream metadata and the manual pages under
+# PREFIX, inside DESTDIR when that is set. A build folder that is already
+# there is only brought up to date, so that `sudo make install` after `make`
+# configures nothing as root.
 install:
 	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || $(MAKE) --no-print-directory build
 	cmake --build $(BUILD_DIR) -j$(JOBS)
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # The Debian package, $(BUILD_DIR)/glowmarquint_VERSION_ARCH.deb, made from
 # the same install rules with the dependencies its programs need.
@@ -82,7 +88,7 @@ clean:
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
 bench:
-	@scripts/install-deps build window bench
+	@scripts/install-deps build window unit bench
 	$(MAKE) --no-print-directory build web
 	@tests/bench/run $(BUILD_DIR)
 
@@ -90,15 +96,19 @@ bench:
 # FUZZ_SECONDS from the corpus kept in tests/fuzz/corpus/NAME; what they find
 # goes to $(FUZZ_DIR)/corpus/NAME, a failing input to $(FUZZ_DIR)/crash-*.
 # Not part of `make test`: the kept corpora run there as regression tests.
+# Inputs may grow to FUZZ_MAX_LEN bytes, past the script reader's longest
+# line (8,192 bytes), so that its long-line branch is reached.
+FUZZ_MAX_LEN := 20000
 fuzz:
-	@scripts/install-deps build window fuzz
+	@scripts/install-deps build window unit fuzz
 	cmake -S . -B $(FUZZ_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_CORPORA))
 	@for name in $(FUZZ_CORPORA); do \
 	    mkdir -p $(FUZZ_DIR)/corpus/$$name; \
 	    dict=tests/fuzz/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
 	    echo "fuzz_$$name for $(FUZZ_SECONDS) s"; \
-	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=20 -print_final_stats=1 \
+	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=20 \
+	        -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_DIR)/ $$dict $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
 	done
 
@@ -121,7 +131,7 @@ COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers
     platform/board_of_picture.cpp \
     platform/hosts/scripted
 fuzz-coverage:
-	@scripts/install-deps build window fuzz
+	@scripts/install-deps build window unit fuzz
 	cmake -S . -B $(COVERAGE_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON \
 	    "-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
 	    "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate"

@@ -2,11 +2,13 @@
 // start (a window where there is a display, else the terminal) and exits
 // with the run's status.
 
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "app/run.h"
 #include "platform/host.h"
+#include "platform/hosts/posix/standard_streams.h"
 #ifdef GLOW_WITH_WINDOW_HOST
 #include "platform/hosts/window/window_host.h"
 #endif
@@ -31,6 +33,12 @@ constexpr HostMaker kHosts[] = {
 }  // namespace
 
 int main() {
+    try {
+        glow::openMissingStandardStreams();
+    } catch (const std::exception& error) {
+        glow::reportError(error.what());
+        return 1;
+    }
     std::string whyNot;
     for (const HostMaker make : kHosts) {
         std::string reason;

@@ -80,9 +80,13 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
          "script.txt:4: unknown key 'Nope'\n"},
         {"time-back", "clock 23:59:59.99\n1.00 snapshot a.png\n0.50 key A\n", "script.txt",
          "script.txt:3: time 0.50 goes back before 1.00\n"},
-        {"missing-script", "", "absent.txt",
-         "absent.txt: cannot read the script: No such file or directory\n"},
-        {"folder-as-script", "", ".", ".: cannot read the script: Is a directory\n"},
+        {"missing-script", "", "absent.txt", "absent.txt: cannot read the script: no such file\n"},
+        {"folder-as-script", "", ".", ".: cannot read the script: is a folder\n"},
+        // A name that does not print as it reads is quoted, so the message stays one line.
+        {"newline-in-name", "", "$'a\\nb\\x1b[1m.txt'",
+         "'a\\x0ab\\x1b[1m.txt': cannot read the script: no such file\n"},
+        {"escape-in-snapshot", "0.10 snapshot no/\x1b]2;x\x07.png\n", "script.txt",
+         "script.txt:1: cannot write 'no/\\x1b]2;x\\x07.png': no such folder\n"},
         {"no-argument", "", "",
          "glowmarquint-replay: no script given; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif "
          "[--speed N]] SCRIPT\n"},
@@ -126,7 +130,7 @@ TEST(ReplayTool, UnwritableSnapshotStopsTheRunAndLeavesNoPartialFile) {
         {"missing-folder", "no/such/folder.png", "", "no such folder"},
         // There, but no file can be made in it: root is told "no such file".
         {"proc", "/proc/glowmarquint.png", "",
-         geteuid() == 0 ? "cannot create files in this folder" : "permission denied"},
+         geteuid() == 0 ? "cannot create files in /proc" : "permission denied"},
         {"folder-in-the-way", "taken", "mkdir taken && ", "is a folder"},
         // A 1 KiB file size limit cuts the picture short.
         {"cut-short", "big.png", "trap '' XFSZ && ulimit -f 1 && ", "the file is too large"},

@@ -107,6 +107,17 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {"1 key byte 0", 1, "bad number '0' for byte, expected 1..255"},
         {"1 key byte 256", 1, "bad number '256' for byte, expected 1..255"},
         {"1 key ext 0x1ff", 1, "bad number '0x1ff' for ext, expected 0..255"},
+        {"1 key byte 0001", 1, ""},
+        {"1 key byte 00001", 1, "bad number '00001' for byte: more than 4 digits"},
+        {"1 key ext 0x000ff", 1, "bad number '0x000ff' for ext: more than 4 digits"},
+        {"1 key byte 1e", 1, "bad number '1e' for byte, expected 1..255"},
+        {"\xef\xbb\xbf"
+         "0 key A",
+         1, "the script starts with a UTF-8 byte-order mark: save it without one"},
+        {std::string("\xff\xfe"
+                     "0\0 \0k\0",
+                     8),
+         1, "the script is UTF-16 text (it starts with a byte-order mark): save it as UTF-8"},
         {"1 key ext", 1, "missing number after ext"},
         {"1 snapshot", 1, "missing snapshot file"},
         {"1 snapshot a.png b.png", 1, "unexpected 'b.png' after the file name"},
@@ -122,7 +133,7 @@ TEST(Script, MalformedLinesNameTheirLine) {
         const std::string shown = c.text.substr(0, 40);
         try {
             (void)parseScript(c.text);
-            ADD_FAILURE() << "accepted: " << shown;
+            if (!c.message.empty()) ADD_FAILURE() << "accepted: " << shown;
         } catch (const ScriptError& error) {
             EXPECT_EQ(error.line(), c.line) << shown;
             EXPECT_EQ(error.what(), c.message) << shown;

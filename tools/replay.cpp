@@ -7,12 +7,13 @@
 // Exit status: 0 when the program ended or the script was used up, 1 after a
 // rejected screen call, 2 for a bad command line, a bad script, a file to
 // open that holds no board, an unreachable snapshot or a file that cannot be
-// written.
+// written. A signal that ends it (SIGTERM, SIGINT...) still does, after
+// removing the file it was writing.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,9 @@
 #include "app/scripted_run.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/host_signals.h"
+#include "platform/hosts/posix/standard_streams.h"
+#include "platform/hosts/scripted/script.h"
 #include "tools/replay_extras.h"
 #include "tools/replay_options.h"
 #include "tools/snapshot_file.h"
@@ -61,11 +65,39 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-void reportAtLine(const std::string& scriptPath, std::int64_t line, const char* what) {
-    std::fprintf(stderr, "%s:%lld: %s\n", scriptPath.c_str(), static_cast<long long>(line), what);
+// A signal that ends the tool takes the files it was writing with it; a
+// crash too.
+constexpr glow::SignalHandling kEndingSignals[] = {
+    {SIGHUP, glow::SignalRole::fatal},  {SIGINT, glow::SignalRole::fatal},
+    {SIGQUIT, glow::SignalRole::fatal}, {SIGTERM, glow::SignalRole::fatal},
+    {SIGPIPE, glow::SignalRole::fatal}, {SIGALRM, glow::SignalRole::fatal},
+    {SIGUSR1, glow::SignalRole::fatal}, {SIGUSR2, glow::SignalRole::fatal},
+    {SIGXCPU, glow::SignalRole::fatal}, {SIGVTALRM, glow::SignalRole::fatal},
+    {SIGPROF, glow::SignalRole::fatal}, {SIGSEGV, glow::SignalRole::fault},
+    {SIGABRT, glow::SignalRole::fault}, {SIGBUS, glow::SignalRole::fault},
+    {SIGFPE, glow::SignalRole::fault},  {SIGILL, glow::SignalRole::fault},
+};
+
+void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::string& what) {
+    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownPath(scriptPath).c_str(), static_cast<long long>(line),
+                 what.c_str());
 }
 
+// The cause of a failure to read the script, in the words of the others.
+std::string readingCause(int error) { return error == ENOENT ? "no such file" : glow::plainCause(error); }
+
 int replay(const glow::ReplayOptions& options) {
+    std::optional<glow::HostSignals> signals;
+    try {
+        signals.emplace(kEndingSignals);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        return 1;
+    }
+    // Past a file size limit a write fails and says so, rather than ending
+    // the tool (the limit's signal would, by default).
+    std::signal(SIGXFSZ, SIG_IGN);
+
     const std::string& scriptPath = options.script;
     std::optional<glow::Board> opened;
     if (options.openFile) {
@@ -78,7 +110,8 @@ int replay(const glow::ReplayOptions& options) {
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
-        std::fprintf(stderr, "%s: cannot read the script: %s\n", scriptPath.c_str(), std::strerror(error));
+        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownPath(scriptPath).c_str(),
+                     readingCause(error).c_str());
         return kBadScript;
     };
     if (!file) return readFailed(errno);
@@ -99,6 +132,9 @@ int replay(const glow::ReplayOptions& options) {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
                 glow::writeFileReplacing(snapshot.file,
                                          glow::snapshotFileBytes(snapshot.file, screen, board));
+            } catch (const glow::FileWriteError& error) {
+                throw SnapshotFailed{snapshot.line,
+                                     "cannot write " + glow::shownPath(error.path()) + ": " + error.cause()};
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
@@ -115,7 +151,7 @@ int replay(const glow::ReplayOptions& options) {
             const std::string what = "snapshot at " + glow::formatHundredths(missed->atHundredths) +
                                      " never reached: the program ended at " +
                                      glow::formatHundredths(run.host().elapsedHundredths());
-            reportAtLine(scriptPath, missed->line, what.c_str());
+            reportAtLine(scriptPath, missed->line, what);
             return kBadScript;
         }
         return 0;
@@ -125,10 +161,10 @@ int replay(const glow::ReplayOptions& options) {
         reportAtLine(scriptPath, error.line(), error.what());
         return kBadScript;
     } catch (const SnapshotFailed& failed) {
-        reportAtLine(scriptPath, failed.line, failed.what.c_str());
+        reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
     } catch (const GifFailed& failed) {
-        std::fprintf(stderr, "%s: %s\n", failed.path.c_str(), failed.what.c_str());
+        std::fprintf(stderr, "%s: %s\n", glow::shownPath(failed.path).c_str(), failed.what.c_str());
         return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
@@ -139,6 +175,12 @@ int replay(const glow::ReplayOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    try {
+        glow::openMissingStandardStreams();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        return 1;
+    }
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const glow::ReplayOptions options = glow::parseReplayOptions(arguments);
     switch (options.action) {

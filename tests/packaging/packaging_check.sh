@@ -6,13 +6,18 @@
 #   packaging_check.sh metainfo FILE           appstreamcli validate --no-net
 #   packaging_check.sh manual-page FILE...     groff -ww -man and mandoc -Tlint, no warnings
 #   packaging_check.sh deb BUILD_DIR           the Debian package: computed dependencies, lintian
-#   packaging_check.sh install BUILD_DIR APP_ID SCRIPT
-#                                              an install into a temporary DESTDIR: its files, and
-#                                              its replay tool replaying SCRIPT
+#   packaging_check.sh install SOURCE_DIR BUILD_DIR APP_ID SCRIPT
+#                                              `make install` into a temporary DESTDIR: its files,
+#                                              stripped programs, and its replay tool replaying SCRIPT
+#   packaging_check.sh run SOURCE_DIR          `make run` in a folder of its own without GoogleTest:
+#                                              the editor's packages and targets alone
 #
 # Exit 77 (skipped) when a tool is missing; scripts/install-deps installs
 # them all for the tests.
 set -euo pipefail
+# The make targets checked here run as make of their own, not as part of a
+# make that started these checks.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 
 fail() {
     echo "FAIL: $*"
@@ -88,6 +93,9 @@ check_deb() {
     for library in libc6 libsdl2-2.0-0 libpng16-16; do
         grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
     done
+    # Without it a window on Wayland has no title bar.
+    dpkg-deb -f "$package" Recommends | grep -q '\blibdecor-0-plugin-1-cairo\b' ||
+        fail "the package does not recommend libdecor's plugin"
     local status=0 report
     # Its own temporary files (it leaves some) go with the folder.
     TMPDIR=$work lintian --fail-on error --display-info "$package" >"$work/lintian.log" 2>&1 || status=$?
@@ -104,13 +112,13 @@ png_size() {
 }
 
 check_install() {
-    local build=$1 id=$2 script
-    script=$(realpath "$3")
-    need cmake appstreamcli
+    local source=$1 build=$2 id=$3 script
+    script=$(realpath "$4")
+    need cmake make appstreamcli file
     temporary_folder
     local root=$work/root
-    DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
-        { cat "$work/install.log"; fail "cmake --install failed"; }
+    make -C "$source" --no-print-directory install BUILD_DIR="$build" DESTDIR="$root" PREFIX=/usr JOBS=2 \
+        >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "make install failed"; }
 
     local file
     local expected=(
@@ -123,6 +131,11 @@ check_install() {
     done
     [ -x "$root/usr/bin/glowmarquint" ] && [ -x "$root/usr/bin/glowmarquint-replay" ] ||
         fail "the programs are not executable"
+    local program
+    for program in glowmarquint glowmarquint-replay; do
+        file -b "$root/usr/bin/$program" | grep -q ', stripped' ||
+            fail "/usr/bin/$program is installed with its symbols: $(file -b "$root/usr/bin/$program")"
+    done
     local size
     for size in 16 32 48 64 128 256; do
         file=$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png
@@ -152,6 +165,32 @@ check_install() {
         fail "the installed replay tool's picture differs from the built one's"
 }
 
+# `make run` where GoogleTest is not installed (CMake is told not to find
+# it): it installs no test packages, builds the editor alone and starts it,
+# which without a display or a terminal refuses in one line.
+check_run() {
+    local source=$1
+    need make cmake
+    temporary_folder
+    local groups group
+    groups=$(make -C "$source" --no-print-directory -n run | sed -n 's|.*scripts/install-deps ||p' | head -1)
+    [ -n "$groups" ] || fail "make run installs no packages"
+    for group in $groups; do
+        ! grep -q '^libgtest-dev\b' "$source/scripts/packages-$group.txt" ||
+            fail "make run installs libgtest-dev (group $group)"
+    done
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+        make -C "$source" --no-print-directory run BUILD_DIR="$work/build" JOBS=4 \
+        CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" \
+        </dev/null >"$work/run.log" 2>&1 || status=$?
+    grep -q '^glowmarquint: error: cannot start: ' "$work/run.log" ||
+        { tail -20 "$work/run.log"; fail "make run did not start the editor (status $status)"; }
+    local built
+    built=$(cd "$work/build" && find . -type f -perm -u+x -name 'glow*' | sed 's|^\./||' | sort | tr '\n' ' ')
+    [ "$built" = "glowmarquint " ] || fail "make run built more than the editor: $built"
+}
+
 command=${1:-}
 shift || true
 case "$command" in
@@ -160,6 +199,7 @@ case "$command" in
     manual-page) check_manual_pages "$@" ;;
     deb) check_deb "$@" ;;
     install) check_install "$@" ;;
-    *) echo "usage: packaging_check.sh desktop-entry|metainfo|manual-page|deb|install ARGS" >&2; exit 2 ;;
+    run) check_run "$@" ;;
+    *) echo "usage: packaging_check.sh desktop-entry|metainfo|manual-page|deb|install|run ARGS" >&2; exit 2 ;;
 esac
 echo "PASS"

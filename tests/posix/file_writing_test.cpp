@@ -159,7 +159,8 @@ TEST_P(PicturesWithoutHardLinks, AreSavedWholeAndNeverReplaceAFile) {
     const std::vector<std::string> before = namesIn(folder);
     screen.printLine("no room");
     const SaveNotice full = saver.save(screen);
-    EXPECT_EQ(full.text(), "Picture not saved: no space left on the device");
+    EXPECT_EQ(full.text(), "Picture not saved: cannot create files in " + folder.string() +
+                               " (no space left on the device)");
     EXPECT_EQ(namesIn(folder), before);
 }
 
@@ -170,7 +171,8 @@ TEST(PicturesOnAReadOnlyFileSystem, AreRefusedInPlainWords) {
     PictureSaver saver({[&mounted] { return mounted.mountPoint(); }, [] { return std::tm{}; }});
     Screen screen;
     screen.enterGraphicsMode();
-    EXPECT_EQ(saver.save(screen).text(), "Picture not saved: the file system is read-only");
+    EXPECT_EQ(saver.save(screen).text(), "Picture not saved: cannot create files in " + folder.string() +
+                                             " (the file system is read-only)");
     try {
         writeFileReplacing(folder / "snapshot.png", encodeScreenPng(screen));
         ADD_FAILURE() << "a snapshot was written on a read-only file system";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -16,46 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PicturesFolderInUserDirs, ReadsTheXdgEntry) {
-    const fs::path home = "/home/ada";
-    EXPECT_EQ(picturesFolderInUserDirs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home),
-              fs::path("/home/ada/Bilder"));
-    EXPECT_EQ(picturesFolderInUserDirs(
-                  "# comment\nXDG_MUSIC_DIR=\"$HOME/M\"\n  XDG_PICTURES_DIR=\"/srv/pics\"\r\n", home),
-              fs::path("/srv/pics"));
-    EXPECT_EQ(picturesFolderInUserDirs("XDG_PICTURES_DIR=\"$HOME\"", home), home);
-    EXPECT_EQ(picturesFolderInUserDirs("XDG_PICTURES_DIR=\"relative\"", home), std::nullopt);
-    EXPECT_EQ(picturesFolderInUserDirs("# XDG_PICTURES_DIR=\"/x\"\nXDG_DESKTOP_DIR=\"$HOME/D\"", home),
-              std::nullopt);
-}
-
-// Each source in turn is missing or names no folder, and the next one counts.
-TEST(PicturesFolder, TakesTheEnvironmentThenUserDirsThenPicturesThenTheCurrentFolder) {
-    const TemporaryFolder root;
-    const fs::path home = root.path() / "home";
-    const fs::path fromVariable = root.path() / "variable";
-    const fs::path fromUserDirs = home / "Bilder";
-    const fs::path config = root.path() / "config";
-    const fs::path current = root.path() / "current";
-    for (const fs::path& folder :
-         {fromVariable, fromUserDirs, home / "Pictures", home / ".config", config, current})
-        fs::create_directories(folder);
-    std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-
-    PicturesFolderEnvironment environment{fromVariable.string() + "/", config.string(), home, current};
-    EXPECT_EQ(picturesFolder(environment), fromVariable);
-    environment.picturesDir = (root.path() / "missing").string();
-    EXPECT_EQ(picturesFolder(environment), fromUserDirs);
-    environment.picturesDir = "variable";  // relative: not taken
-    EXPECT_EQ(picturesFolder(environment), fromUserDirs);
-    environment.configHome.clear();  // then ~/.config, which has no user-dirs.dirs
-    EXPECT_EQ(picturesFolder(environment), home / "Pictures");
-    fs::remove(home / "Pictures");
-    EXPECT_EQ(picturesFolder(environment), current);
-    environment.home.clear();
-    EXPECT_EQ(picturesFolder(environment), current);
-}
-
 TEST(PictureFileName, CarriesTheLocalTimeAndACountForRepeats) {
     std::tm time{};
     time.tm_year = 2026 - 1900;
@@ -67,33 +28,6 @@ TEST(PictureFileName, CarriesTheLocalTimeAndACountForRepeats) {
     EXPECT_EQ(pictureFileName(time), "glowmarquint-20260304-050607.png");
     EXPECT_EQ(pictureFileName(time, 2), "glowmarquint-20260304-050607-2.png");
     EXPECT_EQ(pictureFileName(time, 1234), "glowmarquint-20260304-050607-1234.png");
-}
-
-TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
-    const SaveNotice saved{SaveNotice::Outcome::saved, "/home/u/Pictures/glowmarquint-20261220-101500.png",
-                           ""};
-    const SaveNotice again{SaveNotice::Outcome::alreadySaved, "/p/glowmarquint-20261220-101500-2.png", ""};
-    const SaveNotice failed{SaveNotice::Outcome::notSaved, "", "the file system is read-only"};
-    const struct {
-        const SaveNotice& notice;
-        std::size_t room;
-        std::string text;
-    } cases[] = {
-        {saved, std::string::npos, "Saved /home/u/Pictures/glowmarquint-20261220-101500.png"},
-        {saved, 51, "Saved .../Pictures/glowmarquint-20261220-101500.png"},
-        {saved, 40, "Saved glowmarquint-20261220-101500.png"},
-        {saved, 20, "Saved glowmarquin..."},
-        {again, 80, "Already saved as /p/glowmarquint-20261220-101500-2.png"},
-        {failed, 80, "Picture not saved: the file system is read-only"},
-        {failed, 30, "Picture not saved: the file..."},
-    };
-    for (const auto& each : cases)
-        EXPECT_EQ(each.notice.text(each.room), each.text) << "room " << each.room;
-    // A path in UTF-8 is cut between characters, never inside one.
-    const SaveNotice accented{SaveNotice::Outcome::saved, "/home/zoë/Bilder/é.png", ""};
-    EXPECT_EQ(accented.text(15), "Saved .../é.png");
-    EXPECT_EQ(accented.text(11), "Saved é.png");
-    EXPECT_EQ(accented.text(10), "Saved é...");
 }
 
 class PictureSaving : public ::testing::Test {
@@ -216,16 +150,48 @@ TEST_F(PictureSaving, APictureThatCannotBeSavedSaysWhyAndLaterPressesTryAgain) {
     PictureSaver saver = saverInto(missing);
     const SaveNotice notice = saver.save(screen);
     EXPECT_EQ(notice.outcome, SaveNotice::Outcome::notSaved);
-    EXPECT_EQ(notice.text(), "Picture not saved: no such folder");
+    EXPECT_EQ(notice.text(),
+              "Picture not saved: cannot create files in " + missing.string() + " (no such folder)");
     EXPECT_EQ(saver.save(screen).outcome, SaveNotice::Outcome::notSaved);
     // A folder that is there but makes no files (root is told "no such file").
-    EXPECT_EQ(saverInto("/proc").save(screen).text(),
-              std::string("Picture not saved: ") +
-                  (geteuid() == 0 ? "cannot create files in this folder" : "permission denied"));
+    EXPECT_EQ(saverInto("/proc/sys").save(screen).text(),
+              std::string("Picture not saved: cannot create files in /proc/sys") +
+                  (geteuid() == 0 ? "" : " (permission denied)"));
     fs::create_directory(missing);
     const SaveNotice later = saver.save(screen);
     EXPECT_EQ(later.outcome, SaveNotice::Outcome::saved) << later.text();
     EXPECT_TRUE(fs::exists(later.path));
+}
+
+// Run in a child of its own, which may lose its current folder.
+TEST_F(PictureSaving, WithNoFolderLeftTheNoticeSaysWhatIsMissing) {
+    const fs::path home = folder.path() / "home";
+    const fs::path started = folder.path() / "started";
+    fs::create_directories(home);
+    fs::create_directories(started);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(results[0]);
+        unsetenv("XDG_PICTURES_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", home.c_str(), 1);
+        std::string text = "cannot leave the folder";
+        if (chdir(started.c_str()) == 0 && rmdir(started.c_str()) == 0)
+            text = PictureSaver().save(screen).text();
+        _exit(write(results[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(results[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t count = 0; (count = read(results[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(count));
+    close(results[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(text, "Picture not saved: there is no pictures folder in " + home.string() +
+                        " and the folder the program started in is gone");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # The replay tool's snapshots onto paths that are not regular files. A FIFO
 # or a device is written into, as a shell redirection would, and stays what
 # it was; a socket and a symbolic link to nothing are refused and left alone
-# (a folder: replay_tool_test.cpp); a symbolic link to a file stays a link.
+# (a folder: replay_tool_test.cpp); a symbolic link to a file stays a link,
+# and one into /proc (standard output) has its open file written in place.
 # The devices are private ones made for the test (as root), never the
 # system's own.
 # Usage: snapshot_targets_test.sh REPLAY_BINARY
@@ -79,6 +80,32 @@ ln -s target.png link.png
 snapshot link.png
 if written && [ -L link.png ] && cmp -s regular.png target.png; then echo "ok   a link to a file"; else fail "a link to a file"; fi
 
+# A link into /proc names a file that standard output has open, as
+# /dev/stdout does (a private link here, so that a fault cannot replace the
+# system's own): the file is written where it is, as a shell would, also
+# when it is deleted. Replacing the link would turn it into a file.
+ln -s /proc/self/fd/1 to-stdout
+printf '0.10 snapshot to-stdout\n' >script.txt
+: >stdout.png
+before=$(stat -c %i stdout.png)
+timeout 60 "$replay" script.txt >stdout.png 2>stderr.txt
+status=$?
+if written && [ -L to-stdout ] && [ "$(stat -c %i stdout.png)" = "$before" ] && cmp -s regular.png stdout.png; then
+    echo "ok   standard output, a file"
+else
+    fail "standard output, a file"
+fi
+exec 3>deleted.png
+rm deleted.png
+timeout 60 "$replay" script.txt >&3 2>stderr.txt
+status=$?
+if written && [ -L to-stdout ] && cmp -s regular.png /proc/$$/fd/3; then
+    echo "ok   standard output, a deleted file"
+else
+    fail "standard output, a deleted file"
+fi
+exec 3>&-
+
 ln -s nowhere.png dangling.png
 snapshot dangling.png
 if refused "a link to nothing" dangling.png "is a symbolic link to nothing" && [ -L dangling.png ] &&
@@ -97,6 +124,7 @@ fi
 for device in /dev/null /dev/full; do
     [ -c "$device" ] || fail "$device is no longer a character device"
 done
+[ -L /dev/stdout ] || fail "/dev/stdout is no longer a symbolic link"
 
 [ "$failures" -eq 0 ] || {
     echo "$failures failed"

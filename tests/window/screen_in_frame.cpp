@@ -4,7 +4,7 @@
 
 #include "platform/frame_scaling.h"
 #include "platform/hosts/posix/indexed_png.h"
-#include "platform/hosts/posix/picture_saving.h"
+#include "platform/hosts/posix/save_notice.h"
 #include "platform/hosts/window/notice_overlay.h"
 
 namespace glow::test {

@@ -1,13 +1,18 @@
 #include "platform/hosts/posix/file_writing.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace glow {
 namespace {
@@ -15,10 +20,85 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as a shell creates files
+// A replacement starts readable by its owner alone and gets the mode of the
+// file it replaces once it has that file's owner.
+constexpr mode_t kReplacementMode = 0600;
 constexpr int kTemporaryNameTries = 100;
 constexpr std::uint64_t kMostNameAttempts = 1'000'000;
 
 std::atomic<std::uint64_t> temporaryCount{0};
+
+// The files this process has created and not finished, for a signal handler
+// to remove (removeUnfinishedFiles). Paths are as given, relative to the
+// current folder, which these programs never change.
+struct UnfinishedSlot {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> named{false};  // `path` names a file to remove
+    std::array<char, PATH_MAX> path{};
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers may only touch lock-free atomics");
+constexpr std::size_t kUnfinishedSlots = 16;
+std::array<UnfinishedSlot, kUnfinishedSlots> g_unfinished;
+
+// One unfinished file, forgotten when this goes: finished, moved into place
+// or removed by then.
+class UnfinishedFile {
+public:
+    UnfinishedFile() = default;
+    UnfinishedFile(UnfinishedFile&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
+    UnfinishedFile& operator=(UnfinishedFile&& other) noexcept {
+        if (this != &other) {
+            forget();
+            slot_ = std::exchange(other.slot_, nullptr);
+        }
+        return *this;
+    }
+    UnfinishedFile(const UnfinishedFile&) = delete;
+    UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+    ~UnfinishedFile() { forget(); }
+
+    // Without a free slot (more than kUnfinishedSlots files at once) or for
+    // a path too long to keep, the file is not removed by a signal.
+    void remember(const fs::path& path) noexcept {
+        forget();
+        const std::string& text = path.native();
+        if (text.size() >= PATH_MAX) return;
+        for (UnfinishedSlot& slot : g_unfinished) {
+            bool free = false;
+            if (!slot.claimed.compare_exchange_strong(free, true)) continue;
+            std::memcpy(slot.path.data(), text.c_str(), text.size() + 1);
+            slot.named.store(true);
+            slot_ = &slot;
+            return;
+        }
+    }
+
+    void forget() noexcept {
+        if (slot_ == nullptr) return;
+        slot_->named.store(false);
+        slot_->claimed.store(false);
+        slot_ = nullptr;
+    }
+
+private:
+    UnfinishedSlot* slot_ = nullptr;
+};
+
+// Creates a new file at `path` (O_EXCL) and remembers it as unfinished in
+// one step that a signal on this thread cannot split: the descriptor, or -1
+// with errno set.
+int createUnfinished(const fs::path& path, mode_t mode, UnfinishedFile& unfinished) {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int error = errno;
+    if (descriptor >= 0) unfinished.remember(path);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return descriptor;
+}
 
 FileWriteError failure(const fs::path& path, int errorNumber) {
     return FileWriteError(path.string(), errorNumber, plainCause(errorNumber));
@@ -28,9 +108,11 @@ FileWriteError failure(const fs::path& path, int errorNumber) {
 // "no such file" (as /proc does, even to root) makes no new files: saying
 // that it is missing would send the user looking for the wrong fault.
 FileWriteError creationFailure(const fs::path& shownPath, const fs::path& folder, int errorNumber) {
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
     std::error_code error;
-    if (errorNumber == ENOENT && fs::is_directory(folder.empty() ? fs::path(".") : folder, error))
-        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in this folder");
+    if (errorNumber == ENOENT && fs::is_directory(where, error))
+        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in " + where.string())
+            .becauseFolderMakesNoFiles();
     return failure(shownPath, errorNumber);
 }
 
@@ -49,47 +131,126 @@ int writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
 
 // Closing reports what a file system defers (a full disk on NFS, a quota);
 // EINTR still closes on Linux and loses nothing on local file systems.
-int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes) {
-    int error = writeAll(descriptor, bytes);
+int closeReporting(int descriptor, int error) {
     if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;
 }
 
-// A new file beside `path`, under a name of its own ending in ".part-...":
-// the descriptor, or -1 with errno set.
-int createTemporaryBeside(const fs::path& path, fs::path& temporary) {
-    for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
-        temporary = path;
-        temporary += ".part-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCount++);
-        const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (descriptor >= 0 || errno != EEXIST) return descriptor;
-    }
-    errno = EEXIST;
-    return -1;
+int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes) {
+    return closeReporting(descriptor, writeAll(descriptor, bytes));
 }
 
-// The whole of `bytes` in a new file beside `path`; its name, or throws
-// naming `shownPath` and leaving nothing behind.
-fs::path writeTemporaryBeside(const fs::path& path, std::span<const std::uint8_t> bytes,
-                              const fs::path& shownPath) {
-    fs::path temporary;
-    const int descriptor = createTemporaryBeside(path, temporary);
-    if (descriptor < 0) throw creationFailure(shownPath, path.parent_path(), errno);
-    if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
-        unlink(temporary.c_str());
-        throw failure(shownPath, error);
+// The permission bits a replacement takes over; set-user-ID and set-group-ID
+// are left behind, as a write by anyone but root drops them too.
+constexpr mode_t kKeptModeBits = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
+
+// A new file beside the one it becomes, under a name of its own ending in
+// ".part-PID-N". It is removed when this goes, unless it was moved into
+// place; until then a signal that ends the process removes it too.
+class Temporary {
+public:
+    // Throws naming `shownPath` when it cannot be created.
+    Temporary(const fs::path& beside, mode_t mode, const fs::path& shownPath) {
+        for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+            path_ = beside;
+            path_ += ".part-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCount++);
+            descriptor_ = createUnfinished(path_, mode, unfinished_);
+            if (descriptor_ >= 0) return;
+            if (errno != EEXIST) throw creationFailure(shownPath, beside.parent_path(), errno);
+        }
+        throw creationFailure(shownPath, beside.parent_path(), EEXIST);
     }
-    return temporary;
+    ~Temporary() { remove(); }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+    // Gives it the owner, group and mode of `existing`: false where this
+    // process may not give a file that owner or group.
+    bool takeOwnerAndMode(const struct stat& existing) {
+        struct stat own {};
+        if (fstat(descriptor_, &own) != 0) return false;
+        if ((own.st_uid != existing.st_uid || own.st_gid != existing.st_gid) &&
+            fchown(descriptor_, existing.st_uid, existing.st_gid) != 0)
+            return false;
+        return fchmod(descriptor_, existing.st_mode & kKeptModeBits) == 0;
+    }
+
+    // Writes all of `bytes` and closes it; throws naming `shownPath`.
+    void write(std::span<const std::uint8_t> bytes, const fs::path& shownPath) {
+        const int error = writeAllAndClose(std::exchange(descriptor_, -1), bytes);
+        if (error != 0) throw failure(shownPath, error);
+    }
+
+    // It was moved into place: its name is gone, and nothing is removed.
+    void placed() {
+        unfinished_.forget();
+        path_.clear();
+    }
+
+    void remove() {
+        if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
+        if (!path_.empty()) unlink(path_.c_str());
+        path_.clear();
+        unfinished_.forget();
+    }
+
+private:
+    fs::path path_;
+    int descriptor_ = -1;
+    UnfinishedFile unfinished_;
+};
+
+// Rewrites the file itself, which keeps every name, its owner, mode and
+// attributes. Room for the new bytes is claimed first, so that a full disk,
+// a quota or a size limit leaves the file as it was.
+void writeInPlace(const fs::path& target, std::span<const std::uint8_t> bytes, const fs::path& shownPath) {
+    const int descriptor = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) throw failure(shownPath, errno);
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(descriptor);
+        throw FileWriteError(shownPath.string(), EBUSY,
+                             "was replaced by something else while it was written");
+    }
+    const auto size = static_cast<off_t>(bytes.size());
+    int error = 0;
+    if (size > opened.st_size) {
+        int claimed = 0;
+        do {
+            claimed = fallocate(descriptor, 0, 0, size);
+        } while (claimed != 0 && errno == EINTR);
+        if (claimed != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            error = errno;
+            [[maybe_unused]] const int restored = ftruncate(descriptor, opened.st_size);
+        }
+    }
+    if (error == 0) error = writeAll(descriptor, bytes);
+    if (error == 0 && ftruncate(descriptor, size) != 0) error = errno;
+    if (const int closed = closeReporting(descriptor, error); closed != 0) throw failure(shownPath, closed);
 }
 
+// `existing`: the file there now, if any.
 void replaceRegularFile(const fs::path& target, std::span<const std::uint8_t> bytes,
-                        const fs::path& shownPath) {
-    const fs::path temporary = writeTemporaryBeside(target, bytes, shownPath);
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        throw failure(shownPath, error);
+                        const fs::path& shownPath, const struct stat* existing) {
+    // A file under several names stays one file: moving a new one into
+    // place would part this name from the others.
+    if (existing != nullptr && existing->st_nlink > 1) {
+        writeInPlace(target, bytes, shownPath);
+        return;
     }
+    Temporary temporary(target, existing != nullptr ? kReplacementMode : kNewFileMode, shownPath);
+    if (existing != nullptr && !temporary.takeOwnerAndMode(*existing)) {
+        // A new file could not be the user's or group's that the old one
+        // is; the old one itself keeps them.
+        temporary.remove();
+        writeInPlace(target, bytes, shownPath);
+        return;
+    }
+    temporary.write(bytes, shownPath);
+    if (std::rename(temporary.path().c_str(), target.c_str()) != 0) throw failure(shownPath, errno);
+    temporary.placed();
 }
 
 // A device or FIFO: written into, never replaced.
@@ -101,10 +262,36 @@ void writeInto(const fs::path& path, std::span<const std::uint8_t> bytes) {
         // Replaced by a regular file since it was looked at: no truncation
         // has happened, so it gets the whole-file treatment instead.
         close(descriptor);
-        replaceRegularFile(path, bytes, path);
+        replaceRegularFile(path, bytes, path, &opened);
         return;
     }
     if (const int error = writeAllAndClose(descriptor, bytes); error != 0) throw failure(path, error);
+}
+
+// The name in a folder of the regular file that `path` leads to, its
+// symbolic links followed. None where the way leads through /proc, as
+// /dev/stdout and /dev/fd/N do: such a link names a file some process has
+// open, not a place in a folder (the file may be deleted, or in another
+// process's view of the file system), so the file is written where it is,
+// as a shell's redirection would; none too where the links cannot be
+// followed. Never the link itself, which replacing would turn into a file.
+std::optional<fs::path> placeOfFile(const fs::path& path) {
+    constexpr int kMostLinks = 40;  // as the kernel follows
+    fs::path next = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        std::error_code error;
+        const fs::path folder = fs::canonical(fs::absolute(next, error).parent_path(), error);
+        if (error) return std::nullopt;
+        const fs::path here = folder / next.filename();
+        const fs::file_status status = fs::symlink_status(here, error);
+        if (error) return std::nullopt;
+        if (!fs::is_symlink(status)) return here;
+        if (here.native().starts_with("/proc/")) return std::nullopt;
+        const fs::path target = fs::read_symlink(here, error);
+        if (error) return std::nullopt;
+        next = target.is_absolute() ? target : folder / target;
+    }
+    return std::nullopt;
 }
 
 bool lacksNoReplaceRename(int error) {
@@ -117,8 +304,9 @@ bool lacksHardLinks(int error) {
 
 }  // namespace
 
-FileWriteError::FileWriteError(const std::string& path, int errorNumber, std::string cause)
+FileWriteError::FileWriteError(std::string path, int errorNumber, std::string cause)
     : std::runtime_error("cannot write " + path + ": " + cause),
+      path_(std::move(path)),
       errorNumber_(errorNumber),
       cause_(std::move(cause)) {}
 
@@ -151,6 +339,12 @@ std::string plainCause(int errorNumber) {
     return text;
 }
 
+void removeUnfinishedFiles() noexcept {
+    for (UnfinishedSlot& slot : g_unfinished) {
+        if (slot.named.load()) unlink(slot.path.data());
+    }
+}
+
 void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> bytes) {
     struct stat target {};
     if (stat(path.c_str(), &target) != 0) {
@@ -160,7 +354,7 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
         if (error == ENOENT && lstat(path.c_str(), &link) == 0)
             throw FileWriteError(path.string(), ENOENT, "is a symbolic link to nothing");
         if (error != ENOENT) throw failure(path, error);
-        replaceRegularFile(path, bytes, path);
+        replaceRegularFile(path, bytes, path, nullptr);
         return;
     }
     if (S_ISDIR(target.st_mode)) throw failure(path, EISDIR);
@@ -169,15 +363,18 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
         writeInto(path, bytes);
         return;
     }
-    std::error_code error;
-    const fs::path resolved =
-        fs::is_symlink(fs::symlink_status(path, error)) ? fs::canonical(path, error) : path;
-    replaceRegularFile(error ? path : resolved, bytes, path);
+    const std::optional<fs::path> placed = placeOfFile(path);
+    if (!placed) {
+        writeInPlace(path, bytes, path);
+        return;
+    }
+    replaceRegularFile(*placed, bytes, path, &target);
 }
 
 NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first) {
     const fs::path firstPath = nameOf(first);
-    fs::path temporary = writeTemporaryBeside(firstPath, bytes, firstPath);
+    Temporary temporary(firstPath, kNewFileMode, firstPath);
+    temporary.write(bytes, firstPath);
     // Moved into place under a free name in one step: renameat2 refuses to
     // replace a file, link() too where renameat2 cannot refuse; where the
     // file system has neither (FAT, exFAT, some FUSE and network mounts) the
@@ -187,28 +384,25 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
     for (std::uint64_t attempt = first; attempt - first < kMostNameAttempts; ++attempt) {
         const fs::path path = attempt == first ? firstPath : nameOf(attempt);
         if (placing == Placing::renameNoReplace) {
-            if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+            if (renameat2(AT_FDCWD, temporary.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
+                0) {
+                temporary.placed();
                 return {path, attempt};
-            if (errno == EEXIST) continue;
-            if (!lacksNoReplaceRename(errno)) {
-                const int error = errno;
-                unlink(temporary.c_str());
-                throw failure(path, error);
             }
+            if (errno == EEXIST) continue;
+            if (!lacksNoReplaceRename(errno)) throw failure(path, errno);
             placing = Placing::link;
         }
         if (placing == Placing::link) {
-            if (link(temporary.c_str(), path.c_str()) == 0) {
-                unlink(temporary.c_str());
-                return {path, attempt};
-            }
+            if (link(temporary.path().c_str(), path.c_str()) == 0) return {path, attempt};
             const int error = errno;
             if (error == EEXIST) continue;
-            unlink(temporary.c_str());
             if (!lacksHardLinks(error)) throw failure(path, error);
+            temporary.remove();
             placing = Placing::create;
         }
-        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        UnfinishedFile unfinished;
+        const int descriptor = createUnfinished(path, kNewFileMode, unfinished);
         if (descriptor < 0 && errno == EEXIST) continue;
         if (descriptor < 0) throw creationFailure(path, path.parent_path(), errno);
         if (const int error = writeAllAndClose(descriptor, bytes); error != 0) {
@@ -217,7 +411,6 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
         }
         return {path, attempt};
     }
-    if (placing != Placing::create) unlink(temporary.c_str());
     throw FileWriteError(firstPath.string(), EEXIST, "every name for it is taken");
 }
 

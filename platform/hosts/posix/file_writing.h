@@ -1,8 +1,9 @@
 #pragma once
 
 // Writing a whole file so that a failure never damages anything: no
-// half-written file is left under the final name, and nothing that is not a
-// regular file is ever replaced.
+// half-written file is left under the final name or beside it, also when a
+// signal ends the process, and nothing that is not a regular file is ever
+// replaced.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,15 +17,25 @@ namespace glow {
 class FileWriteError : public std::runtime_error {
 public:
     // what(): "cannot write PATH: CAUSE".
-    FileWriteError(const std::string& path, int errorNumber, std::string cause);
+    FileWriteError(std::string path, int errorNumber, std::string cause);
+    const std::string& path() const { return path_; }
     // The errno of the failed operation.
     int errorNumber() const { return errorNumber_; }
     // The cause in plain words ("is a folder", "no space left on the device").
     const std::string& cause() const { return cause_; }
+    // Whether the cause is all there is to say of the folder: it is there
+    // but makes no new files (the cause says "cannot create files in FOLDER").
+    bool folderMakesNoFiles() const { return folderMakesNoFiles_; }
+    FileWriteError& becauseFolderMakesNoFiles() {
+        folderMakesNoFiles_ = true;
+        return *this;
+    }
 
 private:
+    std::string path_;
     int errorNumber_;
     std::string cause_;
+    bool folderMakesNoFiles_ = false;
 };
 
 // The cause of a failed file operation in plain words, for a user.
@@ -33,8 +44,13 @@ std::string plainCause(int errorNumber);
 // Writes `bytes` to `path` as a shell redirection would, but safely:
 // - nothing or a regular file there: the whole file is written beside it and
 //   then moved into place in one step, so the path holds either the old or
-//   the complete new file; a symbolic link to a regular file stays a link
-//   and its target is replaced;
+//   the complete new file. A file replaced keeps its owner, group and mode
+//   (never more than readable by its owner until it has them); a symbolic
+//   link to a regular file stays a link and its target is replaced;
+// - a regular file with several names (hard links), or one whose owner or
+//   group this process cannot give a new file: rewritten in place, so that
+//   it stays one file with the owner it has; room for the bytes is claimed
+//   first, so a full disk, a quota or a size limit leaves it as it was;
 // - a device or a FIFO: the bytes are written into it (nothing is replaced;
 //   the write waits for a FIFO's reader as a shell's would);
 // - a folder, a socket or a broken symbolic link: refused.
@@ -57,5 +73,11 @@ struct NewFile {
 // writing fails. Throws FileWriteError.
 NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf,
                      std::uint64_t first = 1);
+
+// Removes the files this process is writing and has not finished (the
+// ".part-" files beside their final names, a file being filled under its
+// name). Async-signal-safe: for the handler of a signal that ends the
+// process.
+void removeUnfinishedFiles() noexcept;
 
 }  // namespace glow

@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/hosts/posix/file_writing.h"
+
 namespace glow {
 namespace {
 
@@ -61,7 +63,10 @@ extern "C" void onHostSignal(int signal) {
             break;
         case SignalRole::fatal:
         case SignalRole::fault: {
-            if (g_restore != nullptr && !g_restoreDone.exchange(true)) g_restore();
+            if (!g_restoreDone.exchange(true)) {
+                removeUnfinishedFiles();
+                if (g_restore != nullptr) g_restore();
+            }
             // The signal again, with the handling from before (the default
             // where it was ignored): delivered once this handler returns; a
             // fault also comes again from the instruction that caused it.

@@ -6,7 +6,8 @@
 //           128 + its number (SIGINT, SIGTERM, SIGHUP...);
 //   notice  is noted for the host to act on (SIGWINCH, SIGTSTP, SIGCONT);
 //   fatal   ends the process as it would have without the host, after the
-//           host's restore hook gave back what it changed (SIGUSR1...);
+//           files being written were removed (removeUnfinishedFiles) and
+//           the host's restore hook gave back what it changed (SIGUSR1...);
 //   fault   the same for the signals of a crash (SIGSEGV, SIGABRT...).
 //
 // A stop, notice or fatal signal that was ignored when the handling began

@@ -4,7 +4,6 @@
 // PNG files named by the local time of day, in the user's pictures folder,
 // never replacing a file, with a notice for the user.
 
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -12,58 +11,16 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/board.h"
+#include "platform/hosts/posix/save_notice.h"
 #include "platform/picture_name.h"
 #include "platform/screen.h"
 
 namespace glow {
 
-// What decides the pictures folder; each may be empty.
-struct PicturesFolderEnvironment {
-    std::string picturesDir;  // XDG_PICTURES_DIR
-    std::string configHome;   // XDG_CONFIG_HOME
-    std::filesystem::path home;
-    std::filesystem::path currentFolder;
-
-    // This process's environment (HOME, else the user's home folder in the
-    // password database).
-    static PicturesFolderEnvironment ofThisProcess();
-};
-
-// The pictures folder named in an XDG user-dirs.dirs file ("$HOME/..." or an
-// absolute path), if the file names one.
-std::optional<std::filesystem::path> picturesFolderInUserDirs(std::string_view userDirsText,
-                                                              const std::filesystem::path& home);
-
-// The first of these that is an existing folder: XDG_PICTURES_DIR, the
-// pictures folder of user-dirs.dirs (in XDG_CONFIG_HOME, else ~/.config),
-// ~/Pictures; else the current folder. Always an absolute path.
-std::filesystem::path picturesFolder(const PicturesFolderEnvironment& environment);
-std::filesystem::path picturesFolder();
-
+// The local time of day now, which names a picture.
 std::tm localTimeNow();
-
-// What became of a press of the save key, for the user.
-struct SaveNotice {
-    enum class Outcome { saved, alreadySaved, notSaved };
-    Outcome outcome = Outcome::notSaved;
-    std::filesystem::path path;  // saved, alreadySaved: the picture, absolute
-    std::string reason;          // notSaved: why, in plain words
-
-    // "Saved PATH", "Already saved as PATH" or "Picture not saved: REASON",
-    // in at most `room` characters (UTF-8 code points): a long path loses
-    // its leading folders first ("Saved .../Pictures/glowmarquint-...").
-    std::string text(std::size_t room = std::string::npos) const;
-};
-
-// How long a notice for the user stays.
-constexpr std::chrono::seconds kNoticeTime{3};
-
-// The program's name as a window's or terminal's title shows it, followed by
-// " - NOTICE" while there is a notice.
-std::string programTitle(std::string_view notice = {});
 
 // The save service of every host that writes files. Each picture is encoded
 // once; a press while the screen shows what was last saved (and that file is

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/numbers.h"
+#include "platform/utf8.h"
 
 namespace glow {
 namespace {
@@ -57,19 +58,28 @@ std::optional<int> parseTimeOfDay(std::string_view word) {
     return (h * 60 + m) * 60 * 100 + static_cast<int>(*seconds);
 }
 
-std::optional<int> parseByteNumber(std::string_view word) {
+// The most digits a byte's number may have after its 0x, if any.
+constexpr std::size_t kMostNumberDigits = 4;
+
+struct ByteNumber {
+    std::optional<int> value;  // none for no number, or one with too many digits
+    bool tooManyDigits = false;
+};
+
+ByteNumber parseByteNumber(std::string_view word) {
     int base = 10;
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
         word.remove_prefix(2);
         base = 16;
     }
-    if (word.empty() || word.size() > 4) return std::nullopt;
+    if (word.empty()) return {};
     for (char c : word) {
         const bool ok = base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
                                    : std::isdigit(static_cast<unsigned char>(c)) != 0;
-        if (!ok) return std::nullopt;
+        if (!ok) return {};
     }
-    return std::stoi(std::string(word), nullptr, base);
+    if (word.size() > kMostNumberDigits) return {std::nullopt, true};
+    return {std::stoi(std::string(word), nullptr, base)};
 }
 
 const std::map<std::string, KeyText, std::less<>>& namedKeys() {
@@ -160,6 +170,15 @@ std::size_t emptyLinesAt(std::string_view bytes) {
     return count;
 }
 
+// Editors that write a byte-order mark at the start of a text file would
+// otherwise have it read as part of the first word.
+void refuseByteOrderMark(std::string_view firstLine) {
+    if (firstLine.starts_with("\xef\xbb\xbf"))
+        failAt(1, "the script starts with a UTF-8 byte-order mark: save it without one");
+    if (firstLine.starts_with("\xff\xfe") || firstLine.starts_with("\xfe\xff"))
+        failAt(1, "the script is UTF-16 text (it starts with a byte-order mark): save it as UTF-8");
+}
+
 }  // namespace
 
 std::string formatHundredths(std::int64_t hundredths) {
@@ -168,23 +187,52 @@ std::string formatHundredths(std::int64_t hundredths) {
     return std::to_string(hundredths / 100) + "." + fraction;
 }
 
-std::string quotedWord(std::string_view word) {
-    std::string quoted = "'";
-    for (const char c : word.substr(0, kQuotedBytes)) {
+namespace {
+
+// `text` in single quotes, at most its first `most` bytes followed by "...".
+std::string quoted(std::string_view text, std::size_t most) {
+    std::string out = "'";
+    for (const char c : text.substr(0, most)) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\\') {
-            quoted += "\\\\";
+            out += "\\\\";
         } else if (byte >= 0x20 && byte < 0x7f) {
-            quoted += c;
+            out += c;
         } else {
             static constexpr char kHexDigits[] = "0123456789abcdef";
-            quoted += "\\x";
-            quoted += kHexDigits[byte >> 4];
-            quoted += kHexDigits[byte & 0xf];
+            out += "\\x";
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0xf];
         }
     }
-    if (word.size() > kQuotedBytes) quoted += "...";
-    return quoted + "'";
+    if (text.size() > most) out += "...";
+    return out + "'";
+}
+
+// Whether every character of `text` is valid UTF-8 and no control
+// character (C0, DEL or C1).
+bool printsAsItReads(std::string_view text) {
+    Utf8Decoder decoder;
+    for (const char c : text) {
+        switch (decoder.take(static_cast<std::uint8_t>(c))) {
+            case Utf8Decoder::Step::more: break;
+            case Utf8Decoder::Step::character:
+                if (decoder.character() < 0x20 || (decoder.character() >= 0x7f && decoder.character() < 0xa0))
+                    return false;
+                break;
+            case Utf8Decoder::Step::invalid:
+            case Utf8Decoder::Step::cutShort: return false;
+        }
+    }
+    return !decoder.inCharacter();
+}
+
+}  // namespace
+
+std::string quotedWord(std::string_view word) { return quoted(word, kQuotedBytes); }
+
+std::string shownPath(std::string_view path) {
+    return printsAsItReads(path) ? std::string(path) : quoted(path, std::string_view::npos);
 }
 
 KeyText keyTextOfToken(std::string_view token) {
@@ -241,6 +289,7 @@ bool ScriptReader::nextLine(std::string_view& line) {
                 newline != nullptr ? static_cast<std::size_t>(newline - start) : unread;
             line = std::string_view(start, length);
             ++lineNumber_;
+            if (lineNumber_ == 1) refuseByteOrderMark(line);
             if (firstNul_ < lineStart_ + length) failAt(lineNumber_, "NUL byte in line");
             lineStart_ += newline != nullptr ? length + 1 : length;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -303,12 +352,13 @@ bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
         if (*token == "byte" || *token == "ext") {
             const auto numberWord = words.next();
             if (!numberWord) failAt(lineNumber_, "missing number after " + std::string(*token));
-            const auto number = parseByteNumber(*numberWord);
+            const auto [number, tooManyDigits] = parseByteNumber(*numberWord);
             const int low = *token == "byte" ? 1 : 0;
-            if (!number || *number < low || *number > 255) {
-                failAt(lineNumber_, "bad number " + quotedWord(*numberWord) + " for " + std::string(*token) +
-                                        ", expected " + std::to_string(low) + "..255");
-            }
+            const std::string what = "bad number " + quotedWord(*numberWord) + " for " + std::string(*token);
+            if (tooManyDigits)
+                failAt(lineNumber_, what + ": more than " + std::to_string(kMostNumberDigits) + " digits");
+            if (!number || *number < low || *number > 255)
+                failAt(lineNumber_, what + ", expected " + std::to_string(low) + "..255");
             parsed.key = *token == "byte" ? characterKey(static_cast<std::uint8_t>(*number))
                                           : extendedKey(static_cast<std::uint8_t>(*number));
         } else {

@@ -131,4 +131,10 @@ std::string formatHundredths(std::int64_t hundredths);
 // as \xHH and the backslash as \\.
 std::string quotedWord(std::string_view word);
 
+// A path as messages show it: as it is where it is text that prints as it
+// reads (UTF-8 without control characters), else whole in single quotes as
+// quotedWord writes them, so that a newline or an escape byte in a name can
+// neither split a message nor reach the terminal.
+std::string shownPath(std::string_view path);
+
 }  // namespace glow

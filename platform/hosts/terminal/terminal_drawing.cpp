@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codepage437.h"
-#include "platform/hosts/posix/picture_saving.h"
+#include "platform/hosts/posix/program_title.h"
 #include "platform/utf8.h"
 
 namespace glow {

@@ -55,6 +55,7 @@
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
+#include "platform/hosts/posix/program_title.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
