@@ -38,10 +38,14 @@ web:
 	    -DGLOW_WARNINGS_AS_ERRORS=ON
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
+# The editors that the tests start keep their boards in the build folder,
+# not in the user's state folder; tests of keeping choose their own.
+TEST_ENVIRONMENT = XDG_STATE_HOME="$(abspath $(BUILD_DIR))/test-state"
+
 test:
 	@scripts/install-deps build window unit test deb
 	$(MAKE) --no-print-directory build web
-	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
+	$(TEST_ENVIRONMENT) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
 	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory sanitize-test
 
@@ -50,7 +54,7 @@ test:
 sanitize-test:
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLOW_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure --no-tests=error -j$(JOBS) -L unit
+	$(TEST_ENVIRONMENT) ctest --test-dir $(SANITIZE_DIR) --output-on-failure --no-tests=error -j$(JOBS) -L unit
 
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding

@@ -70,6 +70,7 @@ NAMED_KEYS = {
     'Space': Key(' ', 'Space', 32, ' '),
     'F1': _named('F1', 112),
     'Ctrl+S': _letter('s', CTRL),
+    'Ctrl+O': _letter('o', CTRL),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),
 }
 
@@ -207,6 +208,16 @@ class Page:
         for kind in ('mousePressed', 'mouseReleased'):
             self.cdp('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
 
+    def choose_file(self, selector, path):
+        """Puts a file into a file input, as the browser's file chooser does."""
+        document = self.cdp('DOM.getDocument', depth=0)
+        node = self.cdp('DOM.querySelector', nodeId=document['root']['nodeId'], selector=selector)
+        self.cdp('DOM.setFileInputFiles', files=[path], nodeId=node['nodeId'])
+
+    def notice(self):
+        """The notice's text while it shows, else None."""
+        return self.js("const n = document.getElementById('notice'); return n.hidden ? null : n.textContent")
+
     def screenshot_differences(self):
         """How many of the canvas's pixels a screenshot of the page shows
         otherwise than the canvas holds them, where the canvas's box lies."""
@@ -319,9 +330,35 @@ def write_rgb_png(path, colours):
         png.Writer(SCREEN_WIDTH, SCREEN_HEIGHT, greyscale=False).write(out, rows)
 
 
-def replay(replay_tool, script_text, folder):
+def png_chunks(path):
+    """A PNG file's chunks: (name, data) pairs in file order."""
+    with open(path, 'rb') as file:
+        data = file.read()
+    chunks, at = [], 8
+    while at + 8 <= len(data):
+        length = int.from_bytes(data[at:at + 4], 'big')
+        chunks.append((data[at + 4:at + 8].decode('latin-1'), data[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
+def write_png_without(source, target, name):
+    """Copies a PNG file without its chunks called `name`."""
+    with open(source, 'rb') as file:
+        data = file.read()
+    out, at = bytearray(data[:8]), 8
+    while at + 8 <= len(data):
+        length = int.from_bytes(data[at:at + 4], 'big')
+        if data[at + 4:at + 8] != name.encode('latin-1'):
+            out += data[at:at + 12 + length]
+        at += 12 + length
+    with open(target, 'wb') as file:
+        file.write(out)
+
+
+def replay(replay_tool, script_text, folder, arguments=()):
     """Runs the replay tool on a script in `folder`; snapshots land there."""
     script = os.path.join(folder, 'script.txt')
     with open(script, 'w') as out:
         out.write(script_text)
-    subprocess.run([replay_tool, script], cwd=folder, check=True, capture_output=True, timeout=120)
+    subprocess.run([replay_tool, *arguments, script], cwd=folder, check=True, capture_output=True, timeout=120)

@@ -12,14 +12,19 @@ Exits 77 (skipped) where Chromium cannot run.
 """
 
 import argparse
+import base64
 import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
+
+import png
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import page_driver  # noqa: E402
@@ -45,7 +50,47 @@ REPLAY_SCRIPT = '''
 3.50 snapshot farewell-b.png
 '''
 
+# A board with colours beyond the 16 and glyphs beyond the letters, left in
+# the output view so that its picture shows no cursor.
+ART = EDIT + ['Down', 'Right'] + ['+'] * 8 + ['R'] * 30 + ['Right'] + ['R'] * 5 + ['-'] * 3 + ['Space']
+ART_SCRIPT = '0.50 key Enter\n' + ''.join(f'0.60 key {token}\n' for token in ART) + '''
+2.00 snapshot art.png
+2.00 snapshot art.ans
+'''
+# The board of a file typed in after the title key, in both blink phases.
+OPENED_SCRIPT = '''
+0.50 key Enter
+3.00 snapshot opened-a.png
+3.50 snapshot opened-b.png
+3.60 key X
+4.00 snapshot blank-a.png
+4.50 snapshot blank-b.png
+'''
+
 _screens = {}
+_art = {}
+_art_screens = {}
+
+
+def art_files():
+    """A folder with the replay tool's files of ART: art.png (with the board
+    chunk), art-pixels.png (without it) and art.ans; and the screens that
+    opening it gives, as 'opened' among the expected screens."""
+    if not _art:
+        folder = tempfile.mkdtemp(prefix='glow-web-art-')
+        page_driver.replay(ARGUMENTS.replay, ART_SCRIPT, folder)
+        page_driver.write_png_without(os.path.join(folder, 'art.png'), os.path.join(folder, 'art-pixels.png'),
+                                      'glBd')
+        page_driver.replay(ARGUMENTS.replay, OPENED_SCRIPT, folder, ['--open', 'art.png'])
+        for screen, files in (('opened', ['opened-a', 'opened-b']), ('edit-blank', ['blank-a', 'blank-b']),
+                              ('art', ['art'])):
+            phases = []
+            for name in files:
+                pixels, palette = page_driver.read_png(os.path.join(folder, f'{name}.png'))
+                phases.append({'colours': [palette[p] for p in pixels], 'pixels': pixels, 'palette': palette})
+            _art_screens[screen] = phases
+        _art['folder'] = folder
+    return _art['folder']
 
 
 def expected_screens(name):
@@ -120,7 +165,7 @@ class PageTest(unittest.TestCase):
 
     def assertShows(self, page, screen, timeout=30.0):
         """Waits until the canvas shows `screen` (in either blink phase)."""
-        phases = expected_screens(screen)
+        phases = _art_screens[screen] if screen in _art_screens else expected_screens(screen)
         seen = []
 
         def shows():
@@ -332,6 +377,108 @@ class PageTest(unittest.TestCase):
             pixels, palette = page_driver.read_png(os.path.join(page.downloads, name))
             self.assertEqual(palette, phases[0]['palette'])
             self.assertIn(pixels, [phase['pixels'] for phase in phases], f'{name} is not the edited screen')
+
+    def assertNotice(self, page, pattern):
+        """Waits until the notice's text matches `pattern`."""
+        seen = page.wait_for(lambda: (page.notice() or '') if re.search(pattern, page.notice() or '') else None, 10)
+        self.assertIsNotNone(seen, f'no notice like {pattern!r}; it says {page.notice()!r}')
+
+    def test_opened_files_paint_the_board_they_hold(self):
+        folder = art_files()
+        page = self.open()
+        self.assertShows(page, 'title')
+        # On the title screen the board waits for the title key.
+        page.choose_file('#open-file', os.path.join(folder, 'art.png'))
+        self.assertNotice(page, r'^Opened art\.png: it comes after the title screen$')
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter'])
+        self.assertShows(page, 'opened')
+        # In the editor at once, over a blanked board.
+        for name in ('art-pixels.png', 'art.ans'):
+            with self.subTest(file=name):
+                page.type_tokens(['X'])
+                self.assertShows(page, 'edit-blank')
+                page.choose_file('#open-file', os.path.join(folder, name))
+                self.assertNotice(page, rf'^Opened {re.escape(name)}$')
+                self.assertShows(page, 'opened')
+        # A file dropped onto the page opens the same way.
+        page.type_tokens(['X'])
+        self.assertShows(page, 'edit-blank')
+        with open(os.path.join(folder, 'art.ans'), 'rb') as art:
+            page.js('''const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+                const files = new DataTransfer();
+                files.items.add(new File([bytes], 'dropped.ans'));
+                document.getElementById('screen').dispatchEvent(
+                    new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''',
+                    base64.b64encode(art.read()).decode())
+        self.assertNotice(page, r'^Opened dropped\.ans$')
+        self.assertShows(page, 'opened')
+
+    def test_a_file_that_cannot_be_read_leaves_the_board(self):
+        folder = art_files()
+        small = os.path.join(folder, 'small.png')
+        with open(small, 'wb') as out:
+            png.Writer(100, 100, greyscale=True).write(out, [[0] * 100] * 100)
+        empty = os.path.join(folder, 'empty.ans')
+        open(empty, 'wb').close()
+        cut = os.path.join(folder, 'cut.png')
+        with open(os.path.join(folder, 'art.png'), 'rb') as source, open(cut, 'wb') as out:
+            out.write(source.read()[:200])
+        page = self.open()
+        page.choose_file('#open-file', os.path.join(folder, 'art.png'))
+        page.type_tokens(['Enter'])
+        self.assertShows(page, 'opened')
+        for path, cause in ((small, 'the picture is 100 x 100 pixels, not 320 x 200'),
+                            (empty, 'the file is empty'), (cut, 'the picture is cut short')):
+            with self.subTest(file=os.path.basename(path)):
+                page.choose_file('#open-file', path)
+                self.assertNotice(page, f'^{re.escape(os.path.basename(path))} cannot be opened: {re.escape(cause)}$')
+                self.assertTrue(page.js("return document.getElementById('notice').classList.contains('failed')"))
+                self.assertShows(page, 'opened')
+
+    def test_the_board_comes_back_after_a_reload_with_ctrl_o(self):
+        art_files()
+        page = self.open()
+        self.assertShows(page, 'title')
+        self.assertIsNone(page.notice(), 'a new browser has no kept board to offer')
+        page.type_tokens(['Enter'] + ART)
+        self.assertShows(page, 'art')
+        # At once after the last key: the page's hiding keeps the board.
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        self.assertNotice(page, r'^Ctrl\+O brings back the board of \d{1,2} [A-Z][a-z]{2} \d\d:\d\d$')
+        page.type_tokens(['Ctrl+O'])
+        self.assertNotice(page, r'^Brought back the board of ')
+        self.assertShows(page, 'opened')
+        # What the page saves opens again everywhere: it carries the board's values.
+        page.type_tokens(['Ctrl+S'])
+        self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 1, 30), 'Ctrl+S saved no picture')
+        saved = dict(page_driver.png_chunks(os.path.join(page.downloads, page.downloaded()[0])))
+        snapshot = dict(page_driver.png_chunks(os.path.join(art_files(), 'art.png')))
+        self.assertEqual(saved.get('glBd'), snapshot['glBd'])
+
+    def test_a_damaged_kept_board_is_refused_and_stays(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        damaged = '{"keptAt": %d, "board": "AQoK"}' % (time.time() * 1000)
+        page.js("localStorage.setItem('glowmarquint.board.old-1', arguments[0])", damaged)
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        self.assertNotice(page, r'^A kept board \(.*\) is damaged and left as it is: the board chunk holds a board '
+                                r'of 10 x 10 cells, not 40 x 23$')
+        page.type_tokens(['Ctrl+O'])
+        self.assertNotice(page, r'is damaged')
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter'] + EDIT)
+        self.assertShows(page, 'edit')
+        # Kept within a second of the change, without the page being hidden.
+        self.assertTrue(page.wait_for(lambda: page.js('return localStorage.length') == 2, 3),
+                        'the changed board was not kept')
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        self.assertEqual(page.js("return localStorage.getItem('glowmarquint.board.old-1')"), damaged)
+        # The damaged entry is older than the board kept since: that one is offered.
+        self.assertNotice(page, r'^Ctrl\+O brings back the board of [^;]*$')
 
     def test_canvas_fills_its_area_at_4_to_3(self):
         page = self.open()

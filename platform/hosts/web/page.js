@@ -54,10 +54,12 @@ var glowPage = (function () {
     return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();
   }
 
-  function sleep(wakeUp) {
+  function sleep(wakeUp, wakeWithinMs) {
     wakeProgram = wakeUp;
     // One millisecond past the boundary, so that the clock reads the new half second.
-    wakeTimer = setTimeout(wake, 500 - localMilliseconds() % 500 + 1);
+    var sleepMs = 500 - localMilliseconds() % 500 + 1;
+    if (wakeWithinMs >= 0) sleepMs = Math.min(sleepMs, wakeWithinMs);
+    wakeTimer = setTimeout(wake, sleepMs);
   }
 
   function wake() {
@@ -299,14 +301,19 @@ var glowPage = (function () {
     element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   }
 
-  function notice(text, failed) {
+  function notice(text, failed, lastingMs) {
     var element = document.getElementById('notice');
     element.textContent = text;
     element.title = text;  // all of it, where a long one is cut
     element.classList.toggle('failed', !!failed);
     element.hidden = false;
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(function () { element.hidden = true; }, kNoticeMs);
+    noticeTimer = setTimeout(endNotice, lastingMs || kNoticeMs);
+  }
+
+  function endNotice() {
+    clearTimeout(noticeTimer);
+    document.getElementById('notice').hidden = true;
   }
 
   function fullScreenElement() {
@@ -362,7 +369,8 @@ var glowPage = (function () {
     return chunk;
   }
 
-  function encodePng(pixels, palette) {
+  // `boardChunk`: the board's values (the glBd chunk's data), or empty.
+  function encodePng(pixels, palette, boardChunk) {
     var rows = new Uint8Array(kHeight * (kWidth + 1));  // each row after its filter byte 0
     for (var y = 0; y < kHeight; y++) rows.set(pixels.subarray(y * kWidth, (y + 1) * kWidth), y * (kWidth + 1) + 1);
     var deflated = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
@@ -375,17 +383,18 @@ var glowPage = (function () {
       header[9] = 3;  // indexed colour
       return new Blob([new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header),
                        pngChunk('sRGB', new Uint8Array([0])), pngChunk('PLTE', palette),
+                       boardChunk.length ? pngChunk('glBd', boardChunk) : new Uint8Array(0),
                        pngChunk('IDAT', new Uint8Array(compressed)), pngChunk('IEND', new Uint8Array(0))],
                       { type: 'image/png' });
     });
   }
 
-  function savePicture(pixels, palette, name) {
+  function savePicture(pixels, palette, name, boardChunk) {
     if (typeof CompressionStream === 'undefined') {
       notice('This browser cannot save pictures', true);
       return;
     }
-    encodePng(pixels, palette).then(function (png) {
+    encodePng(pixels, palette, boardChunk).then(function (png) {
       var link = document.createElement('a');
       link.href = URL.createObjectURL(png);
       link.download = name;
@@ -429,6 +438,7 @@ var glowPage = (function () {
     document.getElementById('starting').hidden = true;
     document.getElementById('save-button').hidden = true;
     document.getElementById('pad-button').hidden = true;
+    document.getElementById('open-button').hidden = true;
     layOut();
     if (document.hasFocus()) document.getElementById('start-again').focus();
   }
@@ -505,6 +515,10 @@ var glowPage = (function () {
     localMilliseconds: localMilliseconds,
     savePicture: savePicture,
     toggleFullScreen: toggleFullScreen,
+    notice: notice,
+    endNotice: endNotice,
+    wake: wake,
+    isRunning: function () { return running; },
     close: close,
     runEnded: runEnded,
     reportError: reportError,

@@ -6,13 +6,27 @@ mergeInto(LibraryManager.library, {
   },
   // Gives control back to the browser until the page wakes the program
   // (input) or the local clock's half-second count changes.
-  glow_page_wait: function () {
-    return Asyncify.handleSleep(function (wakeUp) { glowPage.sleep(wakeUp); });
+  // Sooner when `wakeWithinMs` is not negative (the board is due to be kept).
+  glow_page_wait: function (wakeWithinMs) {
+    return Asyncify.handleSleep(function (wakeUp) { glowPage.sleep(wakeUp, wakeWithinMs); });
   },
   glow_page_local_milliseconds: function () { return glowPage.localMilliseconds(); },
-  glow_page_save_picture: function (pixels, palette, name) {
+  glow_page_save_picture: function (pixels, palette, name, boardChunk, boardChunkSize) {
     glowPage.savePicture(HEAPU8.slice(pixels, pixels + 320 * 200), HEAPU8.slice(palette, palette + 768),
-                         UTF8ToString(name));
+                         UTF8ToString(name), HEAPU8.slice(boardChunk, boardChunk + boardChunkSize));
+  },
+  glow_page_notice: function (text, failed, lastingMs) { glowPage.notice(UTF8ToString(text), failed, lastingMs); },
+  glow_page_end_notice: function () { glowPage.endNotice(); },
+  glow_page_keep_board: function (entry, data, size) {
+    return glowArt.keepBoard(entry, HEAPU8.slice(data, data + size));
+  },
+  glow_page_kept_board_count: function () { return glowArt.listKeptBoards(); },
+  glow_page_kept_board_time: function (index) { return glowArt.keptBoardTime(index); },
+  glow_page_kept_board_bytes: function (index, buffer, capacity) {
+    var bytes = glowArt.keptBoardBytes(index);
+    if (!bytes) return -1;
+    if (bytes.length <= capacity) HEAPU8.set(bytes, buffer);
+    return bytes.length;
   },
   glow_page_toggle_full_screen: function () { glowPage.toggleFullScreen(); },
   glow_page_close: function () { glowPage.close(); },

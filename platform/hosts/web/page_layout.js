@@ -17,6 +17,8 @@ var glowLayout = (function () {
   var pictureArea = document.getElementById('picture-area');
   var panel = document.getElementById('panel');
   var pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
+  // The one tool that gives way first where the panel would not fit else.
+  var openButton = document.getElementById('open-button');
   var starting = document.getElementById('starting');
   var safeArea = document.createElement('div');
   safeArea.setAttribute('aria-hidden', 'true');
@@ -163,6 +165,15 @@ var glowLayout = (function () {
     if (width !== undefined) element.style.width = width + 'px';
   }
 
+  function planFor(box, ratio, touch) {
+    var plan = touch ? placePads(box, ratio) : null;
+    if (!plan) {
+      plan = placePanel(box, ratio);
+      plan.pads = null;
+    }
+    return plan;
+  }
+
   // Lays the page out for the viewport as it is now; whether the canvas got
   // a new size (its pixels are then gone).
   function layOut() {
@@ -171,10 +182,13 @@ var glowLayout = (function () {
     var touch = document.body.classList.contains('touch');
     panel.hidden = false;
     document.body.classList.remove('pad-hidden');
-    var plan = touch ? placePads(box, ratio) : null;
-    if (!plan) {
-      plan = placePanel(box, ratio);
-      plan.pads = null;
+    openButton.classList.remove('given-way');
+    var plan = planFor(box, ratio, touch);
+    if (!plan.panel) {
+      openButton.classList.add('given-way');
+      var withFewerTools = planFor(box, ratio, touch);
+      if (withFewerTools.panel) plan = withFewerTools;
+      else openButton.classList.remove('given-way');
     }
     if (plan.picture.steps < kSmallestSteps) plan = { picture: fitPicture(box, ratio), panel: null, pads: null };
     if (plan.picture.steps < kSmallestSteps) {

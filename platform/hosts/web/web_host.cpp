@@ -7,7 +7,9 @@
 // keys from KeyboardEvent (page_input.h), game pads through the Gamepad
 // API, the on-screen pad of touch screens; Ctrl+S and the page's button
 // saving the screen as an indexed PNG download; Alt+Enter and the page's
-// button toggling full screen.
+// button toggling full screen; the board kept in the page's storage and
+// brought back with Ctrl+O, boards opened from files (web_boards.h); saved
+// pictures carrying the board chunk.
 // Does not support: mouse input on the frame; composed text from input
 // methods (IME) and virtual keyboards that send no key values.
 
@@ -19,10 +21,13 @@
 #include <cstdint>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "platform/frame_scaling.h"
 #include "platform/frame_tracker.h"
+#include "platform/hosts/web/page_boards.h"
 #include "platform/hosts/web/page_input.h"
+#include "platform/hosts/web/web_boards.h"
 #include "platform/input_queue.h"
 #include "platform/numbers.h"
 #include "platform/picture_name.h"
@@ -32,9 +37,10 @@
 extern "C" {
 void glow_page_open();
 void glow_page_present(const std::uint8_t* rgba, int left, int top, int right, int bottom);
-void glow_page_wait();
+void glow_page_wait(int wakeWithinMs);
 double glow_page_local_milliseconds();
-void glow_page_save_picture(const std::uint8_t* pixels, const glow::Rgb8* palette, const char* name);
+void glow_page_save_picture(const std::uint8_t* pixels, const glow::Rgb8* palette, const char* name,
+                            const std::uint8_t* boardChunk, int boardChunkSize);
 void glow_page_toggle_full_screen();
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
@@ -62,9 +68,11 @@ public:
 
     KeyText pollKey() override {
         if (closed_) throw HostError("the page was closed");
+        boards_.keepIfDue();
         if (KeyText key = takeKey(); !key.empty()) return key;
         present();
-        glow_page_wait();
+        const auto keepDue = boards_.millisecondsToKeep();
+        glow_page_wait(keepDue ? static_cast<int>(*keepDue) + 1 : -1);
         return takeKey();
     }
 
@@ -73,8 +81,11 @@ public:
         return clockSecondsFromHundredths(hundredths % kHundredthsPerDay);
     }
 
+    void handleBoard(const BoardHandling& handling) override { boards_.start(handling); }
+
     void restoreTextMode() override {
         if (closed_) return;
+        boards_.finish();
         closed_ = true;
         queue_.clear();
         glow_page_close();
@@ -85,18 +96,21 @@ public:
     InputQueue* queue() { return closed_ ? nullptr : &queue_; }
     KeyboardTranslator& keyboard() { return keyboard_; }
     PadAxisKeys& padAxes() { return padAxes_; }
+    WebBoards& boards() { return boards_; }
 
 private:
     // Host actions queued before the key are carried out on the way, so that
     // they see the screen as the keys typed before them left it.
     KeyText takeKey() {
-        return queue_.takeKey([this](HostAction action) {
+        KeyText key = queue_.takeKey([this](HostAction action) {
             switch (action) {
                 case HostAction::saveScreen: savePicture(); break;
                 case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
-                case HostAction::bringBackBoard: break;  // the page keeps no boards yet
+                case HostAction::bringBackBoard: boards_.bringBack(queue_); break;
             }
         });
+        boards_.taken(key, queue_);
+        return key;
     }
 
     // Sends the pixels that changed since the last present; the page keeps
@@ -131,8 +145,10 @@ private:
         std::tm local{};
         localtime_r(&now, &local);
         const std::array<Rgb8, 256> palette = widenPalette(screen_->palette());
+        const std::vector<std::uint8_t> boardChunk = boards_.chunkData();
         glow_page_save_picture(screen_->pixels().data(), palette.data(),
-                               pictureFileName(local, pictureAttempt_).c_str());
+                               pictureFileName(local, pictureAttempt_).c_str(), boardChunk.data(),
+                               static_cast<int>(boardChunk.size()));
     }
 
     const Screen* screen_ = nullptr;
@@ -141,6 +157,7 @@ private:
     InputQueue queue_;
     KeyboardTranslator keyboard_;
     PadAxisKeys padAxes_;
+    WebBoards boards_;
     std::time_t lastPictureTime_ = 0;
     std::uint64_t pictureAttempt_ = 0;
     bool closed_ = false;
@@ -229,6 +246,44 @@ EMSCRIPTEN_KEEPALIVE int glow_page_save() {
     if (queue == nullptr) return 0;
     queue->pushAction(glow::HostAction::saveScreen);
     return 1;
+}
+
+// A file the user opened or dropped: typed in when it gives a board, else
+// refused with a notice. 1 when it is a picture whose pixels the page is to
+// decode and give to glow_page_open_pixels.
+EMSCRIPTEN_KEEPALIVE int glow_page_open_file(const std::uint8_t* bytes, int size, const char* name) {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    try {
+        const auto board = glow::boardOfPageFile({bytes, static_cast<std::size_t>(size)});
+        if (!board) return 1;
+        glow::activeHost->boards().open(*board, name, *queue);
+    } catch (const glow::BoardFormatError& error) {
+        glow::activeHost->boards().refuse(name, error.what());
+    }
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void glow_page_open_pixels(const std::uint8_t* rgba, int width, int height,
+                                                const char* name) {
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return;
+    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    try {
+        glow::activeHost->boards().open(glow::boardOfDecodedPicture({rgba, size}, width, height), name,
+                                        *queue);
+    } catch (const glow::BoardFormatError& error) {
+        glow::activeHost->boards().refuse(name, error.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void glow_page_open_refused(const char* name, const char* cause) {
+    if (glow::activeQueue() != nullptr) glow::activeHost->boards().refuse(name, cause);
+}
+
+// The page is being hidden or closed.
+EMSCRIPTEN_KEEPALIVE void glow_page_keep_now() {
+    if (glow::activeQueue() != nullptr) glow::activeHost->boards().keepNow();
 }
 
 EMSCRIPTEN_KEEPALIVE int glow_page_prescale_factor(int width, int height) {

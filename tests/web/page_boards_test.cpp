@@ -1,0 +1,124 @@
+#include "platform/hosts/web/page_boards.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/ansi_art.h"
+#include "platform/board_chunk.h"
+#include "platform/hosts/posix/indexed_png.h"
+#include "platform/reference_data.h"
+#include "tests/boards.h"
+
+namespace glow {
+namespace {
+
+using test::drawnBoard;
+
+std::vector<std::uint8_t> pictureOf(const Board& board, bool withChunk) {
+    return encodePixelsPng(drawnBoard(board), kDefaultPalette,
+                           withChunk ? std::optional(board) : std::nullopt);
+}
+
+std::vector<std::uint8_t> rgbaOf(const Board& board) {
+    const ScreenPixels pixels = drawnBoard(board);
+    const auto palette = widenPalette(kDefaultPalette);
+    std::vector<std::uint8_t> rgba;
+    for (const std::uint8_t number : pixels) {
+        const Rgb8 colour = palette[number];
+        rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, 255});
+    }
+    return rgba;
+}
+
+std::string refusal(const std::vector<std::uint8_t>& bytes) {
+    try {
+        boardOfPageFile(bytes);
+    } catch (const BoardFormatError& error) {
+        return error.what();
+    }
+    return "(opened)";
+}
+
+TEST(PageFiles, PicturesWithTheBoardChunkGiveTheirBoardExactly) {
+    for (const auto& [name, board] : test::sampleBoards()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(boardOfPageFile(pictureOf(board, true)), board);
+    }
+}
+
+TEST(PageFiles, PicturesWithoutTheChunkAreReadFromTheirPixels) {
+    const Board board = test::stripesBoard();
+    EXPECT_EQ(boardOfPageFile(pictureOf(board, false)), std::nullopt);
+    EXPECT_EQ(boardOfDecodedPicture(rgbaOf(board), 320, 200), board);
+    EXPECT_THROW(boardOfDecodedPicture(rgbaOf(board), 200, 320), BoardFormatError);
+}
+
+TEST(PageFiles, AnsiArtGivesItsBoard) {
+    const Board board = test::randomBoard(7);
+    const std::string art = ansiArtOfBoard(board, "20261221");
+    EXPECT_EQ(boardOfPageFile({reinterpret_cast<const std::uint8_t*>(art.data()), art.size()}), board);
+}
+
+TEST(PageFiles, WhatCannotBeReadSaysWhy) {
+    const std::vector<std::uint8_t> picture = pictureOf(test::cornersBoard(), true);
+    std::vector<std::uint8_t> otherSize = picture;
+    otherSize[16 + 3] = 100;  // IHDR's width, low byte: 320 becomes 356
+    std::vector<std::uint8_t> damagedChunk = picture;
+    const auto chunk =
+        std::search(damagedChunk.begin(), damagedChunk.end(), kBoardChunkName, kBoardChunkName + 4);
+    ASSERT_NE(chunk, damagedChunk.end());
+    chunk[10] ^= 1;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string cause;
+    } kCases[] = {
+        {"empty", {}, "the file is empty"},
+        {"cut", {picture.begin(), picture.begin() + 40}, "the picture is cut short"},
+        {"other size", otherSize, "the picture is 356 x 200 pixels, not 320 x 200"},
+        {"damaged chunk", damagedChunk, "the board chunk is damaged (its CRC does not match)"},
+        {"too large", std::vector<std::uint8_t>(kLargestPageFile + 1, 'A'),
+         "the file is too large for a board"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(refusal(c.bytes), c.cause);
+    }
+}
+
+TEST(KeptBoards, TheNewestOtherBoardIsOfferedAndNewerDamageNamed) {
+    Board first, second;
+    first.at(1, 1) = {65, 4};
+    second.at(2, 2) = {66, 5};
+    const auto entry = [](const Board& board, std::int64_t at) {
+        return KeptBoardEntry{boardChunkData(board), at};
+    };
+    const KeptBoardEntry damaged{std::vector<std::uint8_t>{1, 10, 10}, 3000};
+    const KeptBoardEntry unreadable{std::nullopt, 3000};
+
+    KeptBoardOffer offer = newestKeptBoard({entry(first, 1000), entry(second, 2000)}, Board{});
+    EXPECT_EQ(offer.board, second);
+    EXPECT_EQ(offer.keptAtMs, 2000);
+    // The board on the screen is never offered back.
+    EXPECT_EQ(newestKeptBoard({entry(first, 1000), entry(second, 2000)}, second).board, first);
+
+    offer = newestKeptBoard({entry(first, 1000), damaged}, Board{});
+    EXPECT_EQ(offer.board, first);
+    EXPECT_EQ(offer.damage, "the board chunk holds a board of 10 x 10 cells, not 40 x 23");
+    EXPECT_NE(keptBoardNotice("Offered ", offer).find("is damaged"), std::string::npos);
+
+    offer = newestKeptBoard({entry(first, 4000), unreadable}, Board{});
+    EXPECT_EQ(offer.board, first);
+    EXPECT_EQ(offer.damage, std::nullopt) << "damage older than the board offered";
+    EXPECT_EQ(keptBoardNotice("Offered ", offer).rfind("Offered ", 0), 0U);
+
+    offer = newestKeptBoard({unreadable}, Board{});
+    EXPECT_EQ(offer.board, std::nullopt);
+    EXPECT_EQ(offer.damage, "it cannot be read");
+    EXPECT_EQ(keptBoardNotice("Offered ", offer).rfind("A kept board (", 0), 0U);
+}
+
+}  // namespace
+}  // namespace glow
