@@ -38,9 +38,11 @@ web:
 	    -DGLOW_WARNINGS_AS_ERRORS=ON
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
-# The editors that the tests start keep their boards in the build folder,
-# not in the user's state folder; tests of keeping choose their own.
-TEST_ENVIRONMENT = XDG_STATE_HOME="$(abspath $(BUILD_DIR))/test-state"
+# The editors that the tests start keep no boards (one test's kept board
+# would put a notice on the next one's title screen) and would keep them in
+# the build folder, never in the user's; the tests of keeping turn it on in
+# folders of their own.
+TEST_ENVIRONMENT = GLOWMARQUINT_KEEPING=off XDG_STATE_HOME="$(abspath $(BUILD_DIR))/test-state"
 
 test:
 	@scripts/install-deps build window unit test deb
