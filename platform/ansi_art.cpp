@@ -30,32 +30,24 @@ const std::array<Rgb8, 256>& palette() {
     return widened;
 }
 
-// Colours 1..15 by SGR, after a reset: ANSI art makes the bright ones bold,
-// terminal text takes SGR 90..97 for them (a terminal may draw bold without
-// brightening it) and sets the background black.
-std::string sgrColour(std::uint8_t colour, bool terminal) {
-    const std::string sgr = std::to_string(kSgrOfVga[colour & 7]);
-    const std::string reset = terminal ? "\x1b[0;40;" : "\x1b[0;";
-    if (colour < 8) return reset + "3" + sgr + "m";
-    return terminal ? reset + "9" + sgr + "m" : reset + "1;3" + sgr + "m";
-}
-
 std::string levels(Rgb8 colour) {
     return std::to_string(colour.r) + ";" + std::to_string(colour.g) + ";" + std::to_string(colour.b);
 }
 
-void appendUtf8(std::string& text, char32_t character) {
-    const auto c = static_cast<std::uint32_t>(character);
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xc0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        text += static_cast<char>(0xe0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (c & 0x3f));
+// The sequence that turns to `colour`. Colours 1..15 by SGR, after a reset:
+// ANSI art makes the bright ones bold, terminal text takes SGR 90..97 for
+// them (a terminal may draw bold without brightening it) and sets the
+// background black. The others by their levels: PabloDraw's 24-bit
+// foreground in ANSI art, SGR 38;2 in terminal text.
+std::string colourSequence(std::uint8_t colour, bool terminal) {
+    if (colour >= 16) {
+        const std::string rgb = levels(palette()[colour]);
+        return terminal ? "\x1b[38;2;" + rgb + "m" : "\x1b[1;" + rgb + "t";
     }
+    const std::string sgr = std::to_string(kSgrOfVga[colour & 7]);
+    const std::string reset = terminal ? "\x1b[0;40;" : "\x1b[0;";
+    if (colour < 8) return reset + "3" + sgr + "m";
+    return terminal ? reset + "9" + sgr + "m" : reset + "1;3" + sgr + "m";
 }
 
 void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
@@ -316,8 +308,7 @@ std::string ansiArtOfBoard(const Board& board, std::string_view date) {
             const BoardCell cell = board.at(column, row);
             if (cell.colour != colour) {
                 colour = cell.colour;
-                art += cell.colour < 16 ? sgrColour(cell.colour, false)
-                                        : "\x1b[1;" + levels(palette()[cell.colour]) + "t";
+                art += colourSequence(cell.colour, false);
             }
             art += static_cast<char>(cell.glyph);
         }
@@ -355,8 +346,7 @@ std::string terminalTextOfBoard(const Board& board) {
             const BoardCell cell = board.at(column, row);
             if (cell.colour != colour) {
                 colour = cell.colour;
-                text += cell.colour < 16 ? sgrColour(cell.colour, true)
-                                         : "\x1b[38;2;" + levels(palette()[cell.colour]) + "m";
+                text += colourSequence(cell.colour, true);
             }
             appendUtf8(text, unicodeOfGlyph(cell.glyph));
         }

@@ -2,10 +2,12 @@
 
 // Strict UTF-8 decoding: only the shortest form of each character, no
 // surrogates (D800..DFFF), nothing above 10FFFF. Bytes are taken one at a
-// time, so input split anywhere (a terminal's reads) decodes alike.
+// time, so input split anywhere (a terminal's reads) decodes alike. And the
+// one encoder, for what the program writes.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,9 @@ private:
 // The characters of `text`; malformed bytes and a character cut off at the
 // end are skipped.
 std::vector<char32_t> decodeUtf8(std::string_view text);
+
+// Appends the UTF-8 form of `character`, a Unicode scalar value.
+void appendUtf8(std::string& text, char32_t character);
 
 // The characters (code points) in `text`, as a terminal counts them to place
 // it: each byte that does not continue a sequence starts one.

@@ -4,13 +4,11 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,12 +18,14 @@
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/reference_data.h"
 #include "tests/boards.h"
+#include "tests/replay_runs.h"
 #include "tests/scenario.h"
 
 namespace glow {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 struct ToolRun {
     int exitStatus = -1;
@@ -34,23 +34,14 @@ struct ToolRun {
     fs::path folder;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs the tool with `arguments` in a fresh folder holding `script.txt`.
 ToolRun runTool(const std::string& folderName, const std::string& arguments,
                 const std::string& scriptText = "") {
     ToolRun run;
-    run.folder = fs::current_path() / "test-output" / "replay-files" / folderName;
-    fs::remove_all(run.folder);
-    fs::create_directories(run.folder);
-    std::ofstream(run.folder / "script.txt", std::ios::binary) << scriptText;
+    run.folder = test::freshScriptFolder("replay-files", folderName, scriptText);
     const std::string command = "cd '" + run.folder.string() + "' && '" GLOW_REPLAY_PATH "' " + arguments +
                                 " > ../" + folderName + ".out 2> ../" + folderName + ".errors";
-    const int status = std::system(command.c_str());
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.exitStatus = test::exitStatusOf(std::system(command.c_str()));
     run.output = readFile(run.folder.parent_path() / (folderName + ".out"));
     run.errors = readFile(run.folder.parent_path() / (folderName + ".errors"));
     return run;

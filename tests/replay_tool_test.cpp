@@ -2,24 +2,24 @@
 // its messages and the files it writes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/hosts/posix/indexed_png.h"
+#include "tests/replay_runs.h"
 #include "tests/scenario.h"
 
 namespace glow {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 struct ReplayRun {
     int exitStatus = -1;
@@ -27,25 +27,16 @@ struct ReplayRun {
     fs::path folder;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs the tool in a fresh folder of its own on `script.txt` holding
 // `scriptText`. `before` runs in the same shell first (limits, traps);
 // `argument` replaces the script's name on the command line.
 ReplayRun replay(const std::string& folderName, const std::string& scriptText, const std::string& before = "",
                  const std::string& argument = "script.txt") {
     ReplayRun run;
-    run.folder = fs::current_path() / "test-output" / "replay-runs" / folderName;
-    fs::remove_all(run.folder);
-    fs::create_directories(run.folder);
-    std::ofstream(run.folder / "script.txt", std::ios::binary) << scriptText;
+    run.folder = test::freshScriptFolder("replay-runs", folderName, scriptText);
     const std::string command = "cd '" + run.folder.string() + "' && " + before + "'" GLOW_REPLAY_PATH "' " +
                                 argument + " 2> ../" + folderName + ".errors";
-    const int status = std::system(("bash -c \"" + command + "\"").c_str());
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.exitStatus = test::exitStatusOf(std::system(("bash -c \"" + command + "\"").c_str()));
     run.errors = readFile(run.folder.parent_path() / (folderName + ".errors"));
     return run;
 }

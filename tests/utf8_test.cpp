@@ -31,6 +31,18 @@ TEST(Utf8, DecodesOnlyWellFormedCharacters) {
         EXPECT_EQ(decodeUtf8(c.bytes), c.characters) << c.what;
 }
 
+// What is encoded decodes to itself, at the ends of each length.
+TEST(Utf8, EncodesWhatItDecodes) {
+    const std::vector<char32_t> characters = {0,      0x7f,   0x80,   0x7ff,   0x800,
+                                              0xd7ff, 0xe000, 0xffff, 0x10000, 0x10ffff};
+    std::string text;
+    for (const char32_t character : characters)
+        appendUtf8(text, character);
+    EXPECT_EQ(text.size(), 2 + 2 * 2 + 4 * 3 + 2 * 4);
+    EXPECT_EQ(decodeUtf8(text), characters);
+    EXPECT_EQ(characterCount(text), characters.size());
+}
+
 // The terminal decodes its reads as they come: a character may end in the
 // next read, and a byte that cuts one short is taken again by the caller.
 TEST(Utf8, TakesOneByteAtATime) {

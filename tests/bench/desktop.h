@@ -39,6 +39,13 @@ struct Area {
 // 0xRRGGBB a pixel, row by row.
 using Picture = std::vector<std::uint32_t>;
 
+// The wall clock, which the editor's blink follows: it blinks when the
+// count of half seconds changes.
+constexpr std::int64_t kHalfSecond = 500'000'000;
+std::int64_t realNanoseconds();
+inline std::int64_t halfSecondCount() { return realNanoseconds() / kHalfSecond; }
+inline std::int64_t msIntoHalfSecond() { return realNanoseconds() % kHalfSecond / 1'000'000; }
+
 double millisecondsBetween(Clock::time_point from, Clock::time_point to);
 
 // Whether the picture holds more than one colour.

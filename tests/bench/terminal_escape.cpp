@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,7 +29,6 @@ namespace {
 
 // The farewell screen's text changes far more of the window than a blink.
 constexpr double kFarewellShare = 0.01;
-constexpr std::int64_t kHalfSecond = 500'000'000;
 
 struct Options {
     std::string terminal;
@@ -39,14 +37,6 @@ struct Options {
     int runs = 5;
     int keys = 10;
 };
-
-std::int64_t realNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-std::int64_t halfSecondCount() { return realNanoseconds() / kHalfSecond; }
-std::int64_t msIntoHalfSecond() { return realNanoseconds() % kHalfSecond / 1'000'000; }
 
 // Early in a half second, so that a key's change shows before the next blink.
 void waitForTheStartOfAHalfSecond() {

@@ -26,7 +26,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -62,17 +61,6 @@ struct Options {
     int keys = 20;
     int saves = 1000;
 };
-
-std::int64_t realNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The editor's cursor blinks when the clock's half-second count changes.
-constexpr std::int64_t kHalfSecond = 500'000'000;
-std::int64_t halfSecondCount() { return realNanoseconds() / kHalfSecond; }
-std::int64_t msIntoHalfSecond() { return realNanoseconds() % kHalfSecond / 1'000'000; }
 
 void waitUntilIntoHalfSecond(std::int64_t fromMs, std::int64_t toMs) {
     while (msIntoHalfSecond() < fromMs || msIntoHalfSecond() > toMs)

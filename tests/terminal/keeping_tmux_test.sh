@@ -10,69 +10,24 @@
 # without tmux.
 set -euo pipefail
 
-program=$(realpath "$1")
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed (scripts/install-deps test installs it)"
-    exit 77
-fi
+wait_seconds=20
+# shellcheck source=tests/terminal/tmux_session.sh
+source "$(dirname "$0")/tmux_session.sh"
 
-work=$(mktemp -d)
-socket="$work/tmux.socket"
-pane=glow
 state="$work/state"
 kept="$state/glowmarquint"
-# Servers in the foreground as this script's children (-D), each command
-# with -N: none starts a server of its own (see tmux_test.sh).
-t() { tmux -N -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-    local server
-    for server in "$work"/*.socket; do
-        tmux -N -S "$server" kill-server >/dev/null 2>&1 || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
+describe_failure() {
     echo "--- the pane:"
     t capture-pane -p -t "$pane" 2>&1 || true
     echo "--- kept:"
     ls -l "$kept" 2>&1 || true
-    exit 1
 }
 
-wait_for() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + 20))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.02
-    done
-}
-
-serves() { tmux -N -S "$1" -f /dev/null list-sessions >/dev/null 2>&1; }
-start_server() {
-    tmux -D -S "$1" -f /dev/null </dev/null >/dev/null 2>&1 &
-    wait_for "a tmux server on $1" serves "$1"
-}
-
-pane_text() { t capture-pane -p -t "$pane"; }
-shows() { pane_text | grep -qF -- "$1"; }
-# The screen's text cell at ROW, COLUMN in the 80 x 30 pane: from line 3,
-# column 21.
-cell() { pane_text | sed -n "$((2 + $1))p" | cut -c"$((20 + $2))"; }
-board_starts() { [ "$(cell 1 1)$(cell 1 2)" = "$1" ]; }
+board_starts() { [ "$(screen_cell 1 1)$(screen_cell 1 2)" = "$1" ]; }
 kept_boards() { ls "$kept"/board-*.png 2>/dev/null | wc -l; }
 kept_boards_are() { [ "$(kept_boards)" -eq "$1" ]; }
 
-session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u GLOWMARQUINT_KEEPING COLORTERM=truecolor LANG=C.UTF-8
-    "XDG_STATE_HOME=$state" "XDG_PICTURES_DIR=$work" HISTFILE=)
-start_server "$socket"
-t new-session -d -x 80 -y 30 -s "$pane" "${session_environment[@]}" PS1='$ ' bash --norc --noprofile -i
-t set-option -g window-size manual
-wait_for "the shell's prompt" shows '$'
+start_shell -u GLOWMARQUINT_KEEPING "XDG_STATE_HOME=$state" "XDG_PICTURES_DIR=$work"
 
 run=0
 # Starts the program from the shell with ARGUMENTS; its process id lands in
@@ -86,12 +41,18 @@ start_program() {
     wait_for "the title screen" shows "V E L M A R O N Q U E"
 }
 expect_end() { wait_for "the end of run $run with status $1" shows "end-$run status=$1"; }
+# Escape, then a key on the farewell screen: the run ends with status 0.
+quit_editor() {
+    t send-keys -t "$pane" Escape
+    wait_for "the farewell screen" shows "Thank you for using"
+    t send-keys -t "$pane" Enter
+    expect_end 0
+}
 
 # 1. Painted, then a hangup: the board is kept, the keys beside it.
 start_program
 t send-keys -t "$pane" Enter
-title_gone() { ! shows "V E L M A R O N Q U E"; }
-wait_for "the editor" title_gone
+wait_for "the editor" hides "V E L M A R O N Q U E"
 t send-keys -t "$pane" R R R + + Right R
 wait_for "the painted cells" board_starts '#!'
 wait_for "the board kept" kept_boards_are 1
@@ -129,25 +90,23 @@ wait_for "the saved picture" saved_picture
 closing_socket="$work/closing.socket"
 start_server "$closing_socket"
 command=$(printf '%q ' "${session_environment[@]}" bash -c "echo \$\$ >$work/pid-closing; exec $program")
-tmux -N -S "$closing_socket" -f /dev/null new-session -d -x 80 -y 30 -s closing "$command"
-closing_text() { tmux -N -S "$closing_socket" -f /dev/null capture-pane -p -t closing; }
+closing() { tmux_on "$closing_socket" "$@"; }
+closing new-session -d -x 80 -y 30 -s closing "$command"
+closing_text() { closing capture-pane -p -t closing; }
 closing_shows() { closing_text | grep -qF -- "$1"; }
 wait_for "the title in the closing terminal" closing_shows "V E L M A R O N Q U E"
-tmux -N -S "$closing_socket" -f /dev/null send-keys -t closing Enter
-tmux -N -S "$closing_socket" -f /dev/null send-keys -t closing R R R R R
+closing send-keys -t closing Enter
+closing send-keys -t closing R R R R R
 closing_cell() { [ "$(closing_text | sed -n 3p | cut -c21)" = '%' ]; }
 wait_for "the cell painted in the closing terminal" closing_cell
 # Closed within the second after the first key: the last keys are kept at
 # the end of the run.
-tmux -N -S "$closing_socket" -f /dev/null kill-server
+closing kill-server
 closed_run_ended() { ! kill -0 "$(cat "$work/pid-closing")" 2>/dev/null; }
 wait_for "the closed terminal's run to end" closed_run_ended
 t send-keys -t "$pane" C-o
 wait_for "the closed terminal's board" board_starts '%'
-t send-keys -t "$pane" Escape
-wait_for "the farewell screen" shows "Thank you for using"
-t send-keys -t "$pane" Enter
-expect_end 0
+quit_editor
 echo "ok: closing the terminal keeps the board"
 
 # 5. A damaged kept board, the newest: named, left as it is.
@@ -156,10 +115,8 @@ printf 'not a picture' >"$damaged"
 touch -d '+1 hour' "$damaged"
 start_program
 wait_for "the damage named" shows "left as it is"
-t send-keys -t "$pane" Enter R Escape
-wait_for "the farewell screen" shows "Thank you for using"
-t send-keys -t "$pane" Enter
-expect_end 0
+t send-keys -t "$pane" Enter R
+quit_editor
 [ "$(cat "$damaged")" = "not a picture" ] || fail "the damaged kept board was changed"
 rm "$damaged"
 echo "ok: a damaged kept board is named and left alone"
@@ -170,17 +127,11 @@ start_program "$work/art.png"
 wait_for "the file named on the title screen" shows "Opened $work/art.png"
 t send-keys -t "$pane" Enter
 wait_for "the opened board" board_starts '#!'
-t send-keys -t "$pane" Escape
-wait_for "the farewell screen" shows "Thank you for using"
-t send-keys -t "$pane" Enter
-expect_end 0
+quit_editor
 start_program "$(ls "$work"/glowmarquint-*.png)"
 t send-keys -t "$pane" Enter
 wait_for "the board of the saved picture" board_starts '$!'
-t send-keys -t "$pane" Escape
-wait_for "the farewell screen" shows "Thank you for using"
-t send-keys -t "$pane" Enter
-expect_end 0
+quit_editor
 echo "ok: a file opens after the title screen, a picture saved with Ctrl+S too"
 
 # 7. A wrong command line: one line, status 2, the terminal untouched.
@@ -191,7 +142,7 @@ for arguments in "--bogus" "a.png b.png" "$work/missing.png" "$work"; do
     [ "$(wc -l <"$work/said")" = 1 ] || fail "'$arguments' gave: $(cat "$work/said")"
     t send-keys -t "$pane" -l "clear"
     t send-keys -t "$pane" Enter
-    wait_for "a clear pane" sh -c "! tmux -N -S '$socket' -f /dev/null capture-pane -p -t '$pane' | grep -q 'wrong status'"
+    wait_for "a clear pane" hides "wrong status"
 done
 echo "ok: a wrong command line is refused in one line"
 

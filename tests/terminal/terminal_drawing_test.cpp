@@ -219,6 +219,15 @@ struct Shown {
     GlyphCharacters characters = GlyphCharacters::unicode;
 };
 
+// A terminal of COLUMNS x ROWS with the first frame of `screen` that
+// `drawing`, told that size, writes.
+ModelTerminal firstFrame(TerminalDrawing& drawing, const Screen& screen, int columns, int rows) {
+    drawing.setTerminalSize(columns, rows);
+    ModelTerminal terminal(columns, rows);
+    terminal.play(drawing.frame(screen.pixels()));
+    return terminal;
+}
+
 ::testing::AssertionResult terminalShows(const ModelTerminal& terminal, const Screen& screen, int top,
                                          int left, ColourDepth depth, const Shown& shown = {}) {
     std::array<Colour, 256> colours;
@@ -269,9 +278,7 @@ TEST(TerminalDrawing, FirstFrameDrawsEveryCellCentred) {
     for (ColourDepth depth : kDepths) {
         const Screen screen = titleLikeScreen();
         TerminalDrawing drawing(screen.palette(), depth);
-        drawing.setTerminalSize(81, 30);
-        ModelTerminal terminal(81, 30);
-        terminal.play(drawing.frame(screen.pixels()));
+        ModelTerminal terminal = firstFrame(drawing, screen, 81, 30);
         // (81 - 40) / 2 + 1 = 21, (30 - 25) / 2 + 1 = 3
         EXPECT_TRUE(terminalShows(terminal, screen, 3, 21, depth));
         EXPECT_EQ(terminal.charactersWritten, TerminalDrawing::kCells);
@@ -284,9 +291,7 @@ TEST(TerminalDrawing, FirstFrameDrawsEveryCellCentred) {
 TEST(TerminalDrawing, LaterFramesWriteOnlyChangedCells) {
     Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
-    drawing.setTerminalSize(40, 25);
-    ModelTerminal terminal(40, 25);
-    terminal.play(drawing.frame(screen.pixels()));
+    ModelTerminal terminal = firstFrame(drawing, screen, 40, 25);
 
     EXPECT_EQ(drawing.frame(screen.pixels()), "") << "nothing changed";
 
@@ -391,9 +396,7 @@ TEST(TerminalDrawing, ShownWhenTheRowsThatCountFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TerminalDrawing drawing(c.screen->palette(), ColourDepth::trueColour);
-        drawing.setTerminalSize(c.columns, c.rows);
-        ModelTerminal terminal(c.columns, c.rows);
-        terminal.play(drawing.frame(c.screen->pixels()));
+        ModelTerminal terminal = firstFrame(drawing, *c.screen, c.columns, c.rows);
         EXPECT_EQ(drawing.showsScreen(), c.lastRow != 0);
         if (c.lastRow == 0) {
             EXPECT_EQ(terminal.line(1).find_first_not_of(' '), std::string::npos) << "no cell drawn";
@@ -418,9 +421,7 @@ TEST(TerminalDrawing, ABlinkNeverChangesTheLayout) {
     for (const int blockRow : {23, 1}) {
         SCOPED_TRACE(blockRow);
         TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
-        drawing.setTerminalSize(80, 22);
-        ModelTerminal terminal(80, 22);
-        terminal.play(drawing.frame(screen.pixels()));
+        ModelTerminal terminal = firstFrame(drawing, screen, 80, 22);
         const std::string request = terminal.line(11);
         EXPECT_NE(request.find("Please enlarge the terminal to 40 x 23."), std::string::npos) << request;
         for (int blink = 0; blink < 4; ++blink) {
@@ -456,24 +457,18 @@ TEST(TerminalDrawing, ARequestForRoomThatFitsEverySize) {
 TEST(TerminalDrawing, ATerminalTooSmallAsksForRoomAndHowToQuit) {
     Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
-    drawing.setTerminalSize(40, 22);
-    ModelTerminal low(40, 22);
-    low.play(drawing.frame(screen.pixels()));
+    ModelTerminal low = firstFrame(drawing, screen, 40, 22);
     // In the middle, each line centred.
     EXPECT_EQ(low.line(11), "Please enlarge the terminal to 40 x 23. ");
     EXPECT_EQ(low.line(12), "       Escape three times quits.        ");
     EXPECT_EQ(low.line(10), std::string(40, ' '));
     EXPECT_EQ(drawing.frame(screen.pixels()), "") << "shown once";
 
-    drawing.setTerminalSize(10, 3);
-    ModelTerminal tiny(10, 3);
-    tiny.play(drawing.frame(screen.pixels()));
+    ModelTerminal tiny = firstFrame(drawing, screen, 10, 3);
     EXPECT_EQ(tiny.line(1), "Enlarge to");
     EXPECT_EQ(tiny.line(2), " 40 x 23. ");
 
-    drawing.setTerminalSize(40, 23);
-    ModelTerminal fitting(40, 23);
-    fitting.play(drawing.frame(screen.pixels()));
+    ModelTerminal fitting = firstFrame(drawing, screen, 40, 23);
     EXPECT_TRUE(drawing.showsScreen());
     EXPECT_TRUE(terminalShows(fitting, screen, 1, 1, ColourDepth::trueColour, {1, 23}));
 }
@@ -499,9 +494,7 @@ TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
-        drawing.setTerminalSize(c.columns, c.rows);
-        ModelTerminal terminal(c.columns, c.rows);
-        terminal.play(drawing.frame(screen.pixels()));
+        ModelTerminal terminal = firstFrame(drawing, screen, c.columns, c.rows);
         drawing.showNotice(notice);
         EXPECT_TRUE(drawing.noticePending());
         terminal.play(drawing.frame(screen.pixels()));
@@ -575,9 +568,7 @@ TEST(TerminalDrawing, AsciiStandInsKeepOneColumnACell) {
 TEST(TerminalDrawing, RepaintAllDrawsEverythingAgain) {
     const Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::xterm256);
-    drawing.setTerminalSize(40, 25);
-    ModelTerminal terminal(40, 25);
-    terminal.play(drawing.frame(screen.pixels()));
+    ModelTerminal terminal = firstFrame(drawing, screen, 40, 25);
     drawing.repaintAll();
     ModelTerminal cleared(40, 25);
     cleared.play(drawing.frame(screen.pixels()));

@@ -11,70 +11,18 @@
 # Usage: tmux_test.sh PATH/TO/glowmarquint. Exit 77 (skipped) without tmux.
 set -euo pipefail
 
-program=$(realpath "$1")
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed (scripts/install-deps test installs it)"
-    exit 77
-fi
+# shellcheck source=tests/terminal/tmux_session.sh
+source "$(dirname "$0")/tmux_session.sh"
 
-work=$(mktemp -d)
-socket="$work/tmux.socket"
-pane=glow
-# The tmux servers run in the foreground as this script's children (-D), so
-# that a kill of the script at a timeout ends them, and what runs in their
-# panes, too: a server that tmux starts itself lives on as a daemon. Hence
-# -N on every command: none starts a server.
-t() { tmux -N -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-    local server
-    for server in "$work"/*.socket; do
-        tmux -N -S "$server" kill-server >/dev/null 2>&1 || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
+describe_failure() {
     echo "--- the pane, with colours:"
     t capture-pane -p -e -t "$pane" 2>&1 | cat -v || true
-    exit 1
 }
 
-# Waits up to 10 seconds for a command to succeed, trying every 20 ms.
-wait_for() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + 10))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.02
-    done
-}
-
-serves() { tmux -N -S "$1" -f /dev/null list-sessions >/dev/null 2>&1; }
-start_server() {
-    tmux -D -S "$1" -f /dev/null </dev/null >/dev/null 2>&1 &
-    wait_for "a tmux server on $1" serves "$1"
-}
-
-pane_text() { t capture-pane -p -t "$pane"; }
-pane_line() { pane_text | sed -n "$1p"; }
 pane_line_with_colours() { t capture-pane -p -e -t "$pane" | sed -n "$1p"; }
-shows() { pane_text | grep -qF -- "$1"; }
-hides() { ! shows "$1"; }
 pane_state() { t display -p -t "$pane" '#{alternate_on} #{cursor_flag}'; }
 in_program() { [ "$(pane_state)" = "1 0" ]; }
 in_shell() { [ "$(pane_state)" = "0 1" ]; }
-# The character in a cell of the pane (line and column from 1).
-cell() { pane_line "$1" | cut -c"$2"; }
-cell_is() { [ "$(cell "$1" "$2")" = "$3" ]; }
-
-# What the pane shows for the screen's text cell at ROW, COLUMN: in an 80 x 30
-# pane the 40 x 25 screen starts at line 3, column 21.
-screen_line() { echo $((2 + $1)); }
-screen_column() { echo $((20 + $1)); }
-
 # The foreground and background ("R;G;B R;G;B", "default" where unset) of
 # the cell at LINE, COLUMN, read from the pane's text with its colours.
 cell_colours() {
@@ -123,13 +71,7 @@ line_has_colour() {
 
 pictures="$work/pictures"
 mkdir "$pictures"
-# HISTFILE empty: the pane's shell keeps no history file in the home folder.
-session_environment=(env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor LANG=C.UTF-8
-    "XDG_PICTURES_DIR=$pictures" HISTFILE=)
-start_server "$socket"
-t new-session -d -x 80 -y 30 -s "$pane" "${session_environment[@]}" PS1='$ ' bash --norc --noprofile -i
-t set-option -g window-size manual
-wait_for "the shell's prompt" shows '$'
+start_shell "XDG_PICTURES_DIR=$pictures"
 t send-keys -t "$pane" "ulimit -c 0" Enter
 
 run=0
@@ -205,12 +147,12 @@ echo "ok: resizing"
 t send-keys -t "$pane" Enter
 wait_for "the board" hides "V E L M A R O N Q U E"
 t send-keys -t "$pane" R R R Right Down
-wait_for "'#' at the top-left cell" cell_is "$(screen_line 1)" "$(screen_column 1)" "#"
+wait_for "'#' at the top-left cell" screen_cell_is 1 1 "#"
 wait_for "a white '#' (colour 15)" line_has_colour "$(screen_line 1)" "255;255;255" "#"
 # Ctrl+C, Ctrl+Z, Ctrl+Q and Ctrl+\ are keys, not signals or flow control:
 # the program takes the R after them.
 t send-keys -t "$pane" C-c C-z C-q 'C-\' R - Left
-wait_for "'!' at cell 2, 2" cell_is "$(screen_line 2)" "$(screen_column 2)" "!"
+wait_for "'!' at cell 2, 2" screen_cell_is 2 2 "!"
 wait_for "'!' in yellow: colour 15 less one (14)" line_has_colour "$(screen_line 2)" "255;255;85" "!"
 in_program || fail "a control key stopped the program"
 echo "ok: keys onto the board, control keys reach the program"
@@ -234,9 +176,9 @@ echo "ok: Ctrl+S saves pictures, a held one once, with a notice"
 t set-buffer -b commands "xX+-RRRAB"$'\e'"q"
 t paste-buffer -p -b commands -t "$pane"
 t send-keys -t "$pane" R
-wait_for "the key after the paste" cell_is "$(screen_line 2)" "$(screen_column 1)" '"'
-cell_is "$(screen_line 1)" "$(screen_column 1)" "#" || fail "the paste changed the top-left cell"
-cell_is "$(screen_line 2)" "$(screen_column 2)" "!" || fail "the paste changed cell 2, 2"
+wait_for "the key after the paste" screen_cell_is 2 1 '"'
+screen_cell_is 1 1 "#" || fail "the paste changed the top-left cell"
+screen_cell_is 2 2 "!" || fail "the paste changed cell 2, 2"
 in_program || fail "the paste ended the program"
 echo "ok: a paste of command keys leaves the board as it was"
 
@@ -252,7 +194,7 @@ done
 t send-keys -t "$pane" R
 sleep 0.3
 t resize-window -t "$pane" -x 80 -y 30
-wait_for "the R typed while the board was hidden" cell_is "$(screen_line 2)" "$(screen_column 1)" '#'
+wait_for "the R typed while the board was hidden" screen_cell_is 2 1 '#'
 echo "ok: a pane too low asks for room steadily and keeps the keys typed meanwhile"
 
 # 4. Escape (told apart from a sequence by the pause) and any key end the run.
@@ -296,7 +238,7 @@ done
 # under nohup, only the end of input comes).
 # Each in a tmux server of its own: tmux 3.3 fails on a new window once
 # window-size is manual, as the main one has it.
-closing() { tmux -N -S "$closing_socket" -f /dev/null "$@"; }
+closing() { tmux_on "$closing_socket" "$@"; }
 for attempt in 1 2 3; do
     for hup in default ignored; do
         name="closed-$hup-$attempt"

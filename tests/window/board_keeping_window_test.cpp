@@ -14,6 +14,7 @@
 #include "platform/hosts/posix/board_keeping.h"
 #include "tests/boards.h"
 #include "tests/scenario.h"
+#include "tests/window/editor_in_x.h"
 #include "tests/window/screen_in_frame.h"
 #include "tests/window/x_server.h"
 
@@ -23,9 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-const std::string kTitle = "Velmaronque Glowmarquint 2.0";
-const std::string kProgram = std::string(GLOW_BINARY_DIR) + "/glowmarquint";
-
 // The board of Enter R R R + + Right R: "#" in colour 21, then "!".
 Board paintedBoard() {
     Board board;
@@ -34,50 +32,27 @@ Board paintedBoard() {
     return board;
 }
 
-class WindowKeeping : public ::testing::Test {
+class WindowKeeping : public EditorInX {
 protected:
+    WindowKeeping() : EditorInX("glow-keeping") {}
+
     void SetUp() override {
-        if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << kProgram << " is not built";
-        if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-        std::string whyNot;
-        x = XvfbServer::start(whyNot);
-        if (!x) GTEST_SKIP() << "no X server: " << whyNot;
-        folder =
-            fs::temp_directory_path() / ("glow-keeping-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
+        EditorInX::SetUp();
+        if (IsSkipped()) return;
         fs::create_directories(folder / "home");
         kept = folder / "state" / "glowmarquint";
     }
-    void TearDown() override {
-        program.reset();
-        x.reset();
-        if (!folder.empty() && !HasFailure()) fs::remove_all(folder);
-    }
 
     std::map<std::string, std::string> environment() const {
-        return {{"DISPLAY", x->name()},
-                {"HOME", (folder / "home").string()},
-                {"XDG_STATE_HOME", (folder / "state").string()},
-                {"WAYLAND_DISPLAY", ""},
-                {"SDL_VIDEODRIVER", ""},
-                {"GLOWMARQUINT_KEEPING", ""}};
+        std::map<std::string, std::string> environment = xEnvironment();
+        environment["HOME"] = (folder / "home").string();
+        environment["XDG_STATE_HOME"] = (folder / "state").string();
+        environment["GLOWMARQUINT_KEEPING"] = "";
+        return environment;
     }
 
     Window startProgram(const std::vector<std::string>& arguments = {}) {
-        std::vector<std::string> argv = {kProgram};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        program =
-            std::make_unique<ChildProcess>(argv, environment(), (folder / "program-output.txt").string());
-        const Window window = waitForWindow(x->display(), kTitle, 20s);
-        if (window != 0) focusWindow(x->display(), window);
-        return window;
-    }
-
-    void type(const std::vector<std::string>& keys) {
-        std::vector<std::string> command = {"xdotool", "key", "--delay", "40"};
-        command.insert(command.end(), keys.begin(), keys.end());
-        EXPECT_EQ(runToEnd(command, 30s, {{"DISPLAY", x->name()}}), 0) << "xdotool failed";
+        return startWindow(arguments, environment());
     }
 
     // The boards kept so far, by file.
@@ -129,16 +104,6 @@ protected:
         return screensEqual(shown, expected, name);
     }
 
-    std::string programOutput() const {
-        std::ifstream output(folder / "program-output.txt");
-        std::stringstream text;
-        text << output.rdbuf();
-        return text.str();
-    }
-
-    std::unique_ptr<XvfbServer> x;
-    std::unique_ptr<ChildProcess> program;
-    fs::path folder;
     fs::path kept;
 };
 
@@ -211,10 +176,7 @@ TEST_F(WindowKeeping, ADamagedKeptBoardIsNamedAndLeftAlone) {
     EXPECT_TRUE(titleSays(window, "damaged"));
     type({"Escape", "Return"});
     EXPECT_EQ(program->waitForExit(20s), 0);
-    std::ifstream file(damaged);
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(), "not a picture");
+    EXPECT_EQ(fileText(damaged), "not a picture");
 }
 
 TEST_F(WindowKeeping, AWrongCommandLineOpensNoWindow) {
@@ -233,7 +195,7 @@ TEST_F(WindowKeeping, AWrongCommandLineOpensNoWindow) {
         SCOPED_TRACE(c.said);
         std::vector<std::string> argv = {kProgram};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        ChildProcess run(argv, environment(), (folder / "program-output.txt").string());
+        ChildProcess run(argv, environment(), programOutputFile().string());
         EXPECT_EQ(run.waitForExit(20s), 2);
         const std::string said = programOutput();
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;

@@ -19,6 +19,7 @@
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/reference_data.h"
 #include "tests/scenario.h"
+#include "tests/window/editor_in_x.h"
 #include "tests/window/screen_in_frame.h"
 #include "tests/window/x_server.h"
 
@@ -28,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-const std::string kTitle = "Velmaronque Glowmarquint 2.0";
-const std::string kProgram = std::string(GLOW_BINARY_DIR) + "/glowmarquint";
 const std::string kReplay = std::string(GLOW_BINARY_DIR) + "/glowmarquint-replay";
 
 // The replay tool's screens for the keys of `script` ("TIME key TOKEN"
@@ -78,53 +77,38 @@ std::vector<fs::path> savedPictures(const fs::path& folder) {
     return paths;
 }
 
-class WindowEndToEnd : public ::testing::Test {
+class WindowEndToEnd : public EditorInX {
 protected:
-    void SetUp() override {
-        for (const std::string& built : {kProgram, kReplay}) {
-            if (access(built.c_str(), X_OK) != 0) GTEST_SKIP() << built << " is not built";
-        }
-        if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-        std::string whyNot;
-        x = XvfbServer::start(whyNot);
-        if (!x) GTEST_SKIP() << "no X server: " << whyNot;
+    WindowEndToEnd() : EditorInX("glow-window", {kReplay}) {}
 
-        folder =
-            fs::temp_directory_path() / ("glow-window-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
+    void SetUp() override {
+        EditorInX::SetUp();
+        if (IsSkipped()) return;
         home = folder / "home";
         pictures = home / "Shots";
         fs::create_directories(home / ".config");
         fs::create_directories(pictures);
         std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
     }
-    void TearDown() override {
-        program.reset();
-        x.reset();
-        if (!folder.empty() && !HasFailure()) fs::remove_all(folder);
-    }
 
     // Starts the program and waits for its window.
     Window startProgram() {
-        program = std::make_unique<ChildProcess>(std::vector<std::string>{kProgram},
-                                                 std::map<std::string, std::string>{{"DISPLAY", x->name()},
-                                                                                    {"HOME", home.string()},
-                                                                                    {"XDG_CONFIG_HOME", ""},
-                                                                                    {"WAYLAND_DISPLAY", ""},
-                                                                                    {"SDL_VIDEODRIVER", ""}},
-                                                 (folder / "program-output.txt").string());
-        const Window window = waitForWindow(x->display(), kTitle, 20s);
-        if (window != 0) {
-            focusWindow(x->display(), window);
-        }
-        return window;
+        std::map<std::string, std::string> environment = xEnvironment();
+        environment["HOME"] = home.string();
+        environment["XDG_CONFIG_HOME"] = "";
+        return startWindow({}, environment);
     }
 
-    void type(const std::vector<std::string>& keys) {
-        std::vector<std::string> command = {"xdotool", "key", "--delay", "40"};
-        command.insert(command.end(), keys.begin(), keys.end());
-        EXPECT_EQ(runToEnd(command, 30s, {{"DISPLAY", x->name()}}), 0) << "xdotool failed";
+    // weston on the test's X server and the environment that runs the
+    // program under it; nullptr, with the reason, without weston.
+    std::unique_ptr<WestonServer> startWeston(std::map<std::string, std::string>& environment,
+                                              std::string& whyNot) {
+        auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+        if (!weston) return nullptr;
+        environment = weston->environment();
+        environment["SDL_VIDEODRIVER"] = "wayland";
+        environment["HOME"] = home.string();
+        return weston;
     }
 
     // Waits until the window shows `expected` (the cursor's cell masked).
@@ -175,17 +159,11 @@ protected:
         ASSERT_EQ(runToEnd({"xdotool", "windowclose", std::to_string(window)}, 30s, {{"DISPLAY", x->name()}}),
                   0);
         EXPECT_EQ(program->waitForExit(20s), 1);
-        std::ifstream output(folder / "program-output.txt");
-        std::stringstream text;
-        text << output.rdbuf();
-        const std::string said = text.str();
+        const std::string said = programOutput();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(said.rfind("glowmarquint: error: the window was destroyed from outside", 0), 0u) << said;
     }
 
-    std::unique_ptr<XvfbServer> x;
-    std::unique_ptr<ChildProcess> program;
-    fs::path folder;
     fs::path home;
     fs::path pictures;
 };
@@ -415,13 +393,9 @@ TEST_F(WindowEndToEnd, AWindowDestroyedUnderAWindowManagerEndsTheRunWithOneLine)
 
 // Started with SIGHUP ignored (nohup), the editor keeps ignoring it.
 TEST_F(WindowEndToEnd, AnIgnoredHangupStaysIgnored) {
-    program = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"sh", "-c", "trap '' HUP; exec \"$0\"", kProgram},
-        std::map<std::string, std::string>{{"DISPLAY", x->name()},
-                                           {"HOME", home.string()},
-                                           {"WAYLAND_DISPLAY", ""},
-                                           {"SDL_VIDEODRIVER", ""}},
-        (folder / "program-output.txt").string());
+    std::map<std::string, std::string> environment = xEnvironment();
+    environment["HOME"] = home.string();
+    startProcess({"sh", "-c", "trap '' HUP; exec \"$0\"", kProgram}, environment);
     ASSERT_NE(waitForWindow(x->display(), kTitle, 20s), 0u) << "no window came up";
     // Both pending at once, SIGHUP (1) would be taken first.
     program->signal(SIGHUP);
@@ -433,15 +407,11 @@ TEST_F(WindowEndToEnd, AnIgnoredHangupStaysIgnored) {
 // window comes up and takes keys: Escape and Enter, typed until the run
 // ends, take it from the title through the editor and the farewell.
 TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
+    std::map<std::string, std::string> environment;
     std::string whyNot;
-    const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+    const auto weston = startWeston(environment, whyNot);
     if (!weston) GTEST_SKIP() << whyNot;
-    std::map<std::string, std::string> environment = weston->environment();
-    environment["SDL_VIDEODRIVER"] = "wayland";
-    environment["HOME"] = home.string();
-    const fs::path output = folder / "program-output.txt";
-    program =
-        std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
+    startProcess({kProgram}, environment);
     std::optional<int> status;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!status && std::chrono::steady_clock::now() < deadline) {
@@ -449,10 +419,7 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
         runToEnd({"xdotool", "key", "--delay", "100", "Escape", "Return"}, 30s, {{"DISPLAY", x->name()}});
         status = program->waitForExit(500ms);
     }
-    std::ifstream said(output);
-    std::stringstream text;
-    text << said.rdbuf();
-    EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << text.str();
+    EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << programOutput();
 }
 
 // What a Wayland client asked of the compositor, read from libwayland's
@@ -526,16 +493,13 @@ struct WaylandRequests {
 // cell, not the whole window (SDL's own path repaints and sends all of it
 // twice a second).
 TEST_F(WindowEndToEnd, OnWaylandTheWindowKeepsItsMinimumSizeAndABlinkDamagesItsCell) {
+    std::map<std::string, std::string> environment;
     std::string whyNot;
-    const auto weston = WestonServer::start(*x, (folder / "runtime").string(), whyNot);
+    const auto weston = startWeston(environment, whyNot);
     if (!weston) GTEST_SKIP() << whyNot;
-    std::map<std::string, std::string> environment = weston->environment();
-    environment["SDL_VIDEODRIVER"] = "wayland";
-    environment["HOME"] = home.string();
     environment["WAYLAND_DEBUG"] = "client";
-    const fs::path output = folder / "program-output.txt";
-    program =
-        std::make_unique<ChildProcess>(std::vector<std::string>{kProgram}, environment, output.string());
+    const fs::path output = programOutputFile();
+    startProcess({kProgram}, environment);
     // The title screen comes, then its cursor blinks a few times.
     constexpr std::size_t kBlinks = 4;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -578,12 +542,9 @@ TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndExits1) {
     const auto status =
         runToEnd({kProgram}, 30s, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
                  output.string());
-    std::ifstream in(output);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string said = fileText(output);
     fs::remove(output);
     EXPECT_EQ(status, 1);
-    const std::string said = text.str();
     EXPECT_EQ(said.rfind("glowmarquint: error: ", 0), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("display"), std::string::npos) << said;

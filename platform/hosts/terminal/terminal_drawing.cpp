@@ -16,19 +16,6 @@ constexpr std::string_view kBeginSynchronizedUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndSynchronizedUpdate = "\x1b[?2026l";
 constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[2J";
 
-void appendUtf8(char32_t character, std::string& out) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xc0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        out += static_cast<char>(0xe0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (character & 0x3f));
-    }
-}
-
 bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyph == 255; }
 
 }  // namespace
@@ -277,7 +264,7 @@ void TerminalDrawing::writeCell(int index, const CellLook& look, std::string& ou
     } else if (characters_ == GlyphCharacters::ascii) {
         out += asciiStandInOfGlyph(look.glyph);
     } else {
-        appendUtf8(unicodeOfGlyph(look.glyph), out);
+        appendUtf8(out, unicodeOfGlyph(look.glyph));
     }
     // Past the last column the cursor's place depends on the terminal.
     cursorColumn_ = column + 1 <= columns_ ? column + 1 : 0;
