@@ -15,6 +15,7 @@
 #include "platform/host.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/standard_streams.h"
+#include "platform/program_identity.h"
 #ifdef GLOW_WITH_WINDOW_HOST
 #include "platform/hosts/window/window_host.h"
 #endif
@@ -73,7 +74,11 @@ int main(int argc, char** argv) {
         glow::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     switch (line.action) {
         case glow::CommandLine::Action::help: std::fputs(glow::helpText().c_str(), stdout); return 0;
-        case glow::CommandLine::Action::version: std::printf("glowmarquint %s\n", GLOW_VERSION); return 0;
+        case glow::CommandLine::Action::version:
+            std::printf("%.*s %.*s\n", static_cast<int>(glow::identity::kCommand.size()),
+                        glow::identity::kCommand.data(), static_cast<int>(glow::identity::kVersion.size()),
+                        glow::identity::kVersion.data());
+            return 0;
         case glow::CommandLine::Action::misuse:
             std::fprintf(stderr, "glowmarquint: %s; %s\n", line.misuse.c_str(), glow::usageLine().c_str());
             return kMisuseStatus;
