@@ -27,6 +27,7 @@
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/posix/pictures_folder.h"
 #include "platform/hosts/scripted/script_writing.h"
+#include "platform/kept_time.h"
 #include "platform/screen.h"
 
 namespace glow {
@@ -202,14 +203,6 @@ fs::path keptBoardsFolder(const std::string& stateHome, const fs::path& home) {
 fs::path keptBoardsFolder() {
     return keptBoardsFolder(environmentVariable("XDG_STATE_HOME"),
                             PicturesFolderEnvironment::ofThisProcess().home);
-}
-
-std::string keptTimeText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%b %H:%M", &local);
-    return std::to_string(local.tm_mday) + " " + text.data();
 }
 
 std::vector<std::uint8_t> keptBoardBytes(const Board& board) {

@@ -36,9 +36,6 @@ namespace glow {
 std::filesystem::path keptBoardsFolder(const std::string& stateHome, const std::filesystem::path& home);
 std::filesystem::path keptBoardsFolder();
 
-// "21 Dec 14:32".
-std::string keptTimeText(std::time_t when);
-
 // A kept board file's bytes: a picture of the board as the output view
 // shows it, its values in the board chunk; and the board read back from
 // one. Throws std::runtime_error with the cause in plain words for a

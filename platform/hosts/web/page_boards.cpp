@@ -8,10 +8,13 @@
 #include "platform/ansi_art.h"
 #include "platform/board_chunk.h"
 #include "platform/board_of_picture.h"
+#include "platform/kept_time.h"
 #include "platform/screen.h"
 
 namespace glow {
 namespace {
+
+std::time_t secondsOfMs(std::int64_t whenMs) { return static_cast<std::time_t>(whenMs / 1000); }
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {137, 80, 78, 71, 13, 10, 26, 10};
 
@@ -128,24 +131,15 @@ KeptBoardOffer newestKeptBoard(const std::vector<KeptBoardEntry>& entries, const
 }
 
 std::string keptBoardNotice(const std::string& opening, const KeptBoardOffer& offer) {
-    if (!offer.damage) return opening + keptTimeText(offer.keptAtMs);
+    if (!offer.damage) return opening + keptTimeText(secondsOfMs(offer.keptAtMs));
     // What the user can do comes first: a narrow notice shows the start.
     if (offer.board) {
-        return opening + keptTimeText(offer.keptAtMs) +
+        return opening + keptTimeText(secondsOfMs(offer.keptAtMs)) +
                "; a newer one is damaged and left as it is: " + *offer.damage;
     }
     std::string damaged = "A kept board";
-    if (offer.damagedKeptAtMs != 0) damaged += " (" + keptTimeText(offer.damagedKeptAtMs) + ")";
+    if (offer.damagedKeptAtMs != 0) damaged += " (" + keptTimeText(secondsOfMs(offer.damagedKeptAtMs)) + ")";
     return damaged + " is damaged and left as it is: " + *offer.damage;
-}
-
-std::string keptTimeText(std::int64_t whenMs) {
-    const auto when = static_cast<std::time_t>(whenMs / 1000);
-    std::tm local{};
-    localtime_r(&when, &local);
-    std::array<char, 16> text{};
-    std::strftime(text.data(), text.size(), "%b %H:%M", &local);
-    return std::to_string(local.tm_mday) + " " + text.data();
 }
 
 }  // namespace glow

@@ -59,7 +59,4 @@ KeptBoardOffer newestKeptBoard(const std::vector<KeptBoardEntry>& entries, const
 // `opening`, then what is damaged; the damage alone without a board.
 std::string keptBoardNotice(const std::string& opening, const KeptBoardOffer& offer);
 
-// "21 Dec 14:32", in local time.
-std::string keptTimeText(std::int64_t whenMs);
-
 }  // namespace glow
