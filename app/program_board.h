@@ -11,7 +11,8 @@ namespace glow {
 
 Board boardOfProgram(const ProgramState& state);
 
-// The board and the run's stage, as the hosts see them.
+// The board, the cursor, the clipboard and the run's stage, as the hosts
+// see them.
 ViewedBoard viewBoard(const Program& program);
 
 }  // namespace glow

@@ -1,11 +1,22 @@
 #include "app/scripted_run.h"
 
+#include "app/program_board.h"
+
 namespace glow {
 
-ScriptedRun::ScriptedRun(Script script) : host_(std::move(script)), platform_(host_), program_(platform_) {}
+ScriptedRun::ScriptedRun(Script script) : host_(std::move(script)), platform_(host_), program_(platform_) {
+    handBoard();
+}
 
 ScriptedRun::ScriptedRun(std::unique_ptr<ScriptSource> source)
-    : host_(std::move(source)), platform_(host_), program_(platform_) {}
+    : host_(std::move(source)), platform_(host_), program_(platform_) {
+    handBoard();
+}
+
+// The host's gestures plan from the program's state.
+void ScriptedRun::handBoard() {
+    host_.handleBoard({[this] { return viewBoard(program_); }, std::nullopt, nullptr});
+}
 
 ScriptedRunEnd ScriptedRun::run() {
     try {

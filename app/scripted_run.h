@@ -33,6 +33,8 @@ public:
     ScriptedRunEnd run();
 
 private:
+    void handBoard();
+
     ScriptedHost host_;
     Platform platform_;
     Program program_;

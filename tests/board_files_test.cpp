@@ -13,7 +13,6 @@
 #include "app/program_board.h"
 #include "app/scripted_run.h"
 #include "platform/boards/board_chunk.h"
-#include "platform/boards/board_typing.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/screen/reference_data.h"
@@ -143,10 +142,9 @@ TEST(BoardOfPicture, LookAlikesAreTheEditorsOwnChoice) {
 TEST(BoardOfPicture, TakesTheCursorBlockAway) {
     Board board = test::stripesBoard();
     Script script = parseScript("0.20 key Enter\n1.60 snapshot block\n");
-    for (auto& key : boardTypingKeys(board))
-        script.keys.push_back({110, std::move(key)});
+    script.keys.push_back({110, {}, std::make_shared<const Gesture>(openedBoard(board))});
     for (const char* key : {"\0M", "\0M", "\0P"})
-        script.keys.push_back({120, KeyText(key, 2)});
+        script.keys.push_back({120, KeyText(key, 2), nullptr});
     ScriptedRun run(std::move(script));
     Bytes picture;
     run.host().onSnapshot([&](const ScriptedSnapshot&, const Screen& screen) {

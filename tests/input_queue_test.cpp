@@ -17,7 +17,7 @@ TEST(InputQueue, PerformsEachActionWhenTheKeysBeforeItHaveBeenTaken) {
         events.emplace_back(action == HostAction::saveScreen ? "save" : "full screen");
     };
     const auto take = [&] {
-        const KeyText key = queue.takeKey(perform);
+        const KeyText key = queue.takeKey(perform, [](const Gesture&) {});
         events.push_back(key.empty() ? "none" : "key " + key);
     };
 

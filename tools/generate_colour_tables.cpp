@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/screen/reference_data.h"
+#include "tools/generated_source.h"
 #include "tools/xterm_colour_choice.h"
 
 namespace {
@@ -56,12 +56,5 @@ int main(int argc, char** argv) {
     for (const Table& table : kTables)
         source += tableSource(table) + "\n";
     source += "}  // namespace glow\n";
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "glow_generate_colour_tables: error: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return writeGeneratedSource("glow_generate_colour_tables", argv[1], source);
 }

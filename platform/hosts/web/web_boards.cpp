@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/boards/board_chunk.h"
-#include "platform/boards/board_typing.h"
 
 // The page's side (page_bridge.js, page_art.js).
 extern "C" {
@@ -109,7 +108,7 @@ void WebBoards::taken(const KeyText& key, InputQueue& queue) {
     startNoticeShown_ = false;
     if (opened_) {
         // Behind the title key, ahead of what the user typed after it.
-        queue.pushKeysFirst(boardTypingKeys(*opened_));
+        queue.pushGestureFirst(openedBoard(*opened_));
         opened_.reset();
     }
 }
@@ -121,12 +120,10 @@ void WebBoards::typeBoard(const Board& board, InputQueue& queue, bool first) {
         ++entry_;
         lastKept_.reset();
     }
-    const std::vector<KeyText> keys = boardTypingKeys(board);
     if (first) {
-        queue.pushKeysFirst(keys);
+        queue.pushGestureFirst(openedBoard(board));
     } else {
-        for (const KeyText& key : keys)
-            queue.pushKey(key);
+        queue.pushGesture(openedBoard(board));
     }
     opened_.reset();
 }
