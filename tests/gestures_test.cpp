@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <random>
 #include <sstream>
@@ -218,6 +220,228 @@ TEST(Gestures, AnOpenedBoardIsOneStepAndLeavesTheCopy) {
     EXPECT_EQ(states["pasted"].cursor, (BoardPosition{2, 1}));
     EXPECT_EQ(states["done"].board, boardWith({{1, 1, 34, 15}})) << "the paste and the opening undone";
     EXPECT_EQ(states["done"].clipboard, (BoardCell{34, 15}));
+}
+
+// The rules of the steps, the gestures and the stages written once more,
+// plainly: a board, a cursor, a clipboard and two lists of whole boards.
+class RulesModel {
+public:
+    enum class Stage { title, editing, view };
+
+    Stage stage = Stage::title;
+    Board board;
+    BoardPosition cursor;
+    std::optional<BoardCell> clipboard;
+
+    void key(const std::string& token) {
+        if (stage != Stage::editing) {
+            if (stage == Stage::title) cursor = {1, 1};
+            stage = Stage::editing;
+            return;
+        }
+        const std::string command =
+            token.size() == 1 ? std::string(1, static_cast<char>(std::toupper(token[0]))) : token;
+        const bool run = command == "R" || command == "L" || command == "+" || command == "-";
+        if (!(open_ && open_->runKey == command && run)) {
+            close();
+            if (run || command == "B" || command == "X") open_ = Open{command, board, cursor};
+        }
+        BoardCell& cell = board.at(cursor.column, cursor.row);
+        if (command == "Up") cursor.row = std::max(1, cursor.row - 1);
+        if (command == "Down") cursor.row = std::min(kBoardRows, cursor.row + 1);
+        if (command == "Left") cursor.column = std::max(1, cursor.column - 1);
+        if (command == "Right") cursor.column = std::min(kBoardColumns, cursor.column + 1);
+        if (command == "R") cell.glyph = static_cast<std::uint8_t>(std::min(255, cell.glyph + 1));
+        if (command == "L") cell.glyph = static_cast<std::uint8_t>(std::max(32, cell.glyph - 1));
+        if (command == "+")
+            cell.colour = static_cast<std::uint8_t>(cell.colour == 15 ? 20 : std::min(245, cell.colour + 1));
+        if (command == "-")
+            cell.colour = static_cast<std::uint8_t>(cell.colour == 20 ? 15 : std::max(1, cell.colour - 1));
+        if (command == "A") clipboard = cell;
+        if (command == "B") cell = clipboard.value_or(BoardCell{32, 1});
+        if (command == "X") board = Board{};
+        if (command == "Space") stage = Stage::view;
+    }
+
+    void gesture(const Gesture& gesture) {
+        if (stage == Stage::title) return;
+        close();
+        if (stage == Stage::view) {
+            stage = Stage::editing;
+            return;
+        }
+        if (const auto* click = std::get_if<Click>(&gesture)) cursor = click->cell;
+        if (const auto* click = std::get_if<SecondClick>(&gesture)) {
+            cursor = click->cell;
+            clipboard = board.at(cursor.column, cursor.row);
+        }
+        if (const auto* drag = std::get_if<Drag>(&gesture)) {
+            open_ = Open{"drag", board, cursor};
+            for (const BoardPosition cell : drag->cells) {
+                cursor = cell;
+                if (clipboard) board.at(cell.column, cell.row) = *clipboard;
+            }
+            close();
+        }
+        if (const auto* pick = std::get_if<Pick>(&gesture)) {
+            open_ = Open{"pick", board, cursor};
+            BoardCell& cell = board.at(cursor.column, cursor.row);
+            (pick->kind == Pick::Kind::glyph ? cell.glyph : cell.colour) =
+                static_cast<std::uint8_t>(pick->value);
+            close();
+        }
+        if (std::holds_alternative<Undo>(gesture) && !done_.empty()) {
+            undone_.push_back(done_.back());
+            done_.pop_back();
+            board = undone_.back().before;
+            cursor = undone_.back().cursorBefore;
+        }
+        if (std::holds_alternative<Redo>(gesture) && !undone_.empty()) {
+            done_.push_back(undone_.back());
+            undone_.pop_back();
+            board = done_.back().after;
+            cursor = done_.back().cursorAfter;
+        }
+    }
+
+private:
+    struct Open {
+        std::string runKey;
+        Board before;
+        BoardPosition cursor;
+    };
+    struct Step {
+        Board before, after;
+        BoardPosition cursorBefore, cursorAfter;
+    };
+    void close() {
+        if (open_ && open_->before != board) {
+            done_.push_back({open_->before, board, open_->cursor, cursor});
+            undone_.clear();
+        }
+        open_.reset();
+    }
+
+    std::optional<Open> open_;
+    std::vector<Step> done_, undone_;
+};
+
+// Plain keys from one state of the rules to the next, as a user would type
+// them by hand: the arrows to each changed cell and its steps, A where the
+// copy changed; never B.
+std::vector<std::string> plainKeys(const RulesModel& from, const RulesModel& to) {
+    if (from.stage == RulesModel::Stage::view && to.stage == RulesModel::Stage::editing) return {"F1"};
+    std::vector<std::string> keys;
+    BoardPosition at = from.cursor;
+    const auto moveTo = [&](BoardPosition cell) {
+        for (; at.column < cell.column; ++at.column)
+            keys.emplace_back("Right");
+        for (; at.column > cell.column; --at.column)
+            keys.emplace_back("Left");
+        for (; at.row < cell.row; ++at.row)
+            keys.emplace_back("Down");
+        for (; at.row > cell.row; --at.row)
+            keys.emplace_back("Up");
+    };
+    for (int row = 1; row <= kBoardRows; ++row) {
+        for (int column = 1; column <= kBoardColumns; ++column) {
+            const BoardCell before = from.board.at(column, row);
+            const BoardCell after = to.board.at(column, row);
+            if (before == after) continue;
+            moveTo({column, row});
+            for (int glyph = before.glyph; glyph != after.glyph; glyph += glyph < after.glyph ? 1 : -1)
+                keys.emplace_back(glyph < after.glyph ? "R" : "L");
+            for (int step = colourSteps(before.colour, after.colour); step > 0; --step)
+                keys.emplace_back(after.colour > before.colour ? "+" : "-");
+        }
+    }
+    moveTo(to.cursor);
+    if (to.clipboard != from.clipboard) keys.emplace_back("A");
+    return keys;
+}
+
+std::string randomCell(std::mt19937& random) {
+    return std::to_string(random() % kBoardColumns + 1) + " " + std::to_string(random() % kBoardRows + 1);
+}
+
+// A gesture of a replay script, at random.
+std::string randomGesture(std::mt19937& random) {
+    switch (random() % 7) {
+        case 0: return "click " + randomCell(random);
+        case 1: return "secondclick " + randomCell(random);
+        case 2: {
+            std::string drag = "drag";
+            for (auto cells = 1 + random() % 5; cells > 0; --cells)
+                drag += " " + randomCell(random);
+            return drag;
+        }
+        case 3: return "pick glyph " + std::to_string(32 + random() % 224);
+        case 4: {
+            const int colour = static_cast<int>(1 + random() % 241);
+            return "pick colour " + std::to_string(colour <= 15 ? colour : colour + 4);
+        }
+        case 5: return "undo";
+        default: return "redo";
+    }
+}
+
+// Every screen of a random mix of keys and gestures is the screen of the
+// same states reached by plain keys, and every state is the rules' own.
+TEST(Gestures, RandomMixesGiveTheScreensOfPlainKeys) {
+    const std::vector<std::string> keys = {"R",     "r", "R", "L", "+",     "-",  "Up",   "Down", "Left",
+                                           "Right", "A", "B", "X", "Space", "F1", "undo", "undo", "redo"};
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        RulesModel rules;
+        std::string mixed;
+        std::string plain;
+        std::vector<RulesModel> expected;
+        for (int i = 0; i < 120; ++i) {
+            const std::string at = formatHundredths(20 + 50 * i);
+            const std::string snapshot =
+                formatHundredths(50 + 50 * i) + " snapshot " + std::to_string(i) + "\n";
+            const RulesModel before = rules;
+            std::string token = i == 1 ? "Enter" : keys[random() % keys.size()];
+            if (token == "undo" || token == "redo" || random() % 3 == 0) {
+                const std::string gesture =
+                    token == "undo" || token == "redo" ? token : randomGesture(random);
+                mixed += at + " " + gesture + "\n";
+                rules.gesture(*parseScript("0 " + gesture + "\n").keys.at(0).gesture);
+                for (const std::string& key : plainKeys(before, rules))
+                    plain += at + " key " + key + "\n";
+            } else {
+                mixed += at + " key " + token + "\n";
+                plain += at + " key " + token + "\n";
+                rules.key(token);
+            }
+            mixed += snapshot;
+            plain += snapshot;
+            expected.push_back(rules);
+        }
+        Script mixedScript = parseScript(mixed);
+        ScriptedRun run(std::move(mixedScript));
+        std::vector<ViewedBoard> states;
+        std::vector<ScreenPixels> mixedScreens;
+        run.host().onSnapshot([&](const ScriptedSnapshot&, const Screen& screen) {
+            states.push_back(viewBoard(run.program()));
+            mixedScreens.push_back(screen.pixels());
+        });
+        run.run();
+        const test::ScenarioResult byHand = test::runScenario(plain);
+        ASSERT_EQ(states.size(), expected.size());
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            SCOPED_TRACE("after command " + std::to_string(i));
+            if (expected[i].stage == RulesModel::Stage::title) continue;
+            EXPECT_EQ(states[i].board, expected[i].board);
+            EXPECT_EQ(states[i].clipboard, expected[i].clipboard);
+            if (expected[i].stage == RulesModel::Stage::editing) {
+                EXPECT_EQ(states[i].cursor, expected[i].cursor);
+            }
+            ASSERT_TRUE(test::screensEqual(mixedScreens[i], byHand.snapshots.at(std::to_string(i)),
+                                           "mix-" + std::to_string(seed) + "-" + std::to_string(i)));
+        }
+    }
 }
 
 }  // namespace

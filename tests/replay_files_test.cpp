@@ -138,6 +138,36 @@ TEST(ReplayOpen, TypesTheBoardInAfterTheTitleKey) {
     }
 }
 
+// Opening leaves the clipboard as it was: in a fresh run B still gives the
+// blank in colour 1, not a cell of the opened board.
+TEST(ReplayOpen, BPastesWhatTheUserCopied) {
+    const Board board = test::stripesBoard();
+    const fs::path folder = fs::current_path() / "test-output" / "replay-files";
+    fs::create_directories(folder);
+    const fs::path file = folder / "stripes.ans";
+    std::ofstream(file, std::ios::binary) << ansiArtOfBoard(board, "20261221");
+    const auto run = runTool("open-paste", "--open '" + file.string() + "' script.txt",
+                             "0.20 key Enter\n1.00 key Down\n1.00 key B\n1.10 snapshot pasted.png\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    Board pasted = board;
+    pasted.at(1, 2) = {32, 1};
+    EXPECT_EQ(readBoardFile(run.folder / "pasted.png"), pasted);
+}
+
+// Gestures in a script the tool reads as the run reaches them.
+TEST(ReplayGestures, EveryTokenActsAsTheRulesSay) {
+    const auto run = runTool("gestures", "script.txt",
+                             "0.20 key Enter\n1.00 pick glyph 219\n1.00 pick colour 4\n1.10 secondclick 1 1\n"
+                             "1.20 drag 3 3 4 3 5 4\n1.30 click 10 10\n1.40 pick glyph 65\n1.50 undo\n"
+                             "1.60 undo\n1.70 redo\n1.80 snapshot s.png\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    Board expected;
+    for (const BoardPosition at :
+         {BoardPosition{1, 1}, BoardPosition{3, 3}, BoardPosition{4, 3}, BoardPosition{5, 4}})
+        expected.at(at.column, at.row) = {219, 4};
+    EXPECT_EQ(readBoardFile(run.folder / "s.png"), expected);
+}
+
 TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     const auto missing =
         runTool("open-missing", "--open absent.png script.txt", kPainting + "1.00 snapshot s.png\n");
