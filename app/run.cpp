@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/kept_history.h"
 #include "app/program_board.h"
 #include "editor/program.h"
 #include "platform/platform.h"
@@ -20,7 +21,8 @@ int runProgram(Host& host, std::optional<OpenedBoard> opened) {
     try {
         platform = std::make_unique<Platform>(host);
         program = std::make_unique<Program>(*platform);
-        host.handleBoard({[&program = *program] { return viewBoard(program); }, std::move(opened)});
+        host.handleBoard(
+            {[&program = *program] { return viewBoard(program); }, std::move(opened), historyOfKeptKeys});
         program->run();
         host.restoreTextMode();
         return 0;

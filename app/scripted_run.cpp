@@ -1,5 +1,6 @@
 #include "app/scripted_run.h"
 
+#include "app/kept_history.h"
 #include "app/program_board.h"
 
 namespace glow {
@@ -15,7 +16,12 @@ ScriptedRun::ScriptedRun(std::unique_ptr<ScriptSource> source)
 
 // The host's gestures plan from the program's state.
 void ScriptedRun::handBoard() {
-    host_.handleBoard({[this] { return viewBoard(program_); }, std::nullopt, nullptr});
+    host_.handleBoard({[this] { return viewBoard(program_); }, std::nullopt, historyOfKeptKeys});
+}
+
+EditHistory ScriptedRun::history() {
+    host_.endStep();
+    return host_.hand().history();
 }
 
 ScriptedRunEnd ScriptedRun::run() {

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/kept_history.h"
 #include "app/program_board.h"
 #include "app/scripted_run.h"
 #include "platform/boards/board_planner.h"
 #include "platform/script/script.h"
+#include "platform/script/script_writing.h"
 #include "tests/boards.h"
 #include "tests/scenario.h"
 
@@ -220,6 +222,60 @@ TEST(Gestures, AnOpenedBoardIsOneStepAndLeavesTheCopy) {
     EXPECT_EQ(states["pasted"].cursor, (BoardPosition{2, 1}));
     EXPECT_EQ(states["done"].board, boardWith({{1, 1, 34, 15}})) << "the paste and the opening undone";
     EXPECT_EQ(states["done"].clipboard, (BoardCell{34, 15}));
+}
+
+// After an earlier run's board comes back with its kept keys, undo goes on
+// back through that run's steps.
+TEST(History, AKeptRunsStepsComeBackWithItsBoard) {
+    const std::string earlier = editing({"key R", "key R", "key Right", "key +", "pick glyph 65"});
+    const EditHistory kept = historyOfKeptKeys(earlier);
+    EXPECT_EQ(kept.stepsToUndo(), 3u);
+    EXPECT_EQ(kept.stepsToRedo(), 0u);
+    const Board last = boardWith({{1, 1, 34, 15}, {2, 1, 65, 20}});
+    ASSERT_EQ(stateOf(earlier).board, last);
+
+    Script script = parseScript(editing({"key Down", "key R", "snapshot before"}) +
+                                "2.00 undo\n2.05 snapshot 1\n2.10 undo\n2.15 snapshot 2\n2.20 undo\n"
+                                "2.25 snapshot 3\n2.30 undo\n2.35 snapshot 4\n");
+    script.keys.insert(script.keys.begin() + 3,
+                       ScriptedKey{150, {}, std::make_shared<const Gesture>(openedBoard(last, earlier))});
+    ScriptedRun run(std::move(script));
+    std::map<std::string, ViewedBoard> states;
+    run.host().onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen&) {
+        states[snapshot.file] = viewBoard(run.program());
+    });
+    run.run();
+    EXPECT_EQ(states["1"].board, boardWith({{1, 1, 34, 15}, {2, 1, 32, 20}}));
+    EXPECT_EQ(states["1"].cursor, (BoardPosition{2, 1}));
+    EXPECT_EQ(states["2"].board, boardWith({{1, 1, 34, 15}}));
+    EXPECT_EQ(states["3"].board, Board{});
+    EXPECT_EQ(states["3"].cursor, (BoardPosition{1, 1}));
+    EXPECT_EQ(states["4"].board, Board{}) << "the run's own steps before the board came back are not undone";
+}
+
+// A journal that holds the gestures in place of their keys makes the same
+// history again, undo and redo included.
+TEST(History, AJournalOfKeysAndGesturesMakesTheSameHistory) {
+    Script script = parseScript(editing({"key R", "key A", "drag 2 2 3 2", "pick colour 100", "undo",
+                                         "key Right", "redo", "click 9 9", "key L", "undo"}));
+    ScriptedRun run(std::move(script));
+    std::string journal;
+    run.host().hand().onScriptableGesture([&](const Gesture& gesture) {
+        journal += scriptGestureLine(run.host().elapsedHundredths(), gesture);
+    });
+    run.host().onKeyTaken([&](const KeyText& key) {
+        if (!run.host().hand().lastKeyTypedForGesture())
+            journal += scriptKeyLine(run.host().elapsedHundredths(), key);
+    });
+    run.run();
+    EXPECT_NE(journal.find("1.20 drag 2 2 3 2\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("key B"), std::string::npos) << "the drag's keys are not written";
+    const EditHistory original = run.history();
+    const EditHistory again = historyOfKeptKeys(journal);
+    EXPECT_EQ(again.stepsToUndo(), original.stepsToUndo());
+    EXPECT_EQ(again.stepsToRedo(), original.stepsToRedo());
+    EXPECT_EQ(original.stepsToRedo(), 1u);
+    EXPECT_EQ(stateOf(journal).board, boardOfProgram(run.program().state()));
 }
 
 // The rules of the steps, the gestures and the stages written once more,

@@ -52,6 +52,7 @@ std::optional<BoardCell> EditorHand::currentCell() const {
 
 // Called before the key acts: the view shows what the keys before it left.
 void EditorHand::taken(const KeyText& key) {
+    lastKeyForGesture_ = plannedLeft_ > 0 && plannedForGesture_;
     if (plannedLeft_ > 0) {
         --plannedLeft_;
         return;
@@ -68,6 +69,10 @@ void EditorHand::taken(const KeyText& key) {
     } else if (command == "B" || command == "X") {
         open_ = OpenStep{StepKind::single, {}, now.board, now.cursor};
     }
+}
+
+void EditorHand::endStep() {
+    if (view_) closeStep(view_());
 }
 
 void EditorHand::closeStep(const ViewedBoard& now) {
@@ -102,6 +107,12 @@ void EditorHand::perform(const Gesture& gesture, InputQueue& queue) {
 }
 
 void EditorHand::performIn(const Gesture& gesture, InputQueue& queue, const ViewedBoard& now) {
+    plannedForGesture_ = !std::holds_alternative<OpenBoard>(gesture);
+    if (plannedForGesture_ && gestureObserver_) gestureObserver_(gesture);
+    typeGesture(gesture, queue, now);
+}
+
+void EditorHand::typeGesture(const Gesture& gesture, InputQueue& queue, const ViewedBoard& now) {
     // Opening types the board from every stage the keys reach.
     if (const auto* opened = std::get_if<OpenBoard>(&gesture)) {
         if (!opened->board) return;

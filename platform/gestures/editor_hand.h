@@ -65,7 +65,20 @@ public:
     // pickers' marks.
     std::optional<BoardCell> currentCell() const;
 
+    // Ends the step in progress, as the next key would: for a history taken
+    // at the end of a run.
+    void endStep();
     const EditHistory& history() const { return history_; }
+
+    // For a journal of the run that a replay makes again: called with each
+    // gesture a script can say (scriptGestureLine) when it is performed, and
+    // whether the key takeKey returned last was typed for one, which the
+    // journal then holds in its place. An opened board's keys are written
+    // as keys.
+    void onScriptableGesture(std::function<void(const Gesture&)> observer) {
+        gestureObserver_ = std::move(observer);
+    }
+    bool lastKeyTypedForGesture() const { return lastKeyForGesture_; }
 
 private:
     enum class StepKind { run, single, planned, stroke };
@@ -82,13 +95,17 @@ private:
     void typePlanned(const std::vector<KeyText>& keys, InputQueue& queue, const ViewedBoard& now,
                      std::optional<StepKind> step);
     void performIn(const Gesture& gesture, InputQueue& queue, const ViewedBoard& now);
+    void typeGesture(const Gesture& gesture, InputQueue& queue, const ViewedBoard& now);
 
     BoardView view_;
     KeptHistory keptHistory_;
     EditHistory history_;
     std::optional<OpenStep> open_;
-    std::size_t plannedLeft_ = 0;  // keys the planner queued, not yet taken
-    bool strokeLive_ = false;      // the drag in progress began while editing
+    std::size_t plannedLeft_ = 0;     // keys the planner queued, not yet taken
+    bool plannedForGesture_ = false;  // for a gesture a script can say, not an opened board
+    bool lastKeyForGesture_ = false;
+    std::function<void(const Gesture&)> gestureObserver_;
+    bool strokeLive_ = false;  // the drag in progress began while editing
 };
 
 }  // namespace glow

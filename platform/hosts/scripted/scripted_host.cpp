@@ -83,6 +83,7 @@ KeyText ScriptedHost::pollKey() {
     } while (text.empty() && queueInputDue());
     if (!text.empty()) {
         ++keysTaken_;
+        if (keyHandler_) keyHandler_(text);
         // The clock stands still, as a key was waiting, also for one that
         // the platform takes without a text (Platform::pollKey).
         return text;

@@ -69,7 +69,11 @@ public:
     std::int64_t elapsedHundredths() const { return elapsed_; }
     std::uint64_t pollCount() const { return polls_; }
     std::size_t keysTaken() const { return keysTaken_; }
-    const EditorHand& hand() const { return hand_; }
+    EditorHand& hand() { return hand_; }
+    void endStep() { hand_.endStep(); }
+    // Called with each key pollKey returns, as a host hands it to the
+    // program and its journal.
+    void onKeyTaken(std::function<void(const KeyText&)> handler) { keyHandler_ = std::move(handler); }
 
 private:
     bool queueInputDue();
@@ -93,6 +97,7 @@ private:
     std::int64_t clockShift_ = 0;
     SnapshotHandler snapshotHandler_;
     IdleHandler idleHandler_;
+    std::function<void(const KeyText&)> keyHandler_;
 };
 
 }  // namespace glow
