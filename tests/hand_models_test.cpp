@@ -132,17 +132,17 @@ TEST(Pickers, TheKeysChooseTakeAndClose) {
     const KeyText down = extendedKey(scan::kDown);
     const struct Case {
         const char* name;
-        BoardCell current;
-        bool colours;
         std::vector<KeyText> keys;
         int chosen;
+        BoardCell current;
+        bool colours;
     } cases[] = {
-        {"arrows move over the grid", {32, 15}, false, {right, right, down}, 50},
-        {"and stop at its edges", {32, 15}, false, {left, up, up}, 32},
-        {"at the last glyph", {255, 15}, false, {right, down}, 255},
-        {"down into the colours' short last row", {65, 230}, true, {down, down}, 245},
-        {"15 is next to 20", {65, 15}, true, {right}, 20},
-        {"other keys do nothing", {65, 15}, false, {"R", "+", " "}, 65},
+        {"arrows move over the grid", {right, right, down}, 50, {32, 15}, false},
+        {"and stop at its edges", {left, up, up}, 32, {32, 15}, false},
+        {"at the last glyph", {right, down}, 255, {255, 15}, false},
+        {"down into the colours' short last row", {down, down}, 245, {65, 230}, true},
+        {"15 is next to 20", {right}, 20, {65, 15}, true},
+        {"other keys do nothing", {"R", "+", " "}, 65, {65, 15}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

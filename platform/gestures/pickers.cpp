@@ -24,7 +24,7 @@ void drawGlyph(PickerPicture& picture, int left, int top, int code, ColourNumber
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             if ((glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) == 0) continue;
-            picture.pixels[static_cast<std::size_t>((top + y) * picture.width + left + x)] = colour;
+            picture.at(left + x, top + y) = colour;
         }
     }
 }
@@ -34,7 +34,7 @@ void drawFrame(PickerPicture& picture, int left, int top, ColourNumber colour) {
         for (const auto& [x, y] :
              {std::pair{left + i, top}, std::pair{left + i, top + kPickerItemPixels - 1},
               std::pair{left, top + i}, std::pair{left + kPickerItemPixels - 1, top + i}})
-            picture.pixels[static_cast<std::size_t>(y * picture.width + x)] = colour;
+            picture.at(x, y) = colour;
     }
 }
 
@@ -96,7 +96,8 @@ std::optional<int> Pickers::itemAt(int x, int y) const {
     const int column = x / kPickerItemPixels;
     const int row = y / kPickerItemPixels;
     if (column >= kPickerColumns) return std::nullopt;
-    const auto index = static_cast<std::size_t>(row * kPickerColumns + column);
+    const std::size_t index =
+        static_cast<std::size_t>(row) * kPickerColumns + static_cast<std::size_t>(column);
     if (index >= items().size()) return std::nullopt;
     return items()[index];
 }
@@ -114,7 +115,8 @@ PickerPicture Pickers::picture() const {
     picture.width = kPickerColumns * kPickerItemPixels;
     const int gridHeight = pickerRows(kind_) * kPickerItemPixels;
     picture.height = gridHeight + kPickerItemPixels;
-    picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
+                          0);
     const std::vector<int>& values = items();
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int left = static_cast<int>(i) % kPickerColumns * kPickerItemPixels;
@@ -124,8 +126,7 @@ PickerPicture Pickers::picture() const {
         } else {
             for (int y = 1; y <= 8; ++y) {
                 for (int x = 1; x <= 8; ++x)
-                    picture.pixels[static_cast<std::size_t>((top + y) * picture.width + left + x)] =
-                        static_cast<ColourNumber>(values[i]);
+                    picture.at(left + x, top + y) = static_cast<ColourNumber>(values[i]);
             }
         }
         if (values[i] == marked()) drawFrame(picture, left, top, kMarkColour);

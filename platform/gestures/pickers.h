@@ -37,9 +37,12 @@ struct PickerPicture {
     int width = 0;
     int height = 0;
     std::vector<ColourNumber> pixels;  // row by row from the top left
-    ColourNumber at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
+    ColourNumber at(int x, int y) const { return pixels[index(x, y)]; }
+    ColourNumber& at(int x, int y) { return pixels[index(x, y)]; }
+
+private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
     }
 };
 
