@@ -174,10 +174,18 @@ TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_EQ(missing.errors, "absent.png: no such file\n");
     EXPECT_FALSE(fs::exists(missing.folder / "s.png"));
+    // A program's first bytes: any build's own binary may pass the size a
+    // board's file may have.
+    const fs::path program = fs::current_path() / "test-output" / "replay-files" / "program.bin";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program, std::ios::binary) << std::string(
+        "\x7f"
+        "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0",
+        20);
     const auto binary =
-        runTool("open-binary", "--open '" GLOW_REPLAY_PATH "' script.txt", "0.10 key Enter\n");
+        runTool("open-binary", "--open '" + program.string() + "' script.txt", "0.10 key Enter\n");
     EXPECT_EQ(binary.exitStatus, 2);
-    EXPECT_EQ(binary.errors, GLOW_REPLAY_PATH ": neither a PNG picture nor ANSI art\n");
+    EXPECT_EQ(binary.errors, program.string() + ": neither a PNG picture nor ANSI art\n");
 }
 
 struct GifFrames {
