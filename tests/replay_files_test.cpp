@@ -156,16 +156,21 @@ TEST(ReplayOpen, BPastesWhatTheUserCopied) {
 
 // Gestures in a script the tool reads as the run reaches them.
 TEST(ReplayGestures, EveryTokenActsAsTheRulesSay) {
-    const auto run = runTool("gestures", "script.txt",
-                             "0.20 key Enter\n1.00 pick glyph 219\n1.00 pick colour 4\n1.10 secondclick 1 1\n"
-                             "1.20 drag 3 3 4 3 5 4\n1.30 click 10 10\n1.40 pick glyph 65\n1.50 undo\n"
-                             "1.60 undo\n1.70 redo\n1.80 snapshot s.png\n");
+    const auto run =
+        runTool("gestures", "script.txt",
+                "0.10 click 5 5\n0.20 key Enter\n1.00 pick glyph 219\n1.00 pick colour 4\n"
+                "1.10 secondclick 1 1\n1.20 drag 3 3 4 3 5 4\n1.30 click 10 10\n1.40 pick glyph 65\n"
+                "1.50 undo\n1.60 undo\n1.70 redo\n1.80 snapshot s.png\n"
+                "1.90 key Space\n2.00 undo\n2.00 key R\n2.10 snapshot v.png\n");
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     Board expected;
     for (const BoardPosition at :
          {BoardPosition{1, 1}, BoardPosition{3, 3}, BoardPosition{4, 3}, BoardPosition{5, 4}})
         expected.at(at.column, at.row) = {219, 4};
-    EXPECT_EQ(readBoardFile(run.folder / "s.png"), expected);
+    EXPECT_EQ(readBoardFile(run.folder / "s.png"), expected) << "the click on the title did nothing";
+    // In the output view undo only went back to editing; R came after it.
+    expected.at(5, 4) = {220, 4};
+    EXPECT_EQ(readBoardFile(run.folder / "v.png"), expected);
 }
 
 TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
