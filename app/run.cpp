@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 
-#include "app/kept_history.h"
 #include "app/program_board.h"
 #include "editor/program.h"
 #include "platform/platform.h"
@@ -13,7 +12,7 @@ namespace glow {
 
 void reportError(const char* what) { std::fprintf(stderr, "glowmarquint: error: %s\n", what); }
 
-int runProgram(Host& host, std::optional<OpenedBoard> opened) {
+int runProgram(Host& host, std::optional<OpenedBoard> opened, KeptHistory keptHistory) {
     // The program outlives every restore below: the host keeps its board
     // while it restores.
     std::unique_ptr<Platform> platform;
@@ -21,8 +20,8 @@ int runProgram(Host& host, std::optional<OpenedBoard> opened) {
     try {
         platform = std::make_unique<Platform>(host);
         program = std::make_unique<Program>(*platform);
-        host.handleBoard(
-            {[&program = *program] { return viewBoard(program); }, std::move(opened), historyOfKeptKeys});
+        host.handleBoard({[&program = *program] { return viewBoard(program); }, std::move(opened),
+                          std::move(keptHistory)});
         program->run();
         host.restoreTextMode();
         return 0;

@@ -1,6 +1,5 @@
 #include "platform/input_queue.h"
 
-#include <iterator>
 #include <utility>
 
 namespace glow {
@@ -16,12 +15,9 @@ void InputQueue::pushGesture(Gesture gesture) { entries_.emplace_back(std::move(
 void InputQueue::pushGestureFirst(Gesture gesture) { entries_.emplace_front(std::move(gesture)); }
 
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
-    std::deque<Entry> first;
-    for (const KeyText& key : keys) {
-        if (!key.empty()) first.emplace_back(key);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (!key->empty()) entries_.emplace_front(*key);
     }
-    entries_.insert(entries_.begin(), std::make_move_iterator(first.begin()),
-                    std::make_move_iterator(first.end()));
 }
 
 KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform,
