@@ -551,7 +551,10 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'title')
         for width, height in ((390, 844), (320, 568), (844, 390), (1024, 768)):
             with self.subTest(width=width, height=height):
-                page.set_viewport(width, height, 3.0, True)
+                # Laid out for this size first, and the last size's notice
+                # gone, so that the box measured is this save's at this size.
+                self.layout(page, width, height, 3.0, True)
+                page.js('glowPage.endNotice()')
                 page.type_tokens(['Ctrl+S'])
                 notice = page.wait_for(lambda: page.js(
                     "const n = document.getElementById('notice'), r = n.getBoundingClientRect();"
