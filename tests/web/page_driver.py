@@ -201,6 +201,17 @@ class Page:
         self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=point)
         self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
 
+    def centre(self, selector):
+        """The middle of an element, in CSS px."""
+        return self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                       'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
+
+    def touch(self, kind, *points):
+        """A touch event ('touchStart', 'touchMove', 'touchEnd') with the
+        fingers (x, y) still on the screen, numbered in order."""
+        self.cdp('Input.dispatchTouchEvent', type=kind,
+                 touchPoints=[{'x': x, 'y': y, 'id': finger} for finger, (x, y) in enumerate(points)])
+
     def click(self, selector):
         """A real mouse click on the middle of an element."""
         x, y = self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'

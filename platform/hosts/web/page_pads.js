@@ -116,21 +116,31 @@ var glowPads = (function () {
     }, { passive: true });
   }
 
+  // A button is held while any finger or pointer is on it: its repeat
+  // starts with the first and ends when the last lets go.
   function setUpPadButton(element) {
     var index = Number(element.dataset.button);
     var repeats = kRepeatingButtons.indexOf(index) >= 0;
     var timer = 0;
+    var pointers = [];
     function press() {
       if (page.isRunning() && _glow_page_pad_button(index)) page.wake();
     }
-    function release() {
+    function release(event) {
+      var at = pointers.indexOf(event.pointerId);
+      if (at < 0) return;
+      pointers.splice(at, 1);
+      if (pointers.length) return;
       clearTimeout(timer);
       timer = 0;
       element.classList.remove('held');
     }
     element.addEventListener('pointerdown', function (event) {
       event.preventDefault();
+      if (pointers.indexOf(event.pointerId) >= 0) return;
+      pointers.push(event.pointerId);
       if (element.setPointerCapture) element.setPointerCapture(event.pointerId);
+      if (pointers.length > 1) return;
       element.classList.add('held');
       press();
       if (!repeats) return;
@@ -141,6 +151,7 @@ var glowPads = (function () {
     });
     element.addEventListener('pointerup', release);
     element.addEventListener('pointercancel', release);
+    element.addEventListener('lostpointercapture', release);
     element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   }
 
