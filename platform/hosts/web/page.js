@@ -67,9 +67,10 @@ var glowPage = (function () {
     draw();
   }
 
-  // Enlarged by a whole factor with hard edges, then smoothly scaled once;
-  // only the part that shows the screen's pixels from `left` to `right` and
-  // `top` to `bottom`, or all of it.
+  // Enlarged by a whole factor with hard edges, then smoothly scaled once
+  // (or, on a canvas too small for that, scaled with hard edges alone); only
+  // the part that shows the screen's pixels from `left` to `right` and `top`
+  // to `bottom`, or all of it.
   function draw(left, top, right, bottom) {
     if (!hasPicture) {
       context.fillStyle = '#000';
@@ -80,14 +81,16 @@ var glowPage = (function () {
       left = 0, top = 0, right = kWidth, bottom = kHeight;
     }
     var factor = _glow_page_prescale_factor(canvas.width, canvas.height);
-    if (enlarged.width !== kWidth * factor) {
+    if (factor && enlarged.width !== kWidth * factor) {
       enlarged.width = kWidth * factor;
       enlarged.height = kHeight * factor;
       left = 0, top = 0, right = kWidth, bottom = kHeight;
     }
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, left, top, right - left, bottom - top,
-                              left * factor, top * factor, (right - left) * factor, (bottom - top) * factor);
+    if (factor) {
+      enlargedContext.imageSmoothingEnabled = false;
+      enlargedContext.drawImage(source, left, top, right - left, bottom - top,
+                                left * factor, top * factor, (right - left) * factor, (bottom - top) * factor);
+    }
     // The smooth scale blends each picture pixel with its neighbours: the
     // area drawn reaches a pixel beyond the changed one on every side.
     var scaleX = canvas.width / kWidth, scaleY = canvas.height / kHeight;
@@ -98,9 +101,9 @@ var glowPage = (function () {
     context.beginPath();
     context.rect(x, y, width, height);
     context.clip();
-    context.imageSmoothingEnabled = true;
+    context.imageSmoothingEnabled = factor > 0;
     context.imageSmoothingQuality = 'low';
-    context.drawImage(enlarged, 0, 0, canvas.width, canvas.height);
+    context.drawImage(factor ? enlarged : source, 0, 0, canvas.width, canvas.height);
     context.restore();
   }
 

@@ -286,7 +286,9 @@ EMSCRIPTEN_KEEPALIVE void glow_page_keep_now() {
     if (glow::activeQueue() != nullptr) glow::activeHost->boards().keepNow();
 }
 
+// The whole factor the canvas's picture is enlarged by before its smooth
+// scale, or 0 where it is drawn with hard edges straight from the screen.
 EMSCRIPTEN_KEEPALIVE int glow_page_prescale_factor(int width, int height) {
-    return glow::prescaleFactor(width, height);
+    return glow::scalesSharply(width, height) ? 0 : glow::prescaleFactor(width, height);
 }
 }
