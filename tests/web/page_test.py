@@ -279,17 +279,18 @@ class PageTest(unittest.TestCase):
         address, _ = self.serve(os.path.dirname(os.path.abspath(ARGUMENTS.page)),
                                 [('Content-Security-Policy', "script-src 'unsafe-inline'")])
         page_url = 'file://' + os.path.abspath(ARGUMENTS.page)
-        for what, url, arguments in (
-                ('no WebAssembly', page_url, ['--js-flags=--jitless']),
-                ('a policy without WebAssembly', address + '/' + os.path.basename(ARGUMENTS.page), [])):
+        for what, url, arguments, before_load in (
+                ('no WebAssembly', page_url, ['--js-flags=--jitless'], None),
+                ('a policy without WebAssembly', address + '/' + os.path.basename(ARGUMENTS.page), [], None),
+                ('no DecompressionStream', page_url, [], 'delete window.DecompressionStream;')):
             with self.subTest(what):
-                page = Page(url, browser_arguments=arguments)
+                page = Page(url, browser_arguments=arguments, before_load=before_load)
                 self.addCleanup(page.close)
                 said = page.wait_for(lambda: page.js('''
                     const box = document.getElementById('cannot-run');
                     return !box.hidden && box.innerText;'''), 30)
                 self.assertTrue(said, 'the page does not say that it cannot run')
-                self.assertIn('WebAssembly', said)
+                self.assertIn('DecompressionStream' if before_load else 'WebAssembly', said)
                 self.assertFalse(page.js('''
                     return [...document.querySelectorAll('#tools button, .pad button, #starting')]
                         .some(element => element.checkVisibility());'''), 'buttons that do nothing are shown')
