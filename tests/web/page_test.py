@@ -332,6 +332,31 @@ class PageTest(unittest.TestCase):
             page.driver.switch_to.frame(frame)
             self.assertShows(page, 'edit')
 
+    def test_in_a_sandboxed_frame_without_downloads_nothing_claims_a_save(self):
+        # Each frame's sandbox and what the save button then says. Without
+        # allow-same-origin the page cannot read its frame's sandbox.
+        frames = (('refused', 'allow-scripts allow-same-origin',
+                   r'^Picture not saved: the frame this page is in does not allow downloads$'),
+                  ('allowed', 'allow-scripts allow-same-origin allow-downloads', r'^Saved glowmarquint-[-\d]+\.png$'),
+                  ('unknown', 'allow-scripts', r'^Sent glowmarquint-[-\d]+\.png to the downloads; a sandboxed'))
+        with tempfile.TemporaryDirectory(prefix='glow-web-sandbox-') as folder:
+            shutil.copy(ARGUMENTS.page, os.path.join(folder, 'glowmarquint.html'))
+            for name, sandbox, _ in frames:
+                with open(os.path.join(folder, f'{name}.html'), 'w') as out:
+                    out.write(f'<!doctype html><iframe sandbox="{sandbox}" src="glowmarquint.html" width="640"'
+                              ' height="480"></iframe>')
+            address, _ = self.serve(folder)
+            for name, _, said in frames:
+                with self.subTest(name):
+                    page = Page(f'{address}/{name}.html')
+                    self.addCleanup(page.close)
+                    page.driver.switch_to.frame(page.driver.find_element('css selector', 'iframe'))
+                    self.assertShows(page, 'title')
+                    page.js("document.getElementById('save-button').click()")
+                    self.assertNotice(page, said)
+                    if name == 'allowed':
+                        self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 1, 30), 'nothing was saved')
+
     def test_a_key_held_on_the_farewell_screen_does_not_start_again(self):
         page = self.open()
         for token in ('Enter', 'Space'):

@@ -211,9 +211,31 @@ var glowPage = (function () {
     }
   }
 
+  // Whether the browser will let the page download: false in a sandboxed
+  // frame without allow-downloads, where a download vanishes without a word;
+  // null where the page cannot tell (a sandboxed frame of an opaque origin,
+  // whose frame element it cannot read).
+  function downloadsAllowed() {
+    if (!inFrame) return true;
+    var frame = null;
+    try {
+      frame = window.frameElement;
+    } catch (error) {
+      frame = null;
+    }
+    if (frame) return !frame.hasAttribute('sandbox') || frame.sandbox.contains('allow-downloads');
+    if (window.origin === 'null' && location.protocol !== 'file:') return null;
+    return true;
+  }
+
   function savePicture(pixels, palette, name, boardChunk) {
     if (!glowPng.canEncode()) {
       notice('This browser cannot save pictures', true);
+      return;
+    }
+    var allowed = downloadsAllowed();
+    if (allowed === false) {
+      notice('Picture not saved: the frame this page is in does not allow downloads', true);
       return;
     }
     glowPng.encode(pixels, palette, boardChunk).then(function (png) {
@@ -224,7 +246,8 @@ var glowPage = (function () {
       link.click();
       link.remove();
       setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
-      notice('Saved ' + name);
+      if (allowed) notice('Saved ' + name);
+      else notice('Sent ' + name + ' to the downloads; a sandboxed frame may drop it', true);
     }, function (error) {
       notice('Picture not saved: ' + error, true);
     });
