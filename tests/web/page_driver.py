@@ -69,6 +69,8 @@ NAMED_KEYS = {
     'Tab': Key('Tab', 'Tab', 9),
     'Space': Key(' ', 'Space', 32, ' '),
     'F1': _named('F1', 112),
+    'F6': _named('F6', 117),
+    'Shift+F6': Key('F6', 'F6', 117, None, SHIFT),
     'Ctrl+S': _letter('s', CTRL),
     'Ctrl+O': _letter('o', CTRL),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),

@@ -357,6 +357,39 @@ class PageTest(unittest.TestCase):
                     if name == 'allowed':
                         self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 1, 30), 'nothing was saved')
 
+    def test_the_keyboard_alone_reaches_the_tools_and_comes_back(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        focused = "return document.activeElement.id"
+        page.type_tokens(['F6'])
+        self.assertEqual(page.js(focused), 'open-button', 'F6 does not move from the picture to the tools')
+        page.type_tokens(['Tab'])
+        self.assertEqual(page.js(focused), 'save-button', 'Tab does not move between the tools')
+        page.type_tokens(['Enter'])  # the tool's key, not the editor's: the title stays
+        self.assertNotice(page, r'^Saved glowmarquint-')
+        page.type_tokens(['Esc'])
+        self.assertEqual(page.js(focused), 'screen', 'Escape on a tool does not give the picture the keyboard back')
+        self.assertShows(page, 'title')
+        page.type_tokens(['Shift+F6'])
+        self.assertEqual(page.js(focused), page.js(
+            "const shown = [...document.querySelectorAll('#tools button')].filter(b => b.offsetWidth);"
+            "return shown[shown.length - 1].id"), 'Shift+F6 does not move to the last tool')
+        page.type_tokens(['Esc', 'Enter'] + EDIT)
+        self.assertShows(page, 'edit')
+
+    def test_a_pad_button_pressed_by_click_presses_once(self):
+        # Screen readers and switch access press a button with a click.
+        page = self.open(width=390, height=844, device_scale=3.0, touch=True)
+        self.assertShows(page, 'title')
+        page.tap('[data-button="0"]')  # the page has now called the pad once
+        page.js('window.presses = 0; const press = _glow_page_pad_button;'
+                'window._glow_page_pad_button = index => (presses++, press(index));')
+        page.js("document.querySelector('[data-button=\"15\"]').click()")
+        self.assertEqual(page.js('return presses'), 1, 'click() does not press a pad button')
+        page.tap('[data-button="15"]')
+        time.sleep(0.7)
+        self.assertEqual(page.js('return presses'), 2, 'a tap presses a pad button other than once')
+
     def test_a_key_held_on_the_farewell_screen_does_not_start_again(self):
         page = self.open()
         for token in ('Enter', 'Space'):

@@ -152,8 +152,25 @@ var glowPage = (function () {
            (event.getModifierState && event.getModifierState('CapsLock') ? 64 : 0);
   }
 
+  // Keys go to the editor unless a button of the page has the keyboard.
+  function forTheEditor(event) {
+    return event.target === canvas || event.target === document.body || event.target === document.documentElement;
+  }
+
+  // The tools' first button (the last with Shift), else the pad's.
+  function focusTools(backwards) {
+    var buttons = Array.prototype.filter.call(document.querySelectorAll('#tools button, .pad button'),
+                                              function (button) { return button.offsetWidth > 0; });
+    if (buttons.length) buttons[backwards ? buttons.length - 1 : 0].focus();
+  }
+
   function onKeyDown(event) {
-    if (!running) return;
+    if (!running || !forTheEditor(event)) return;
+    if (withStrings(_glow_page_leaves_picture, event.key, event.code, modifiers(event))) {
+      event.preventDefault();
+      focusTools(event.shiftKey);
+      return;
+    }
     if (!withStrings(_glow_page_key_down, event.key, event.code, modifiers(event))) return;
     event.preventDefault();
     if (keyPressedAt === null) keyPressedAt = event.timeStamp;
@@ -161,7 +178,7 @@ var glowPage = (function () {
   }
 
   function onKeyUp(event) {
-    if (!running) return;
+    if (!running || !forTheEditor(event)) return;
     if (withStrings(_glow_page_key_up, event.key, event.code, modifiers(event))) wake();
   }
 
@@ -340,6 +357,15 @@ var glowPage = (function () {
   for (var t = 0; t < toolButtons.length; t++) {
     // The tools keep the keyboard focus where it is.
     toolButtons[t].addEventListener('mousedown', function (event) { event.preventDefault(); });
+  }
+  // Escape on a tool or a pad button gives the keyboard back to the picture.
+  var buttonsAround = document.querySelectorAll('#tools, .pad');
+  for (var b = 0; b < buttonsAround.length; b++) {
+    buttonsAround[b].addEventListener('keydown', function (event) {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      canvas.focus();
+    });
   }
   setUpStartAgain();
   glowPads.setUp({

@@ -6,6 +6,8 @@ var glowPads = (function () {
   var kRepeatingButtons = [4, 5, 6, 7, 12, 13, 14, 15];
   var kRepeatDelayMs = 400, kRepeatIntervalMs = 90;
   var kPadPollMs = 16;
+  // How long after a pointer lifts its own click may still come.
+  var kClickAfterPointerMs = 500;
   // Set in this browser's local storage while the visitor has game pads on.
   var kPadsStorageKey = 'glowmarquint.gamePads';
 
@@ -152,6 +154,21 @@ var glowPads = (function () {
     element.addEventListener('pointerup', release);
     element.addEventListener('pointercancel', release);
     element.addEventListener('lostpointercapture', release);
+    // A click that no pointer press made (the keyboard, a screen reader,
+    // switch access, click()) presses the button once; the click that
+    // follows a pointer's press has pressed it already.
+    var pressedByPointer = false, pointerLifted = 0;
+    element.addEventListener('pointerdown', function () {
+      pressedByPointer = true;
+      clearTimeout(pointerLifted);
+    });
+    element.addEventListener('pointerup', function () {
+      pointerLifted = setTimeout(function () { pressedByPointer = false; }, kClickAfterPointerMs);
+    });
+    element.addEventListener('click', function () {
+      if (pressedByPointer) pressedByPointer = false;
+      else press();
+    });
     element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   }
 

@@ -206,6 +206,10 @@ EMSCRIPTEN_KEEPALIVE int glow_page_key_down(const char* key, const char* code, i
     return glow::activeHost->keyboard().keyDown(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE int glow_page_leaves_picture(const char* key, const char* code, int modifiers) {
+    return glow::leavesThePicture(glow::keyboardEvent(key, code, modifiers)) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int glow_page_key_up(const char* key, const char* code, int modifiers) {
     glow::InputQueue* queue = glow::activeQueue();
     if (queue == nullptr) return 0;
