@@ -46,8 +46,8 @@ TEST(AnsiArt, OpensFromFilesOfEitherForm) {
     const Board board = test::randomBoard(5);
     std::ofstream(folder.path() / "art.ans", std::ios::binary) << ansiArtOfBoard(board, kDate);
     std::ofstream(folder.path() / "art.txt", std::ios::binary) << terminalTextOfBoard(board);
-    EXPECT_EQ(readBoardFile(folder.path() / "art.ans"), board);
-    EXPECT_EQ(readBoardFile(folder.path() / "art.txt"), board);
+    EXPECT_EQ(readBoardFile(folder.path() / "art.ans").board, board);
+    EXPECT_EQ(readBoardFile(folder.path() / "art.txt").board, board);
 }
 
 std::uint16_t littleEndian16(std::string_view bytes, std::size_t at) {
@@ -170,8 +170,23 @@ std::string sauceFor(int columns) {
     return record;
 }
 
+std::string rowsOf(int rows, const std::string& row) {
+    std::string art;
+    for (int i = 0; i < rows; ++i)
+        art += row + "\r\n";
+    return art;
+}
+
+std::string sauceFor(int columns, int rows) {
+    std::string record = sauceFor(columns);
+    record[1 + 98] = static_cast<char>(rows & 0xff);
+    record[1 + 99] = static_cast<char>(rows >> 8);
+    return record;
+}
+
 // Art from other editors: the cells the board has room for, in the board's
-// nearest colours.
+// nearest colours, what it cannot show as near as it can be, and the note
+// saying what was left out or changed.
 TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
     const std::string wide80 = std::string(79, 'x') + "yz" + sauceFor(80);
     const struct {
@@ -180,6 +195,7 @@ TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
         int column;
         int row;
         BoardCell cell;
+        std::optional<std::string> note = std::nullopt;
     } cases[] = {
         {"plain text", "Hi\r\nyou", 1, 2, {'y', 7}},
         {"LF alone", "Hi\nyou", 3, 2, {'u', 7}},
@@ -202,18 +218,78 @@ TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
         {"modes are ignored", "\x1b[?7h\x1b[2JG", 1, 1, {'G', 7}},
         {"code page 437 bytes", "\xdb\xb0", 2, 1, {176, 7}},
         {"UTF-8 text", "\xe2\x96\x88\xe2\x96\x91", 2, 1, {176, 7}},
-        {"UTF-8 of characters the code page lacks: code page 437", "\xe2\x98\xba", 3, 1, {186, 7}},
+        {"UTF-8 of a glyph the board lacks: its stand-in", "\xe2\x98\xba", 1, 1, {'o', 7}},
         {"text after DOS's end of file is not read",
          "a\x1a"
          "b",
          2,
          1,
          {32, 15}},
+        {"80 x 50 by its SAUCE record",
+         rowsOf(50, std::string(79, 'x')) + sauceFor(80, 50),
+         40,
+         23,
+         {'x', 7},
+         "80 x 50 art: the left 40 x 23 shown"},
+        {"wider",
+         rowsOf(10, std::string(60, 'x')),
+         40,
+         10,
+         {'x', 7},
+         "60 x 10 art: the left 40 columns shown"},
+        {"longer", rowsOf(30, "x"), 1, 23, {'x', 7}, "1 x 30 art: the top 23 rows shown"},
+        {"blanks beyond the board are nothing left out",
+         "x" + std::string(70, ' ') + rowsOf(30, ""),
+         1,
+         1,
+         {'x', 7},
+         ""},
+        {"card suits as their stand-ins",
+         "\x03\x04\x05\x06",
+         4,
+         1,
+         {'^', 7},
+         "4 cells changed: \u2665 as v, \u2666 as *, \u2663 as %, \u2660 as ^"},
+        {"UTF-8 that code page 437 lacks: a question mark, an emoji two columns wide",
+         "5\xe2\x82\xac \xf0\x9f\x98\x80!",
+         6,
+         1,
+         {'!', 7},
+         "2 cells changed: \u20ac (U+20AC) as ?, \U0001f600 (U+1F600) as ?"},
+        {"an emoji with its joiners and skin tone is one character",
+         "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\xe2\x80\x8d\xe2\x99\x80\xef\xb8\x8f!",
+         3,
+         1,
+         {'!', 7},
+         "1 cell changed: \U0001f44d (U+1F44D) as ?"},
+        {"UTF-8 with box drawing and an emoji",
+         "\xe2\x94\x8c\xf0\x9f\x8e\xa8",
+         1,
+         1,
+         {218, 7},
+         "1 cell changed: \U0001f3a8 (U+1F3A8) as ?"},
+        {"CR alone ends lines", "ab\rcd\r", 2, 2, {'d', 7}, ""},
+        {"blinking is iCE colours' bright background", "\x1b[5;44m ", 1, 1, {219, 9}, ""},
+        {"SGR 25 ends it", "\x1b[5;44m\x1b[25m ", 1, 1, {219, 1}, ""},
+        {"dark text on a light background: the nearest colour that shows",
+         "\x1b[30;47mA",
+         1,
+         1,
+         {'A', 8},
+         ""},
+        {"a dark upper half block: the light lower half", "\x1b[30;47m\xdf", 1, 1, {220, 7}, ""},
+        {"a dark full block on a light background: blank", "\x1b[30;47m\xdb", 1, 1, {}, ""},
+        {"light text on light: its own colour", "\x1b[1;33;47mA", 1, 1, {'A', 14}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(boardOfAnsiArt(c.art).at(c.column, c.row), c.cell);
+        const BoardReading reading = readAnsiArt(c.art);
+        EXPECT_EQ(reading.board.at(c.column, c.row), c.cell);
+        if (c.note) {
+            EXPECT_EQ(reading.note, *c.note);
+        }
     }
+    EXPECT_EQ(readAnsiArt(ansiArtOfBoard(test::allGlyphsBoard(), kDate)).note, "");
 }
 
 TEST(AnsiArtOfOtherEditors, SaysWhatItCannotRead) {
@@ -221,8 +297,7 @@ TEST(AnsiArtOfOtherEditors, SaysWhatItCannotRead) {
         std::string art;
         const char* cause;
     } cases[] = {
-        {"ab\x07", "the byte 0x07 at offset 2 is a control character that no cell shows"},
-        {std::string("a\0b", 3), "the byte 0x00 at offset 1"},
+        {std::string("a\0b", 3), "the byte 0x00 at offset 1 is a control character that no cell shows"},
         {"\x1b", "the escape sequence at offset 0 is cut short"},
         {"ab\x1b[1;3", "the escape sequence at offset 2 is cut short"},
         {"\x1b(B", "is not a control sequence (ESC [) of ANSI art"},

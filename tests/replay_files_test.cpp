@@ -100,7 +100,7 @@ TEST(ReplaySnapshots, EveryFormatReadsBackAsTheProgramsBoard) {
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     for (const char* file : {"s.png", "s.ans", "S.TXT"}) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(readBoardFile(run.folder / file), board);
+        EXPECT_EQ(readBoardFile(run.folder / file).board, board);
     }
     EXPECT_TRUE(hasSauceRecord(readFile(run.folder / "s.ans")));
     EXPECT_EQ(readFile(run.folder / "S.TXT").find("SAUCE"), std::string::npos);
@@ -128,7 +128,7 @@ TEST(ReplayOpen, TypesTheBoardInAfterTheTitleKey) {
         }
         const auto run = runTool("open", "--open '" + file.string() + "' script.txt", script);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
-        EXPECT_EQ(readBoardFile(run.folder / "opened.png"), board);
+        EXPECT_EQ(readBoardFile(run.folder / "opened.png").board, board);
         const IndexedImage opened = readIndexedPng((run.folder / "opened.png").string());
         ScreenPixels shown{};
         std::copy(opened.pixels.begin(), opened.pixels.end(), shown.begin());

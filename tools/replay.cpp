@@ -102,7 +102,7 @@ int replay(const glow::ReplayOptions& options) {
     std::optional<glow::Board> opened;
     if (options.openFile) {
         try {
-            opened = glow::readBoardFile(*options.openFile);
+            opened = glow::readBoardFile(*options.openFile).board;
         } catch (const glow::BoardFileError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return kBadScript;

@@ -33,15 +33,23 @@ std::string terminalTextOfBoard(const Board& board);
 
 // Reads ANSI art, from this program or another editor, or terminal text:
 // code page 437 bytes, or UTF-8 where the text is valid UTF-8 with
-// characters beyond ASCII and has no SAUCE record. The first 40 x 23 cells
-// of the picture (the SAUCE record's width, else 80 columns) become the
-// board; each colour is itself where it is one of the board's colours, else
-// the nearest of them (a 24-bit colour that 15 and 31 both show is 31, as
-// 15 comes as SGR). The board has no background: a blank cell on a coloured
-// background becomes a full block in that colour, other cells keep only
-// their glyph's colour. Throws BoardFormatError for what it cannot read: a
-// control character no cell shows, an escape sequence cut short or of
-// another kind than CSI.
+// characters beyond ASCII that text holds, and has no SAUCE record. The
+// first 40 x 23 cells of the picture (the SAUCE record's width, else 80
+// columns) become the board; each colour is itself where it is one of the
+// board's colours, else the nearest of them (a 24-bit colour that 15 and 31
+// both show is 31, as 15 comes as SGR). Blinking (SGR 5) is iCE colours'
+// bright background. The board has no background: a blank cell on a
+// coloured background becomes a full block in that colour, a glyph in a
+// colour that black hides on a background that shows takes the nearest
+// colour that shows (a half block: the other half in the background's
+// colour), other cells keep only their glyph's colour. Glyphs 1..31 (card
+// suits, arrows) become the glyph the board holds that looks most like
+// them, UTF-8 characters code page 437 lacks a '?'. Where the file has no
+// LF, CR ends a line. The note says what the board does not show: art
+// beyond 40 x 23, characters replaced, glyphs changed. Throws
+// BoardFormatError for what it cannot read: a NUL byte, an escape sequence
+// cut short or of another kind than CSI.
+BoardReading readAnsiArt(std::string_view bytes);
 Board boardOfAnsiArt(std::string_view bytes);
 
 // Whether the bytes end in a SAUCE record.

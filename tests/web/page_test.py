@@ -428,7 +428,7 @@ class PageTest(unittest.TestCase):
         page.choose_file('#open-file', os.path.join(folder, 'art.png'))
         page.type_tokens(['Enter'])
         self.assertShows(page, 'opened')
-        for path, cause in ((small, 'the picture is 100 x 100 pixels, not 320 x 200'),
+        for path, cause in ((small, 'a picture of 100 x 100 pixels, not of the 320 x 200 screen'),
                             (empty, 'the file is empty'), (cut, 'the picture is cut short')):
             with self.subTest(file=os.path.basename(path)):
                 page.choose_file('#open-file', path)
