@@ -84,7 +84,9 @@ TEST(AnsiArt, SpeaksEachFormsColours) {
     EXPECT_NE(art.find("C\r\n\r\n"), std::string::npos);  // blank cells at a row's end are left out
 
     const std::string text = terminalTextOfBoard(board);
-    EXPECT_NE(text.find("\x1b[0;40;31mA\x1b[0;40;91mB\x1b[38;2;"), std::string::npos);
+    EXPECT_NE(text.find("\x1b[0;40;48;2;0;0;0;31;38;2;170;0;0mA\x1b[0;40;48;2;0;0;0;91;38;2;255;85;85mB"
+                        "\x1b[0;40;48;2;0;0;0;38;2;"),
+              std::string::npos);
     EXPECT_EQ(text.find('t'), std::string::npos);
     std::size_t lines = 0;
     for (const char c : text)
@@ -101,60 +103,63 @@ TEST(AnsiArt, SpeaksEachFormsColours) {
     EXPECT_NE(shown.find(U"\u2588\u2591\u00a0\u2302"), std::u32string::npos);
 }
 
-// Debian's ansilove renders a file as its SAUCE record says; its 8 x 8 font
-// differs from the board's in a few glyphs, so the colours are compared, cell
-// by cell.
+// Debian's ansilove renders a file as its SAUCE record says (40 columns),
+// or as 80 columns in the same 8 x 8 font; its font differs from the
+// board's in a few glyphs, so the colours are compared, cell by cell.
 TEST(AnsiArt, AnsiloveShowsEveryCellInItsBoardColour) {
     const std::string ansilove = GLOW_ANSILOVE;
     if (ansilove.empty()) GTEST_SKIP() << "ansilove is not installed (scripts/packages-test.txt)";
     const TemporaryFolder folder;
     const auto palette = widenPalette(kDefaultPalette);
     for (const auto& [name, board] : boardsWithLookAlikes()) {
-        SCOPED_TRACE(name);
-        const auto art = folder.path() / (name + ".ans");
-        const auto picture = folder.path() / (name + ".png");
-        std::ofstream(art, std::ios::binary) << ansiArtOfBoard(board, kDate);
-        const std::string command = ansilove + " -q -S '" + art.string() + "' -o '" + picture.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (const std::string width : {"-S", "-f 80x50"}) {
+            SCOPED_TRACE(name + " " + width);
+            const auto art = folder.path() / (name + ".ans");
+            const auto picture = folder.path() / (name + ".png");
+            std::ofstream(art, std::ios::binary) << ansiArtOfBoard(board, kDate);
+            const std::string command =
+                ansilove + " -q " + width + " '" + art.string() + "' -o '" + picture.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, picture.c_str()));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        ASSERT_EQ(image.width, 320U);
-        const ScreenPixels drawn = test::drawnBoard(board);
-        int wrong = 0;
-        for (int row = 1; row <= kBoardRows; ++row) {
-            for (int column = 1; column <= kBoardColumns; ++column) {
-                std::vector<Rgb8> expected;
-                std::vector<Rgb8> shown;
-                for (int y = (row - 1) * 8; y < row * 8; ++y) {
-                    for (int x = (column - 1) * 8; x < column * 8; ++x) {
-                        const ColourNumber pixel = drawn[pixelIndex(x, y)];
-                        if (pixel != 0) expected.push_back(palette[pixel]);
-                        if (static_cast<png_uint_32>(y) >= image.height) continue;
-                        const std::size_t at =
-                            3 * (static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x));
-                        const Rgb8 colour{rgb[at], rgb[at + 1], rgb[at + 2]};
-                        if (colour != Rgb8{0, 0, 0}) shown.push_back(colour);
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_file(&image, picture.c_str()));
+            image.format = PNG_FORMAT_RGB;
+            std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+            ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+            ASSERT_EQ(image.width, width == "-S" ? 320U : 640U);
+            const ScreenPixels drawn = test::drawnBoard(board);
+            int wrong = 0;
+            for (int row = 1; row <= kBoardRows; ++row) {
+                for (int column = 1; column <= kBoardColumns; ++column) {
+                    std::vector<Rgb8> expected;
+                    std::vector<Rgb8> shown;
+                    for (int y = (row - 1) * 8; y < row * 8; ++y) {
+                        for (int x = (column - 1) * 8; x < column * 8; ++x) {
+                            const ColourNumber pixel = drawn[pixelIndex(x, y)];
+                            if (pixel != 0) expected.push_back(palette[pixel]);
+                            if (static_cast<png_uint_32>(y) >= image.height) continue;
+                            const std::size_t at =
+                                3 * (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x));
+                            const Rgb8 colour{rgb[at], rgb[at + 1], rgb[at + 2]};
+                            if (colour != Rgb8{0, 0, 0}) shown.push_back(colour);
+                        }
+                    }
+                    const auto only = [](const std::vector<Rgb8>& colours) {
+                        return colours.empty() || std::all_of(colours.begin(), colours.end(),
+                                                              [&](Rgb8 c) { return c == colours.front(); });
+                    };
+                    const bool same = expected.empty() == shown.empty() && only(shown) &&
+                                      (expected.empty() || expected.front() == shown.front());
+                    if (!same && wrong++ < 5) {
+                        ADD_FAILURE() << "cell (" << column << ", " << row << "), colour "
+                                      << int{board.at(column, row).colour} << ", glyph "
+                                      << int{board.at(column, row).glyph} << ": not shown in its colour";
                     }
                 }
-                const auto only = [](const std::vector<Rgb8>& colours) {
-                    return colours.empty() || std::all_of(colours.begin(), colours.end(),
-                                                          [&](Rgb8 c) { return c == colours.front(); });
-                };
-                const bool same = expected.empty() == shown.empty() && only(shown) &&
-                                  (expected.empty() || expected.front() == shown.front());
-                if (!same && wrong++ < 5) {
-                    ADD_FAILURE() << "cell (" << column << ", " << row << "), colour "
-                                  << int{board.at(column, row).colour} << ", glyph "
-                                  << int{board.at(column, row).glyph} << ": not shown in its colour";
-                }
             }
+            EXPECT_EQ(wrong, 0);
         }
-        EXPECT_EQ(wrong, 0);
     }
 }
 

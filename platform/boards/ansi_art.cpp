@@ -34,20 +34,22 @@ std::string levels(Rgb8 colour) {
     return std::to_string(colour.r) + ";" + std::to_string(colour.g) + ";" + std::to_string(colour.b);
 }
 
-// The sequence that turns to `colour`. Colours 1..15 by SGR, after a reset:
-// ANSI art makes the bright ones bold, terminal text takes SGR 90..97 for
-// them (a terminal may draw bold without brightening it) and sets the
-// background black. The others by their levels: PabloDraw's 24-bit
-// foreground in ANSI art, SGR 38;2 in terminal text.
+// The sequence that turns to `colour`. In ANSI art colours 1..15 by SGR
+// after a reset, the bright ones bold, the others by PabloDraw's 24-bit
+// foreground. In terminal text every colour by its levels (SGR 38;2, on a
+// black of 48;2), so that a terminal shows the board's colours and not its
+// own palette's; colours 1..15 come with their SGR colour in front (SGR
+// 90..97 for the bright ones), which tells them from their look-alikes
+// beyond 15 and is what a terminal without 24-bit colour shows.
 std::string colourSequence(std::uint8_t colour, bool terminal) {
-    if (colour >= 16) {
-        const std::string rgb = levels(palette()[colour]);
-        return terminal ? "\x1b[38;2;" + rgb + "m" : "\x1b[1;" + rgb + "t";
-    }
+    const std::string rgb = levels(palette()[colour]);
     const std::string sgr = std::to_string(kSgrOfVga[colour & 7]);
-    const std::string reset = terminal ? "\x1b[0;40;" : "\x1b[0;";
-    if (colour < 8) return reset + "3" + sgr + "m";
-    return terminal ? reset + "9" + sgr + "m" : reset + "1;3" + sgr + "m";
+    if (terminal) {
+        const std::string named = colour >= 16 ? "" : (colour < 8 ? "3" : "9") + sgr + ";";
+        return "\x1b[0;40;48;2;0;0;0;" + named + "38;2;" + rgb + "m";
+    }
+    if (colour >= 16) return "\x1b[1;" + rgb + "t";
+    return colour < 8 ? "\x1b[0;3" + sgr + "m" : "\x1b[0;1;3" + sgr + "m";
 }
 
 void appendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
@@ -268,6 +270,9 @@ private:
             reset();
             return;
         }
+        // A 24-bit foreground that is the colour an SGR colour of the same
+        // sequence gave is that colour, as terminal text writes 1..15.
+        bool namedHere = false;
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             const int p = std::max(0, parameters[i]);
             if (p == 0) {
@@ -282,6 +287,7 @@ private:
                 blinking_ = false;
             } else if (p >= 30 && p <= 37) {
                 foreground_ = {std::nullopt, p - 30};
+                namedHere = true;
             } else if (p == 39) {
                 foreground_ = {};
             } else if (p >= 40 && p <= 47) {
@@ -290,6 +296,7 @@ private:
                 background_ = {std::nullopt, 0};
             } else if (p >= 90 && p <= 97) {
                 foreground_ = {std::nullopt, p - 90 + 8};
+                namedHere = true;
             } else if (p >= 100 && p <= 107) {
                 background_ = {std::nullopt, p - 100 + 8};
             } else if ((p == 38 || p == 48) && i + 1 < parameters.size()) {
@@ -302,7 +309,10 @@ private:
                     target = number < 16 ? AnsiColour{std::nullopt, number} : AnsiColour{xtermColour(number)};
                     i += 2;
                 } else if (parameters[i + 1] == 2 && i + 4 < parameters.size()) {
-                    target = AnsiColour{Rgb8{level(i + 2), level(i + 3), level(i + 4)}};
+                    const Rgb8 rgb{level(i + 2), level(i + 3), level(i + 4)};
+                    const bool named =
+                        p == 38 && namedHere && !foreground_.rgb && rgb == rgbOf(foreground_, bold_);
+                    if (!named) target = AnsiColour{rgb};
                     i += 4;
                 } else {
                     i = parameters.size();
@@ -472,6 +482,12 @@ std::string ansiArtOfBoard(const Board& board, std::string_view date) {
         int written = kBoardColumns;
         while (written > 0 && board.at(written, row) == BoardCell{})
             --written;
+        // A full row ends where viewers disagree: one that wraps at the
+        // SAUCE record's 40 columns is on the next row already, one that
+        // assumes 80 is not. Going back to where the row began and then to
+        // the next line lands both at the next row's start.
+        const bool full = written == kBoardColumns;
+        if (full) art += "\x1b[s";
         for (int column = 1; column <= written; ++column) {
             const BoardCell cell = board.at(column, row);
             if (cell.colour != colour) {
@@ -480,10 +496,8 @@ std::string ansiArtOfBoard(const Board& board, std::string_view date) {
             }
             art += static_cast<char>(cell.glyph);
         }
-        // A row that fills all 40 columns ends there: ANSI renderers, as DOS
-        // did, go to the next row right after the last column, and a CR LF
-        // would leave an empty row.
-        if (written < kBoardColumns) art += "\r\n";
+        if (full && row < kBoardRows) art += "\x1b[u";
+        if (!full || row < kBoardRows) art += "\r\n";
     }
     art += "\x1b[0m";
     const auto size = static_cast<std::uint32_t>(art.size());
@@ -509,7 +523,6 @@ std::string terminalTextOfBoard(const Board& board) {
     std::string text;
     for (int row = 1; row <= kBoardRows; ++row) {
         std::optional<std::uint8_t> colour;
-        text += "\x1b[0;40m";
         for (int column = 1; column <= kBoardColumns; ++column) {
             const BoardCell cell = board.at(column, row);
             if (cell.colour != colour) {

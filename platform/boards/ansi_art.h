@@ -3,14 +3,17 @@
 // Boards as ANSI art, for the tools of the ANSI art scene and for terminals.
 //
 // ANSI art (.ans): code page 437 bytes, 40 cells a row, each row ended with
-// CR LF. Colours 1..15 are the 16 standard SGR colours (bold for 8..15),
+// CR LF; a full row is begun by saving the cursor's place and ended by going
+// back to it, so that its CR LF leads to the next row in viewers that wrap
+// at 40 columns and at 80 alike. Colours 1..15 are the 16 standard SGR colours (bold for 8..15),
 // every other colour the 24-bit foreground sequence ESC[1;R;G;Bt that ANSI
 // renderers read, with the VGA palette's 8-bit levels. A SAUCE record
 // follows: character data, ANSi file type, 40 x 23, the 8 x 8 font.
 //
 // Terminal text (.txt): UTF-8, code page 437's glyphs as their Unicode
-// characters, colours 1..15 as SGR 30..37 and 90..97, the others as
-// ESC[38;2;R;G;Bm, each row on black and ended with a reset and LF.
+// characters, every colour as ESC[38;2;R;G;Bm on a black of 48;2 (colours
+// 1..15 with their SGR 30..37 or 90..97 in front), each row ended with a
+// reset and LF.
 //
 // Each cell's colour is written, blank ones too, so that reading either form
 // back gives the board exactly.
