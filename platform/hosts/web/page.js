@@ -245,7 +245,9 @@ var glowPage = (function () {
     return true;
   }
 
-  function savePicture(pixels, palette, name, boardChunk) {
+  // `head`: the picture up to its pixels, `rows`: the rows to deflate (the
+  // host's, page_png.js).
+  function savePicture(head, rows, name) {
     if (!glowPng.canEncode()) {
       notice('This browser cannot save pictures', true);
       return;
@@ -255,7 +257,7 @@ var glowPage = (function () {
       notice('Picture not saved: the frame this page is in does not allow downloads', true);
       return;
     }
-    glowPng.encode(pixels, palette, boardChunk).then(function (png) {
+    glowPng.encode(head, rows).then(function (png) {
       var link = document.createElement('a');
       link.href = URL.createObjectURL(png);
       link.download = name;
@@ -268,6 +270,18 @@ var glowPage = (function () {
     }, function (error) {
       notice('Picture not saved: ' + error, true);
     });
+  }
+
+  // The bytes copied into the program's memory for `call(pointer)`.
+  function withHeapCopy(bytes, call) {
+    var pointer = _malloc(Math.max(1, bytes.length));
+    if (!pointer) throw new Error('no memory for the bytes');
+    try {
+      HEAPU8.set(bytes, pointer);
+      return call(pointer);
+    } finally {
+      _free(pointer);
+    }
   }
 
   // In another site's frame the page waits for a click before it takes the
@@ -383,6 +397,7 @@ var glowPage = (function () {
     sleep: sleep,
     localMilliseconds: localMilliseconds,
     savePicture: savePicture,
+    withHeapCopy: withHeapCopy,
     toggleFullScreen: toggleFullScreen,
     notice: notice,
     endNotice: endNotice,
