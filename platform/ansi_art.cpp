@@ -19,6 +19,13 @@ constexpr char kEscape = '\x1b';
 constexpr char kEndOfText = '\x1a';  // DOS's end of file, in front of the SAUCE record
 constexpr std::size_t kSauceSize = 128;
 constexpr int kDefaultAnsiWidth = 80;
+// The largest number a control sequence's parameter gives; larger ones are
+// taken as this.
+constexpr int kLargestParameter = 99999;
+// The furthest row the cursor goes, from 0: a file can move it down without
+// end, and a count that ran past what an int holds would come back as a
+// row before the board's first.
+constexpr int kLastCursorRow = kLargestParameter;
 
 // The VGA's colours 0..7 (black, blue, green, cyan, red, magenta, brown,
 // grey) as SGR's colours (black, red, green, yellow, blue, magenta, cyan,
@@ -131,7 +138,7 @@ public:
     void carriageReturn() { column_ = 0; }
     void lineFeed() {
         column_ = 0;
-        ++row_;
+        row_ = std::min(kLastCursorRow, row_ + 1);
     }
     void tab() { column_ = std::min(width_ - 1, (column_ / 8 + 1) * 8); }
 
@@ -143,7 +150,7 @@ public:
         if (privateMode) return;
         switch (final) {
             case 'A': row_ = std::max(0, row_ - std::max(1, parameter(0, 1))); break;
-            case 'B': row_ += std::max(1, parameter(0, 1)); break;
+            case 'B': row_ = std::min(kLastCursorRow, row_ + std::max(1, parameter(0, 1))); break;
             case 'C': column_ = std::min(width_ - 1, column_ + std::max(1, parameter(0, 1))); break;
             case 'D':
                 column_ = std::max(0, std::min(column_, width_ - 1) - std::max(1, parameter(0, 1)));
@@ -402,7 +409,7 @@ Board boardOfAnsiArt(std::string_view bytes) {
                 }
                 const char c = text[at];
                 if (c >= '0' && c <= '9') {
-                    value = std::min(99999, std::max(0, value) * 10 + (c - '0'));
+                    value = std::min(kLargestParameter, std::max(0, value) * 10 + (c - '0'));
                 } else if (c == ';') {
                     parameters.push_back(value);
                     value = -1;
