@@ -61,7 +61,8 @@ sanitize-test:
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
-TIDY_FOLDERS := app editor tools platform platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
+TIDY_FOLDERS := app editor tools platform platform/text platform/screen platform/keyboard platform/boards \
+    platform/script platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
     platform/hosts/window platform/hosts/web tests tests/posix tests/fuzz tests/bench tests/terminal tests/window \
     tests/web
 tidy:
@@ -131,11 +132,11 @@ fuzz-merge:
 # How much of the code the kept corpora reach: both fuzzers built for
 # llvm-cov, run once over their corpora, and a report a source file.
 COVERAGE_DIR := $(FUZZ_DIR)-coverage
-COVERED_SOURCES := editor platform/screen.cpp platform/keys.cpp platform/numbers.cpp \
+COVERED_SOURCES := editor platform/screen/screen.cpp platform/keyboard/keys.cpp platform/numbers.cpp \
     platform/hosts/posix/indexed_png.cpp platform/hosts/posix/file_writing.cpp \
-    platform/hosts/posix/board_file.cpp platform/ansi_art.cpp platform/board_chunk.cpp \
-    platform/board_of_picture.cpp \
-    platform/hosts/scripted
+    platform/hosts/posix/board_file.cpp platform/boards/ansi_art.cpp platform/boards/board_chunk.cpp \
+    platform/boards/board_of_picture.cpp \
+    platform/script platform/hosts/scripted
 fuzz-coverage:
 	@scripts/install-deps build window unit fuzz
 	cmake -S . -B $(COVERAGE_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON \

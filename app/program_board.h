@@ -4,8 +4,8 @@
 // state without changing it.
 
 #include "editor/program.h"
-#include "platform/board.h"
 #include "platform/board_view.h"
+#include "platform/boards/board.h"
 
 namespace glow {
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "editor/program.h"
-#include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
+#include "platform/script/script.h"
 
 namespace glow {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/board.h"
-#include "platform/keys.h"
+#include "platform/boards/board.h"
+#include "platform/keyboard/keys.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

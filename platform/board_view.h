@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/board.h"
+#include "platform/boards/board.h"
 
 namespace glow {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/board_view.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keys.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

@@ -25,11 +25,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/keyboard/host_action.h"
+#include "platform/keyboard/keys.h"
 
 namespace glow {
-
-enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard };
 
 class InputQueue {
 public:

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keys.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

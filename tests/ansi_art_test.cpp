@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ansi_art.h"
+#include "platform/boards/ansi_art.h"
 #include "platform/hosts/posix/board_file.h"
-#include "platform/reference_data.h"
-#include "platform/utf8.h"
+#include "platform/screen/reference_data.h"
+#include "platform/text/utf8.h"
 #include "tests/boards.h"
 #include "tests/posix/temporary_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/app_icon.h"
+#include "platform/screen/app_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow {
 namespace {

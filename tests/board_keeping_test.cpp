@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/board_typing.h"
-#include "platform/hosts/scripted/script.h"
-#include "platform/hosts/scripted/script_writing.h"
+#include "platform/boards/board_typing.h"
+#include "platform/script/script.h"
+#include "platform/script/script_writing.h"
 #include "tests/boards.h"
 #include "tests/posix/temporary_folder.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/program_board.h"
 #include "app/scripted_run.h"
-#include "platform/board_typing.h"
+#include "platform/boards/board_typing.h"
 #include "tests/boards.h"
 #include "tests/scenario.h"
 

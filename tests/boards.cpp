@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow::test {
 namespace {

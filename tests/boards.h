@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/board.h"
-#include "platform/screen.h"
+#include "platform/boards/board.h"
+#include "platform/screen/screen.h"
 
 namespace glow::test {
 

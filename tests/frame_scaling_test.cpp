@@ -1,4 +1,4 @@
-#include "platform/frame_scaling.h"
+#include "platform/screen/frame_scaling.h"
 
 #include <gtest/gtest.h>
 

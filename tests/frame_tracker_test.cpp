@@ -1,4 +1,4 @@
-#include "platform/frame_tracker.h"
+#include "platform/screen/frame_tracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The legend's pad table against the places that show it: the page's
 // on-screen pad and the manual page.
 
-#include "platform/game_pad.h"
+#include "platform/keyboard/game_pad.h"
 
 #include <gtest/gtest.h>
 

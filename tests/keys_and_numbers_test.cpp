@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/codepage437.h"
-#include "platform/keys.h"
+#include "platform/keyboard/keys.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/keyboard/us_layout.h"
 #include "platform/numbers.h"
-#include "platform/pc_keyboard.h"
-#include "platform/us_layout.h"
+#include "platform/text/codepage437.h"
 
 namespace glow {
 namespace {

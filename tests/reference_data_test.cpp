@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow {
 namespace {

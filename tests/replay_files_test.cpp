@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/program_board.h"
-#include "platform/ansi_art.h"
+#include "platform/boards/ansi_art.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 #include "tests/boards.h"
 #include "tests/replay_runs.h"
 #include "tests/scenario.h"

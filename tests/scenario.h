@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editor/program.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace glow::test {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/scripted_run.h"
-#include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
+#include "platform/script/script.h"
 
 namespace glow {
 namespace {

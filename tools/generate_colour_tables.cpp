@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 #include "tools/xterm_colour_choice.h"
 
 namespace {

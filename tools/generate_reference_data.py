@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/reference_data.cpp from the 8 x 8 glyph and palette text files.
+"""Writes platform/screen/reference_data.cpp from the 8 x 8 glyph and palette text files.
 
 Usage: generate_reference_data.py FONT_TXT PALETTE_TXT OUTPUT_CPP
 Both inputs have one header line starting with '#', then one line an entry:
@@ -31,7 +31,7 @@ def main():
            "// clang-format off",
            "// The IBM PC 8 x 8 character set (code page 437) and the VGA default",
            "// 256-colour palette in 6-bit levels.",
-           '#include "platform/reference_data.h"',
+           '#include "platform/screen/reference_data.h"',
            "",
            "namespace glow {",
            "",

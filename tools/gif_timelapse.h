@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/reference_data.h"
-#include "platform/screen.h"
+#include "platform/screen/reference_data.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

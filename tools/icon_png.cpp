@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/app_icon.h"
+#include "platform/screen/app_icon.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

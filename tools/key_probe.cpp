@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hosts/scripted/script.h"
 #include "platform/input_queue.h"
-#include "platform/keys.h"
+#include "platform/keyboard/keys.h"
 #include "platform/program_identity.h"
+#include "platform/script/script.h"
 #ifdef GLOW_WITH_WINDOW_HOST
 #include "platform/hosts/window/key_translation.h"
 #endif

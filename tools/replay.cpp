@@ -27,7 +27,7 @@
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/standard_streams.h"
-#include "platform/hosts/scripted/script.h"
+#include "platform/script/script.h"
 #include "tools/replay_extras.h"
 #include "tools/replay_options.h"
 #include "tools/snapshot_file.h"

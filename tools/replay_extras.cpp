@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/board_typing.h"
+#include "platform/boards/board_typing.h"
 #include "platform/hosts/posix/file_writing.h"
 
 namespace glow {

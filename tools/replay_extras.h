@@ -9,14 +9,14 @@
 #include <optional>
 
 #include "app/scripted_run.h"
-#include "platform/board.h"
-#include "platform/hosts/scripted/script.h"
+#include "platform/boards/board.h"
+#include "platform/script/script.h"
 #include "tools/gif_timelapse.h"
 
 namespace glow {
 
 // The commands of `script`, and right after its first key, at that key's
-// time, the keys that type `board` (platform/board_typing.h), as a host types
+// time, the keys that type `board` (platform/boards/board_typing.h), as a host types
 // a board it opens once the title screen's key has come.
 std::unique_ptr<ScriptSource> withBoardTyped(std::unique_ptr<ScriptSource> script, const Board& board);
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/ansi_art.h"
+#include "platform/boards/ansi_art.h"
 #include "platform/hosts/posix/indexed_png.h"
 
 namespace glow {

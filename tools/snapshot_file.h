@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/board.h"
-#include "platform/screen.h"
+#include "platform/boards/board.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

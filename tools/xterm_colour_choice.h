@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow {
 

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "app/scripted_run.h"
-#include "platform/ansi_art.h"
-#include "platform/board_typing.h"
+#include "platform/boards/ansi_art.h"
+#include "platform/boards/board_typing.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 #include "tests/bench/figures.h"
 #include "tools/gif_timelapse.h"
 #include "tools/replay_extras.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/scripted_run.h"
-#include "platform/keys.h"
+#include "platform/keyboard/keys.h"
 #include "tests/bench/figures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 #include "tools/xterm_colour_choice.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_scaling.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "platform/screen/frame_scaling.h"
 
 namespace {
 

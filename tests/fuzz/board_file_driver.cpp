@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/ansi_art.h"
+#include "platform/boards/ansi_art.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow::fuzz {
 namespace {

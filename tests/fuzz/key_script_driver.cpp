@@ -7,10 +7,10 @@
 
 #include "app/scripted_run.h"
 #include "editor/program.h"
-#include "platform/keys.h"
+#include "platform/keyboard/keys.h"
 #include "platform/numbers.h"
 #include "platform/platform.h"
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow::fuzz {
 namespace {

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/scripted/script.h"
 #include "platform/hosts/scripted/scripted_host.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
+#include "platform/script/script.h"
 
 namespace glow::fuzz {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage437.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
-#include "platform/utf8.h"
+#include "platform/text/codepage437.h"
+#include "platform/text/utf8.h"
 #include "tools/xterm_colour_choice.h"
 
 namespace glow {

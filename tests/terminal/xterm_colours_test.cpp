@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/hosts/terminal/xterm_colours.h"
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 #include "tools/xterm_colour_choice.h"
 
 namespace glow {

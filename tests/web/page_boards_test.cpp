@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ansi_art.h"
-#include "platform/board_chunk.h"
+#include "platform/boards/ansi_art.h"
+#include "platform/boards/board_chunk.h"
 #include "platform/hosts/posix/indexed_png.h"
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 #include "tests/boards.h"
 
 namespace glow {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/hosts/window/window_host.h"
-#include "platform/keys.h"
+#include "platform/keyboard/keys.h"
 #include "tests/window/x_server.h"
 
 #ifdef GLOW_HAVE_XTEST

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow {
 namespace {

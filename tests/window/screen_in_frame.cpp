@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/frame_scaling.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/save_notice.h"
 #include "platform/hosts/window/notice_overlay.h"
+#include "platform/screen/frame_scaling.h"
 
 namespace glow::test {
 namespace {

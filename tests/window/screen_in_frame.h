@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "tests/window/x_server.h"
 
 namespace glow::test {

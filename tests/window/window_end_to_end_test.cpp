@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/frame_scaling.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
-#include "platform/reference_data.h"
+#include "platform/screen/frame_scaling.h"
+#include "platform/screen/reference_data.h"
 #include "tests/scenario.h"
 #include "tests/window/editor_in_x.h"
 #include "tests/window/screen_in_frame.h"

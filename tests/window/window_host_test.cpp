@@ -21,11 +21,11 @@
 #include <stop_token>
 #include <thread>
 
-#include "platform/app_icon.h"
-#include "platform/frame_scaling.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/numbers.h"
+#include "platform/screen/app_icon.h"
+#include "platform/screen/frame_scaling.h"
 #include "tests/posix/temporary_folder.h"
 #include "tests/window/screen_in_frame.h"
 #include "tests/window/x_server.h"

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ansi_art.h"
-#include "platform/board_chunk.h"
-#include "platform/board_of_picture.h"
-#include "platform/screen.h"
+#include "platform/boards/ansi_art.h"
+#include "platform/boards/board_chunk.h"
+#include "platform/boards/board_of_picture.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 namespace {

@@ -10,8 +10,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "platform/board.h"
-#include "platform/board_format.h"
+#include "platform/boards/board.h"
+#include "platform/boards/board_format.h"
 
 namespace glow {
 
@@ -30,7 +30,7 @@ inline constexpr std::uintmax_t kLargestBoardFile = 16 * 1024 * 1024;
 Board readBoardFile(const std::filesystem::path& path);
 
 // A PNG file's bytes: the board chunk if it has one, else a 320 x 200
-// picture's pixels (platform/board_of_picture.h). Throws BoardFormatError.
+// picture's pixels (platform/boards/board_of_picture.h). Throws BoardFormatError.
 Board boardOfPng(std::span<const std::uint8_t> bytes);
 
 bool hasPngSignature(std::span<const std::uint8_t> bytes);

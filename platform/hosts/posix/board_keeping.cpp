@@ -18,7 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/board_typing.h"
+#include "platform/boards/board_typing.h"
+#include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/file_writing.h"
@@ -26,9 +27,8 @@
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/posix/pictures_folder.h"
-#include "platform/hosts/scripted/script_writing.h"
-#include "platform/kept_time.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
+#include "platform/script/script_writing.h"
 
 namespace glow {
 namespace {

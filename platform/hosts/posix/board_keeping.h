@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/board.h"
 #include "platform/board_view.h"
+#include "platform/boards/board.h"
 #include "platform/input_queue.h"
-#include "platform/keys.h"
+#include "platform/keyboard/keys.h"
 
 namespace glow {
 

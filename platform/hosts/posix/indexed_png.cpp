@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/board_chunk.h"
+#include "platform/boards/board_chunk.h"
 
 namespace glow {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/board.h"
-#include "platform/screen.h"
+#include "platform/boards/board.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 
@@ -32,7 +32,7 @@ struct IndexedImage {
 };
 
 // The whole PNG file; with a board, its values in the board chunk
-// (platform/board_chunk.h) before the image data. Throws PngError.
+// (platform/boards/board_chunk.h) before the image data. Throws PngError.
 PngBytes encodeScreenPng(const Screen& screen, const std::optional<Board>& board = std::nullopt);
 PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>& palette,
                          const std::optional<Board>& board = std::nullopt);

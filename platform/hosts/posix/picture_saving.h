@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/board.h"
+#include "platform/boards/board.h"
+#include "platform/boards/picture_name.h"
 #include "platform/hosts/posix/save_notice.h"
-#include "platform/picture_name.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 namespace {

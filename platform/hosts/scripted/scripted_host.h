@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/hosts/scripted/script.h"
+#include "platform/script/script.h"
 
 namespace glow {
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <unordered_map>
 
-#include "platform/reference_data.h"
+#include "platform/screen/reference_data.h"
 
 namespace glow {
 namespace {

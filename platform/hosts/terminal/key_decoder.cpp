@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "platform/codepage437.h"
-#include "platform/pc_keyboard.h"
-#include "platform/utf8.h"
+#include "platform/keyboard/pc_keyboard.h"
+#include "platform/text/codepage437.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 namespace {

@@ -11,7 +11,7 @@
 // an ESC prefix; the cursor and editing keys, the keypad's 5 and F1..F12 with
 // their Shift, Ctrl and Alt forms as xterm, VT220, rxvt and the Linux console
 // send them; xterm's modifyOtherKeys form and the kitty keyboard protocol's
-// CSI u form. Keys give the PC's codes of platform/keys.h, also those the
+// CSI u form. Keys give the PC's codes of platform/keyboard/keys.h, also those the
 // program is not given (Alt with an arrow, Ctrl with Up, Alt with Escape...:
 // Platform::pollKey drops them). An unknown or broken sequence and invalid
 // UTF-8 give nothing, and whatever follows them is decoded afresh.
@@ -46,8 +46,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/keys.h"
-#include "platform/utf8.h"
+#include "platform/keyboard/keys.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 

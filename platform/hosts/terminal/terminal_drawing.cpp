@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage437.h"
 #include "platform/hosts/posix/program_title.h"
-#include "platform/utf8.h"
+#include "platform/text/codepage437.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 namespace {

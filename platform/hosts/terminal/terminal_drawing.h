@@ -26,11 +26,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/board.h"
+#include "platform/boards/board.h"
 #include "platform/hosts/terminal/cell_reader.h"
 #include "platform/hosts/terminal/xterm_colours.h"
-#include "platform/reference_data.h"
-#include "platform/screen.h"
+#include "platform/screen/reference_data.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

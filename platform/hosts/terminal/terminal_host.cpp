@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/frame_tracker.h"
 #include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -32,6 +31,7 @@
 #include "platform/hosts/terminal/terminal_queries.h"
 #include "platform/hosts/terminal/terminal_traits.h"
 #include "platform/input_queue.h"
+#include "platform/screen/frame_tracker.h"
 
 namespace glow {
 namespace {

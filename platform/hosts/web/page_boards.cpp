@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/ansi_art.h"
-#include "platform/board_chunk.h"
-#include "platform/board_of_picture.h"
-#include "platform/kept_time.h"
-#include "platform/screen.h"
+#include "platform/boards/ansi_art.h"
+#include "platform/boards/board_chunk.h"
+#include "platform/boards/board_of_picture.h"
+#include "platform/boards/kept_time.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 namespace {

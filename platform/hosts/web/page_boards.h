@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/board.h"
-#include "platform/board_format.h"
+#include "platform/boards/board.h"
+#include "platform/boards/board_format.h"
 
 namespace glow {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/app_icon.h"
+#include "platform/screen/app_icon.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 namespace {

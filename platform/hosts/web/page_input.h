@@ -20,10 +20,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/game_pad.h"
 #include "platform/input_queue.h"
-#include "platform/keyboard_rules.h"
-#include "platform/keys.h"
+#include "platform/keyboard/game_pad.h"
+#include "platform/keyboard/keyboard_rules.h"
+#include "platform/keyboard/keys.h"
 
 namespace glow {
 

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/board_chunk.h"
-#include "platform/board_typing.h"
+#include "platform/boards/board_chunk.h"
+#include "platform/boards/board_typing.h"
 
 // The page's side (page_bridge.js, page_art.js).
 extern "C" {

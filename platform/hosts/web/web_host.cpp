@@ -23,15 +23,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/frame_scaling.h"
-#include "platform/frame_tracker.h"
+#include "platform/boards/picture_name.h"
 #include "platform/hosts/web/page_boards.h"
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/web/web_boards.h"
 #include "platform/input_queue.h"
 #include "platform/numbers.h"
-#include "platform/picture_name.h"
-#include "platform/reference_data.h"
+#include "platform/screen/frame_scaling.h"
+#include "platform/screen/frame_tracker.h"
+#include "platform/screen/reference_data.h"
 
 // The page's side (page_bridge.js).
 extern "C" {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/frame_scaling.h"
 #include "platform/host.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/screen/frame_scaling.h"
 
 namespace glow {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "platform/codepage437.h"
-#include "platform/utf8.h"
+#include "platform/text/codepage437.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 namespace {

@@ -8,7 +8,7 @@
 // layout, dead keys, AltGr), and where a layout types a character the code
 // page lacks (Cyrillic, Greek...), the key's character on the US layout;
 // the PC's control characters and extended keys with their Shift, Ctrl and
-// Alt forms (the table of platform/pc_keyboard.h, also for the codes the program is
+// Alt forms (the table of platform/keyboard/pc_keyboard.h, also for the codes the program is
 // not given: Platform::pollKey drops those); NumLock on the keypad; Alt with
 // keypad digits entering a character code when Alt goes up in the window;
 // the host's own keys (Ctrl+S and PrtSc save a picture, Alt+Enter toggles
@@ -24,10 +24,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/game_pad.h"
 #include "platform/input_queue.h"
-#include "platform/keyboard_rules.h"
-#include "platform/keys.h"
+#include "platform/keyboard/game_pad.h"
+#include "platform/keyboard/keyboard_rules.h"
+#include "platform/keyboard/keys.h"
 
 namespace glow {
 

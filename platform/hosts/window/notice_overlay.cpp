@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/codepage437.h"
-#include "platform/reference_data.h"
-#include "platform/utf8.h"
+#include "platform/screen/reference_data.h"
+#include "platform/text/codepage437.h"
+#include "platform/text/utf8.h"
 
 namespace glow {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/frame_scaling.h"
+#include "platform/screen/frame_scaling.h"
 
 namespace glow {
 

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_scaling.h"
 #include "platform/hosts/window/notice_overlay.h"
 #include "platform/hosts/window/window_host.h"
-#include "platform/screen.h"
+#include "platform/screen/frame_scaling.h"
+#include "platform/screen/screen.h"
 
 namespace glow {
 

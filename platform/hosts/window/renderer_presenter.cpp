@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frame_scaling.h"
 #include "platform/host.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
+#include "platform/screen/frame_scaling.h"
 
 namespace glow {
 namespace {

@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/frame_scaling.h"
 #include "platform/host.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/screen/frame_scaling.h"
 
 namespace glow {
 namespace {

@@ -2,7 +2,7 @@
 //
 // Supports: a resizable, HiDPI-aware window on X11 or Wayland, starting at
 // the largest whole multiple of 320 x 240 that fits the desktop, showing the
-// screen at 4:3 with sharp pixels (platform/frame_scaling.h); Alt+Enter for full
+// screen at 4:3 with sharp pixels (platform/screen/frame_scaling.h); Alt+Enter for full
 // screen; presents only when pixels changed, sending only the changed part
 // where the presentation allows; sleeps in SDL's event wait until an event,
 // the next half-second boundary of the local clock or the end of a notice;
@@ -48,9 +48,6 @@
 #include <cstring>
 #include <map>
 
-#include "platform/app_icon.h"
-#include "platform/frame_scaling.h"
-#include "platform/frame_tracker.h"
 #include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/host_signals.h"
@@ -62,6 +59,9 @@
 #include "platform/hosts/window/sdl_owners.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/input_queue.h"
+#include "platform/screen/app_icon.h"
+#include "platform/screen/frame_scaling.h"
+#include "platform/screen/frame_tracker.h"
 
 namespace glow {
 namespace {

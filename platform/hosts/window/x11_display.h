@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app_icon.h"
+#include "platform/screen/app_icon.h"
 
 namespace glow {
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// Writing replay scripts: the lines that a reader of the same format takes
+// back as the same keys at the same times.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keyboard/keys.h"
+
+namespace glow {
+
+// The token of a key command for `key` (non-empty): the character itself
+// for printable ASCII, else `byte N` or `ext N`.
+std::string scriptTokenOfKey(const KeyText& key);
+
+// "TIME key TOKEN\n".
+std::string scriptKeyLine(std::int64_t atHundredths, const KeyText& key);
+
+// "clock HH:MM:SS.hh\n" for the time of day at time 0.
+std::string scriptClockLine(int startOfDayHundredths);
+
+}  // namespace glow
