@@ -214,6 +214,13 @@ TEST(BoardFile, RefusesWhatIsNoBoardInOneLine) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+    // A name that could act on a terminal is shown escaped.
+    try {
+        readBoardFile(path("x\x1b[2J\x1b[41m.png"));
+        ADD_FAILURE() << "read";
+    } catch (const BoardFileError& error) {
+        EXPECT_EQ(error.what(), "'" + folder.path().string() + "/x\\x1b[2J\\x1b[41m.png': no such file");
+    }
 }
 
 }  // namespace

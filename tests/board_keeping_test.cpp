@@ -407,6 +407,20 @@ TEST_F(KeepingFixture, AnOpenedBoardIsTypedAfterTheTitleKey) {
     EXPECT_TRUE(queue.empty());
 }
 
+// Names from outside reach the notices escaped: the file opened, a
+// damaged board planted in the folder.
+TEST_F(KeepingFixture, NamesInTheNoticesAreEscaped) {
+    start(OpenedBoard{randomBoard(18), "x\x1b[2J.png"});
+    ASSERT_TRUE(keeping.startNotice());
+    EXPECT_EQ(keeping.startNotice()->text, "Opened 'x\\x1b[2J.png': it comes after the title screen");
+    writeText(temporary.path() / "board-\x1b[2J\x1b[41m.png", "not a picture");
+    HostBoardKeeping next;
+    next.start({[this] { return viewed; }, std::nullopt}, temporary.path());
+    ASSERT_TRUE(next.startNotice());
+    EXPECT_EQ(next.startNotice()->text, "A kept board is damaged (not a picture), left as it is: '" +
+                                            temporary.path().string() + "/board-\\x1b[2J\\x1b[41m.png'");
+}
+
 // Changes within a second are kept together, a second after the last
 // write; an idle run has nothing due.
 TEST_F(KeepingFixture, KeepsAtMostOnceASecond) {

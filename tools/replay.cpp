@@ -133,9 +133,6 @@ int replay(const glow::ReplayOptions& options) {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
                 glow::writeFileReplacing(snapshot.file,
                                          glow::snapshotFileBytes(snapshot.file, screen, board));
-            } catch (const glow::FileWriteError& error) {
-                throw SnapshotFailed{snapshot.line,
-                                     "cannot write " + glow::shownName(error.path()) + ": " + error.cause()};
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }

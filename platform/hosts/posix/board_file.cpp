@@ -17,6 +17,7 @@
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_of_picture.h"
 #include "platform/screen/screen.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -166,8 +167,8 @@ std::string systemError(int error) {
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
-    const std::string name = path.string();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const std::string name = shownName(path.string());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw BoardFileError(name + ": " + systemError(errno));
     struct Closer {
         int fd;
@@ -222,7 +223,7 @@ Board boardOfPng(std::span<const std::uint8_t> bytes) {
 
 Board readBoardFile(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> bytes = readWholeFile(path);
-    const std::string name = path.string();
+    const std::string name = shownName(path.string());
     if (bytes.empty()) throw BoardFileError(name + ": the file is empty");
     try {
         if (hasPngSignature(bytes)) return boardOfPng(bytes);

@@ -30,6 +30,7 @@
 #include "platform/hosts/posix/pictures_folder.h"
 #include "platform/screen/screen.h"
 #include "platform/script/script_writing.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -132,15 +133,15 @@ KeepingNotice offerNotice(const std::string& opening, const KeptBoardChoice& cho
     if (!choice.damaged) return plainNotice(opening + keptTimeText(choice.board->keptAt));
     if (!choice.board) {
         return noticeAroundPath("A kept board is damaged (" + choice.damaged->cause + "), left as it is: ",
-                                choice.damaged->path.string(), "");
+                                shownName(choice.damaged->path.string()), "");
     }
     return noticeAroundPath(opening + keptTimeText(choice.board->keptAt) + "; damaged, left as it is: ",
-                            choice.damaged->path.string(), "");
+                            shownName(choice.damaged->path.string()), "");
 }
 
 // "Boards are not kept in FOLDER: the folder is open to other users (mode 0777)"
 KeepingNotice refusalNotice(const FileWriteError& refused) {
-    return noticeAroundPath("Boards are not kept in ", refused.path(), ": " + refused.cause());
+    return noticeAroundPath("Boards are not kept in ", shownName(refused.path()), ": " + refused.cause());
 }
 
 std::string runNameNow() {
@@ -430,7 +431,8 @@ void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, boo
     nextKeep_ = started_;
     if (keeping) writer_ = std::make_unique<Writer>(BoardKeeper::Run{folder, runNameNow(), startOfDayNow()});
     if (opened_) {
-        startNotice_ = noticeAroundPath("Opened ", opened_->name, ": it comes after the title screen");
+        startNotice_ =
+            noticeAroundPath("Opened ", shownName(opened_->name), ": it comes after the title screen");
     } else if (writer_) {
         const KeptBoardChoice choice =
             writer_->withKeeper([](BoardKeeper& keeper) { return keeper.newest(Board{}); });
@@ -556,8 +558,8 @@ void HostBoardKeeping::finish() {
     // Said again where the user reads it after the run, as the notice went.
     const auto refused = writer_->withKeeper([](BoardKeeper& keeper) { return keeper.refusal(); });
     if (refused) {
-        std::fprintf(stderr, "glowmarquint: boards are not kept in %s: %s\n", refused->path().c_str(),
-                     refused->cause().c_str());
+        std::fprintf(stderr, "glowmarquint: boards are not kept in %s: %s\n",
+                     shownName(refused->path()).c_str(), refused->cause().c_str());
     }
 }
 

@@ -1,7 +1,5 @@
 #include "platform/hosts/posix/file_writing.h"
 
-#include "platform/hosts/posix/open_folder.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -15,6 +13,9 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "platform/hosts/posix/open_folder.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -131,7 +132,8 @@ FileWriteError creationFailure(const fs::path& shownPath, const fs::path& folder
     const fs::path where = folder.empty() ? fs::path(".") : folder;
     std::error_code error;
     if (errorNumber == ENOENT && fs::is_directory(where, error))
-        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in " + where.string())
+        return FileWriteError(shownPath.string(), errorNumber,
+                              "cannot create files in " + shownName(where.string()))
             .becauseFolderMakesNoFiles();
     return failure(shownPath, errorNumber);
 }
@@ -362,7 +364,7 @@ bool lacksHardLinks(int error) {
 }  // namespace
 
 FileWriteError::FileWriteError(std::string path, int errorNumber, std::string cause)
-    : std::runtime_error("cannot write " + path + ": " + cause),
+    : std::runtime_error("cannot write " + shownName(path) + ": " + cause),
       path_(std::move(path)),
       errorNumber_(errorNumber),
       cause_(std::move(cause)) {}

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/boards/board_chunk.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -114,10 +115,10 @@ PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>
 
 IndexedImage readIndexedPng(const std::string& path) {
     File file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw PngError("cannot open " + path + ": " + std::strerror(errno));
+    if (!file) throw PngError("cannot open " + shownName(path) + ": " + std::strerror(errno));
     IndexedImage image;
     std::string error = "out of memory";
-    if (!readPalettedRows(file.get(), image, error)) throw PngError(path + ": " + error);
+    if (!readPalettedRows(file.get(), image, error)) throw PngError(shownName(path) + ": " + error);
     return image;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_typing.h"
+#include "platform/text/shown_text.h"
 
 // The page's side (page_bridge.js, page_art.js).
 extern "C" {
@@ -165,17 +166,17 @@ void WebBoards::open(const Board& board, const std::string& name, InputQueue& qu
     }
     if (*now == RunStage::beforeEditing && !anyKeyTaken_) {
         opened_ = board;
-        notice("Opened " + name + ": it comes after the title screen", false, kStartNoticeMs);
+        notice("Opened " + shownName(name) + ": it comes after the title screen", false, kStartNoticeMs);
         startNoticeShown_ = true;
         return;
     }
     keep(false);
     typeBoard(board, queue, false);
-    notice("Opened " + name);
+    notice("Opened " + shownName(name));
 }
 
 void WebBoards::refuse(const std::string& name, const std::string& cause) {
-    notice(name + " cannot be opened: " + cause, true);
+    notice(shownName(name) + " cannot be opened: " + cause, true);
 }
 
 std::vector<std::uint8_t> WebBoards::chunkData() const {
