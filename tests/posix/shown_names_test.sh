@@ -29,16 +29,17 @@ expect() {
 }
 
 expect "replay tool, a missing file" "$shown: no such file" "$replay" --open "$name" script.txt
-printf 'hello\a' >"$name"
-expect "replay tool, a file of no board" \
-    "$shown: the byte 0x07 at offset 5 is a control character that no cell shows" \
+printf 'a\0\1b' >"$name"
+expect "replay tool, a file of no board" "$shown: neither a PNG picture nor ANSI art" \
     "$replay" --open "$name" script.txt
+printf '\377\330\377\340\0\20JFIF' >"$name"
+kind="is a JPEG picture; the editor opens its own PNG pictures and ANSI art"
+expect "replay tool, a file of another kind" "$shown $kind" "$replay" --open "$name" script.txt
 expect "replay tool, an option" \
-    "glowmarquint-replay: unknown option '--\\x1b[2J'; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT" \
+    "glowmarquint-replay: unknown option '--\\x1b[2J'; $("$replay" --help | head -1)" \
     "$replay" $'--\e[2J' script.txt
 if [ -n "$editor" ]; then
-    expect "editor, a file of no board" \
-        "glowmarquint: cannot open $shown: the byte 0x07 at offset 5 is a control character that no cell shows" \
+    expect "editor, a file of another kind" "glowmarquint: $shown $kind" \
         env -u DISPLAY -u WAYLAND_DISPLAY "$editor" --terminal "$name"
     rm -f "$name"
     expect "editor, a missing file" "glowmarquint: cannot open $shown: no such file" \

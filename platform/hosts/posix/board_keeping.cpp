@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/boards/board_files.h"
 #include "platform/boards/board_typing.h"
 #include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/board_file.h"
@@ -44,7 +45,6 @@ constexpr std::string_view kScriptExtension = ".replay";
 constexpr auto kKeepingInterval = std::chrono::seconds(1);
 constexpr std::time_t kStalePartSeconds = 60 * 60;
 // A kept board is a picture of some kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kLargestKeptBoard = 1024 * 1024;
 constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
@@ -195,14 +195,8 @@ std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
 }
 
 Board readKeptBoard(const fs::path& path) {
-    std::error_code error;
-    if (const auto size = fs::file_size(path, error); !error && size > kLargestKeptBoard)
-        throw std::runtime_error("too large for a kept board");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot be read");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    if (file.bad()) throw std::runtime_error("cannot be read");
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kLargestBoardFile);
+    if (bytes.size() > kLargestBoardFile) throw std::runtime_error("too large for a kept board");
     return keptBoardOf(bytes);
 }
 
@@ -230,7 +224,7 @@ KeptBoardChoice BoardKeeper::newest(const Board& unlike) {
     for (const OpenFolder::Entry& entry : boardFiles(*kept)) {
         const fs::path path = kept->pathOf(entry.name);
         try {
-            Board board = keptBoardOf(kept->read(entry.name, kLargestKeptBoard));
+            Board board = keptBoardOf(kept->read(entry.name, kLargestBoardFile));
             if (board == unlike || isBlank(board)) continue;
             choice.board = KeptBoard{path, entry.modified, board};
             return choice;
@@ -432,7 +426,7 @@ void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, boo
     if (keeping) writer_ = std::make_unique<Writer>(BoardKeeper::Run{folder, runNameNow(), startOfDayNow()});
     if (opened_) {
         startNotice_ =
-            noticeAroundPath("Opened ", shownName(opened_->name), ": it comes after the title screen");
+            noticeAroundPath("Opened ", shownName(opened_->name), openedNoticeEnd(opened_->note, true));
     } else if (writer_) {
         const KeptBoardChoice choice =
             writer_->withKeeper([](BoardKeeper& keeper) { return keeper.newest(Board{}); });
