@@ -21,14 +21,16 @@ namespace glow {
 using BoardView = std::function<ViewedBoard()>;
 
 // The steps of a run rebuilt from the keys it kept (a replay script's
-// text), its last step the last done. Throws ScriptError for a script that
-// does not read.
-using KeptHistory = std::function<EditHistory(std::string_view keptKeys)>;
+// text), its last step the last done; nothing for a script that does not
+// read.
+using KeptHistory = std::function<std::optional<EditHistory>(std::string_view keptKeys)>;
 
 // A board read from a file, to be typed in after the title key.
 struct OpenedBoard {
     Board board;
     std::string name;  // the file as the user named it
+    // What the board does not show of the file, for the opening's notice.
+    std::string note = {};
 };
 
 struct BoardHandling {

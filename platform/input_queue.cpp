@@ -14,9 +14,11 @@ void InputQueue::pushGesture(Gesture gesture) { entries_.emplace_back(std::move(
 
 void InputQueue::pushGestureFirst(Gesture gesture) { entries_.emplace_front(std::move(gesture)); }
 
+// One at a time at the front, last first: inserting a range at the front
+// of a deque is many kilobytes of template code in the page.
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-        if (!key->empty()) entries_.emplace_front(*key);
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        if (!keys[i].empty()) entries_.emplace_front(keys[i]);
     }
 }
 

@@ -228,9 +228,11 @@ TEST(Gestures, AnOpenedBoardIsOneStepAndLeavesTheCopy) {
 // back through that run's steps.
 TEST(History, AKeptRunsStepsComeBackWithItsBoard) {
     const std::string earlier = editing({"key R", "key R", "key Right", "key +", "pick glyph 65"});
-    const EditHistory kept = historyOfKeptKeys(earlier);
-    EXPECT_EQ(kept.stepsToUndo(), 3u);
-    EXPECT_EQ(kept.stepsToRedo(), 0u);
+    const std::optional<EditHistory> kept = historyOfKeptKeys(earlier);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->stepsToUndo(), 3u);
+    EXPECT_EQ(kept->stepsToRedo(), 0u);
+    EXPECT_FALSE(historyOfKeptKeys("1.00 key Nope\n")) << "kept keys that do not read";
     const Board last = boardWith({{1, 1, 34, 15}, {2, 1, 65, 20}});
     ASSERT_EQ(stateOf(earlier).board, last);
 
@@ -271,9 +273,10 @@ TEST(History, AJournalOfKeysAndGesturesMakesTheSameHistory) {
     EXPECT_NE(journal.find("1.20 drag 2 2 3 2\n"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("key B"), std::string::npos) << "the drag's keys are not written";
     const EditHistory original = run.history();
-    const EditHistory again = historyOfKeptKeys(journal);
-    EXPECT_EQ(again.stepsToUndo(), original.stepsToUndo());
-    EXPECT_EQ(again.stepsToRedo(), original.stepsToRedo());
+    const std::optional<EditHistory> again = historyOfKeptKeys(journal);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->stepsToUndo(), original.stepsToUndo());
+    EXPECT_EQ(again->stepsToRedo(), original.stepsToRedo());
     EXPECT_EQ(original.stepsToRedo(), 1u);
     EXPECT_EQ(stateOf(journal).board, boardOfProgram(run.program().state()));
 }

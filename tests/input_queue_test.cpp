@@ -40,5 +40,21 @@ TEST(InputQueue, PerformsEachActionWhenTheKeysBeforeItHaveBeenTaken) {
     EXPECT_TRUE(queue.empty());
 }
 
+// Keys pushed first come out in their own order ahead of everything
+// queued before, actions and gestures included; empty ones are left out.
+TEST(InputQueue, KeysPushedFirstComeBeforeTheQueueInTheirOrder) {
+    InputQueue queue;
+    std::vector<std::string> events;
+    const auto perform = [&](HostAction) { events.emplace_back("save"); };
+    const auto performGesture = [&](const Gesture&) { events.emplace_back("gesture"); };
+    queue.pushAction(HostAction::saveScreen);
+    queue.pushKey("z");
+    queue.pushGestureFirst(Undo{});
+    queue.pushKeysFirst({"a", "", "b", "c"});
+    while (!queue.empty())
+        events.push_back(queue.takeKey(perform, performGesture));
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "b", "c", "gesture", "save", "z"}));
+}
+
 }  // namespace
 }  // namespace glow

@@ -96,10 +96,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string source =
-        "// Made by tools/generate_colour_names.cpp at build time; do not edit.\n"
-        "// clang-format off\n"
-        "#include \"platform/gestures/board_words.h\"\n\n"
-        "namespace glow {\n\n"
+        generatedSourceHead("generate_colour_names", "at build time", "platform/gestures/board_words.h") +
         "const std::array<const char*, 256> kColourNames = {\n";
     for (std::size_t colour = 0; colour < 256; ++colour) {
         source += std::string("    \"") + nearestName(widenColour(kDefaultPalette[colour])) + "\",  // " +

@@ -48,11 +48,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: glow_generate_colour_tables OUTPUT_CPP\n");
         return 2;
     }
-    std::string source =
-        "// Made by tools/generate_colour_tables.cpp at build time; do not edit.\n"
-        "// clang-format off\n"
-        "#include \"platform/hosts/terminal/xterm_colours.h\"\n\n"
-        "namespace glow {\n\n";
+    std::string source = generatedSourceHead("generate_colour_tables", "at build time",
+                                             "platform/hosts/terminal/xterm_colours.h");
     for (const Table& table : kTables)
         source += tableSource(table) + "\n";
     source += "}  // namespace glow\n";

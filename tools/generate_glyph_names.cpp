@@ -46,11 +46,9 @@ int main(int argc, char** argv) {
     }
     const std::map<char32_t, std::string> names = unicodeNames(data);
     std::ostringstream source;
-    source << "// Made by tools/generate_glyph_names.cpp from Unicode's UnicodeData.txt; do not edit.\n"
-              "// clang-format off\n"
-              "#include \"platform/gestures/board_words.h\"\n\n"
-              "namespace glow {\n\n"
-              "// Glyphs 32..255 in order.\n"
+    source << glow::generatedSourceHead("generate_glyph_names", "from Unicode's UnicodeData.txt",
+                                        "platform/gestures/board_words.h")
+           << "// Glyphs 32..255 in order.\n"
               "const std::array<const char*, 224> kGlyphNames = {\n";
     for (int code = 32; code <= 255; ++code) {
         const auto found = names.find(glow::unicodeOfGlyph(static_cast<std::uint8_t>(code)));

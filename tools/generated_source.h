@@ -8,6 +8,14 @@
 
 namespace glow {
 
+// The start of a generated file: who made it and how (after "Made by
+// tools/TOOL.cpp "), the header it defines, and the namespace opened.
+inline std::string generatedSourceHead(const std::string& tool, const std::string& how,
+                                       const std::string& header) {
+    return "// Made by tools/" + tool + ".cpp " + how + "; do not edit.\n// clang-format off\n#include \"" +
+           header + "\"\n\nnamespace glow {\n\n";
+}
+
 // Writes `source` to `path`: 0, or 1 with "TOOL: error: cannot write PATH"
 // on standard error.
 inline int writeGeneratedSource(const char* tool, const char* path, const std::string& source) {

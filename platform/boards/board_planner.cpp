@@ -59,22 +59,28 @@ struct Route {
 // The cells swept one line (a row, or a column) after the other, in the
 // lines' order or backwards, each line from whichever end costs fewer
 // arrows: the fewest for such sweeps, the leg to `end` counted.
-Route sweep(std::vector<Paint> paints, BoardPosition start, BoardPosition end, bool byColumns,
+// `paints` come row by row, each row from the left.
+Route sweep(const std::vector<Paint>& inRows, BoardPosition start, BoardPosition end, bool byColumns,
             bool backwards) {
-    const auto line = [byColumns](BoardPosition p) { return byColumns ? p.column : p.row; };
-    const auto along = [byColumns](BoardPosition p) { return byColumns ? p.row : p.column; };
-    std::stable_sort(paints.begin(), paints.end(), [&](const Paint& a, const Paint& b) {
-        if (line(a.at) != line(b.at)) return backwards ? line(a.at) > line(b.at) : line(a.at) < line(b.at);
-        return along(a.at) < along(b.at);
-    });
+    // The cells line by line (each line in the order along it), lines in
+    // the order swept.
+    const int lineCount = byColumns ? kBoardColumns : kBoardRows;
+    std::vector<std::vector<Paint>> byLine(static_cast<std::size_t>(lineCount));
+    for (const Paint& paint : inRows) {
+        const int line = byColumns ? paint.at.column : paint.at.row;
+        const int index = backwards ? lineCount - line : line - 1;
+        byLine[static_cast<std::size_t>(index)].push_back(paint);
+    }
+    std::vector<Paint> paints;
+    paints.reserve(inRows.size());
     struct Line {
         std::size_t first, last;  // paints[first..last], in the order along the line
     };
     std::vector<Line> lines;
-    for (std::size_t i = 0; i < paints.size(); ++i) {
-        if (lines.empty() || line(paints[lines.back().first].at) != line(paints[i].at))
-            lines.push_back({i, i});
-        lines.back().last = i;
+    for (const std::vector<Paint>& cells : byLine) {
+        if (cells.empty()) continue;
+        lines.push_back({paints.size(), paints.size() + cells.size() - 1});
+        paints.insert(paints.end(), cells.begin(), cells.end());
     }
     // cost[e]: the fewest arrows through the lines so far, ending at the
     // line's low end (e = 0) or high end (e = 1); how[k][e]: the end line
@@ -163,8 +169,8 @@ struct Copying {
 };
 
 struct CopyPlan {
-    std::vector<bool> paste;      // B before the steps
-    std::vector<bool> copyAfter;  // A after them
+    std::vector<char> paste;      // B before the steps
+    std::vector<char> copyAfter;  // A after them
     std::vector<int> sourceBefore;
     bool restore = false;
     int keys = 0;  // steps, A, B and the restoring keys, no arrows
@@ -210,12 +216,12 @@ CopyPlan planCopies(const std::vector<Paint>& paints, const Copying& copying) {
             end = source;
         }
     }
-    CopyPlan plan{std::vector<bool>(count, false), std::vector<bool>(count, false),
-                  std::vector<int>(count, 0), needsRestore(end), fewest};
+    CopyPlan plan{std::vector<char>(count, 0), std::vector<char>(count, 0), std::vector<int>(count, 0),
+                  needsRestore(end), fewest};
     std::size_t source = end;
     for (std::size_t i = count; i-- > 0;) {
         if (source == i + 1) {
-            plan.copyAfter[i] = true;
+            plan.copyAfter[i] = 1;
             source = copiedFrom[i];
         }
         plan.sourceBefore[i] = static_cast<int>(source);
@@ -223,8 +229,9 @@ CopyPlan planCopies(const std::vector<Paint>& paints, const Copying& copying) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::optional<BoardCell> clipboard =
             sourceValue(static_cast<std::size_t>(plan.sourceBefore[i]));
-        plan.paste[i] = copying.allowed && clipboard &&
-                        1 + valueSteps(*clipboard, paints[i].to) < valueSteps(paints[i].from, paints[i].to);
+        plan.paste[i] = static_cast<char>(copying.allowed && clipboard &&
+                                          1 + valueSteps(*clipboard, paints[i].to) <
+                                              valueSteps(paints[i].from, paints[i].to));
     }
     return plan;
 }
@@ -261,6 +268,10 @@ void checkWanted(const WantedBoard& wanted) {
 }
 
 }  // namespace
+
+bool isTypableBoard(const Board& board) {
+    return std::all_of(board.cells.begin(), board.cells.end(), isBoardCell);
+}
 
 int colourSteps(int from, int to) { return std::abs(colourStep(from) - colourStep(to)); }
 
@@ -319,7 +330,7 @@ std::vector<KeyText> planKeys(const ViewedBoard& now, const WantedBoard& wanted)
         const Paint& paint = way.route.paints[i];
         keys.addMoves(at, paint.at);
         at = paint.at;
-        if (way.copies.paste[i]) {
+        if (way.copies.paste[i] != 0) {
             const int source = way.copies.sourceBefore[i];
             const BoardCell clipboard =
                 source == 0 ? *now.clipboard : way.route.paints[static_cast<std::size_t>(source - 1)].to;
@@ -328,7 +339,7 @@ std::vector<KeyText> planKeys(const ViewedBoard& now, const WantedBoard& wanted)
         } else {
             keys.addSteps(paint.from, paint.to);
         }
-        if (way.copies.copyAfter[i]) keys.add(characterKey('A'));
+        if (way.copies.copyAfter[i] != 0) keys.add(characterKey('A'));
     }
     if (way.copies.restore) {
         const Restore& restore = *way.restore;

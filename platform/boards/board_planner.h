@@ -37,6 +37,9 @@ public:
 // clipboard outside the editor's ranges.
 std::vector<KeyText> planKeys(const ViewedBoard& now, const WantedBoard& wanted);
 
+// Whether every cell holds what the editor's ranges allow (isBoardCell).
+bool isTypableBoard(const Board& board);
+
 // How many + or - steps take a cell from one colour to the other: the colours
 // 16..19 are skipped, as the editor's corrections skip them.
 int colourSteps(int from, int to);

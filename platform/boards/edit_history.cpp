@@ -4,24 +4,22 @@ namespace glow {
 
 void EditHistory::record(const Board& before, const Board& after, BoardPosition cursorBefore,
                          BoardPosition cursorAfter) {
-    const auto first = done_ < steps_.size() ? steps_[done_].firstChange : changes_.size();
-    std::vector<Change> changes;
+    if (before == after) return;
+    // What could be redone goes with the new step.
+    if (done_ < steps_.size()) changes_.resize(steps_[done_].firstChange);
+    steps_.resize(done_);
+    const auto first = static_cast<std::uint32_t>(changes_.size());
     for (int row = 1; row <= kBoardRows; ++row) {
         for (int column = 1; column <= kBoardColumns; ++column) {
-            if (before.at(column, row) != after.at(column, row)) {
-                changes.push_back({static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
-                                   before.at(column, row), after.at(column, row)});
-            }
+            if (before.at(column, row) == after.at(column, row)) continue;
+            changes_.push_back({static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
+                                before.at(column, row), after.at(column, row)});
         }
     }
-    if (changes.empty()) return;
-    steps_.resize(done_);
-    changes_.resize(first);
     steps_.push_back(
-        {static_cast<std::uint32_t>(changes_.size()), static_cast<std::uint16_t>(changes.size()),
+        {first, static_cast<std::uint16_t>(changes_.size() - first),
          static_cast<std::uint8_t>(cursorBefore.column), static_cast<std::uint8_t>(cursorBefore.row),
          static_cast<std::uint8_t>(cursorAfter.column), static_cast<std::uint8_t>(cursorAfter.row)});
-    changes_.insert(changes_.end(), changes.begin(), changes.end());
     done_ = steps_.size();
 }
 

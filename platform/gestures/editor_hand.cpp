@@ -1,6 +1,5 @@
 #include "platform/gestures/editor_hand.h"
 
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -117,23 +116,13 @@ void EditorHand::performIn(const Gesture& gesture, InputQueue& queue, const View
 void EditorHand::typeGesture(const Gesture& gesture, InputQueue& queue, const ViewedBoard& now) {
     // Opening types the board from every stage the keys reach.
     if (const auto* opened = std::get_if<OpenBoard>(&gesture)) {
-        if (!opened->board) return;
-        const WantedBoard wanted{*opened->board, startingCursor(now), now.clipboard};
-        std::vector<KeyText> keys;
-        try {
-            keys = planKeys(now, wanted);
-        } catch (const BoardOutOfRange&) {
-            return;  // the readers of boards refuse such cells first
-        }
+        // The readers of boards refuse cells the editor cannot hold first.
+        if (!opened->board || !isTypableBoard(*opened->board)) return;
+        const std::vector<KeyText> keys = planKeys(now, {*opened->board, startingCursor(now), now.clipboard});
         if (keys.empty()) return;
+        // Kept keys that no longer read: the board is one step.
         std::optional<EditHistory> kept;
-        if (keptHistory_ && !opened->keptKeys.empty()) {
-            try {
-                kept = keptHistory_(opened->keptKeys);
-            } catch (const std::exception&) {
-                // Kept keys that no longer read: the board is one step.
-            }
-        }
+        if (keptHistory_ && !opened->keptKeys.empty()) kept = keptHistory_(opened->keptKeys);
         if (kept) {
             history_ = std::move(*kept);
             typePlanned(keys, queue, now, std::nullopt);
