@@ -51,4 +51,23 @@ ViewedBoard viewBoard(const Program& program) {
     return viewed;
 }
 
+CursorCell viewCursorCell(const Program& program) {
+    CursorCell viewed;
+    viewed.stage = stageOf(program.phase());
+    if (program.phase() == Phase::startUp) return viewed;
+    const ProgramState& state = program.state();
+    viewed.cursor = {toInt16(state.cursorColumn), toInt16(state.cursorRow)};
+    if (isBoardPosition(viewed.cursor)) {
+        viewed.cell = {static_cast<std::uint8_t>(state.glyphAt(state.cursorColumn, state.cursorRow)),
+                       static_cast<std::uint8_t>(state.colourAt(state.cursorColumn, state.cursorRow))};
+    }
+    return viewed;
+}
+
+BoardHandling boardHandlingOf(const Program& program, std::optional<OpenedBoard> opened,
+                              KeptHistory keptHistory) {
+    return {[&program] { return viewBoard(program); }, std::move(opened), std::move(keptHistory),
+            [&program] { return viewCursorCell(program); }};
+}
+
 }  // namespace glow

@@ -25,8 +25,7 @@ int runProgram(Host& host, std::optional<OpenedBoard> opened, KeptHistory keptHi
     try {
         platform = std::make_unique<Platform>(host);
         program = std::make_unique<Program>(*platform);
-        host.handleBoard({[&program = *program] { return viewBoard(program); }, std::move(opened),
-                          std::move(keptHistory)});
+        host.handleBoard(boardHandlingOf(*program, std::move(opened), std::move(keptHistory)));
         program->run();
         host.restoreTextMode();
         return 0;

@@ -16,7 +16,7 @@ ScriptedRun::ScriptedRun(std::unique_ptr<ScriptSource> source)
 
 // The host's gestures plan from the program's state.
 void ScriptedRun::handBoard() {
-    host_.handleBoard({[this] { return viewBoard(program_); }, std::nullopt, historyOfKeptKeys});
+    host_.handleBoard(boardHandlingOf(program_, std::nullopt, historyOfKeptKeys));
 }
 
 EditHistory ScriptedRun::history() {

@@ -19,6 +19,8 @@ namespace glow {
 
 // Called on the program's thread, between the program's calls.
 using BoardView = std::function<ViewedBoard()>;
+// The same for the cursor's cell alone.
+using CursorView = std::function<CursorCell()>;
 
 // The steps of a run rebuilt from the keys it kept (a replay script's
 // text), its last step the last done; nothing for a script that does not
@@ -37,6 +39,7 @@ struct BoardHandling {
     BoardView view;
     std::optional<OpenedBoard> opened;
     KeptHistory keptHistory{};
+    CursorView cursorView{};
 };
 
 }  // namespace glow

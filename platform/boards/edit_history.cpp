@@ -2,12 +2,23 @@
 
 namespace glow {
 
+void EditHistory::startStep() {
+    if (done_ < steps_.size()) changes_.resize(steps_[done_].firstChange);
+    steps_.resize(done_);
+}
+
+void EditHistory::endStep(std::uint32_t firstChange, BoardPosition cursorBefore, BoardPosition cursorAfter) {
+    steps_.push_back(
+        {firstChange, static_cast<std::uint16_t>(changes_.size() - firstChange),
+         static_cast<std::uint8_t>(cursorBefore.column), static_cast<std::uint8_t>(cursorBefore.row),
+         static_cast<std::uint8_t>(cursorAfter.column), static_cast<std::uint8_t>(cursorAfter.row)});
+    done_ = steps_.size();
+}
+
 void EditHistory::record(const Board& before, const Board& after, BoardPosition cursorBefore,
                          BoardPosition cursorAfter) {
     if (before == after) return;
-    // What could be redone goes with the new step.
-    if (done_ < steps_.size()) changes_.resize(steps_[done_].firstChange);
-    steps_.resize(done_);
+    startStep();
     const auto first = static_cast<std::uint32_t>(changes_.size());
     for (int row = 1; row <= kBoardRows; ++row) {
         for (int column = 1; column <= kBoardColumns; ++column) {
@@ -16,11 +27,17 @@ void EditHistory::record(const Board& before, const Board& after, BoardPosition 
                                 before.at(column, row), after.at(column, row)});
         }
     }
-    steps_.push_back(
-        {first, static_cast<std::uint16_t>(changes_.size() - first),
-         static_cast<std::uint8_t>(cursorBefore.column), static_cast<std::uint8_t>(cursorBefore.row),
-         static_cast<std::uint8_t>(cursorAfter.column), static_cast<std::uint8_t>(cursorAfter.row)});
-    done_ = steps_.size();
+    endStep(first, cursorBefore, cursorAfter);
+}
+
+void EditHistory::recordCell(BoardPosition at, BoardCell before, BoardCell after, BoardPosition cursorBefore,
+                             BoardPosition cursorAfter) {
+    if (before == after) return;
+    startStep();
+    const auto first = static_cast<std::uint32_t>(changes_.size());
+    changes_.push_back(
+        {static_cast<std::uint8_t>(at.column), static_cast<std::uint8_t>(at.row), before, after});
+    endStep(first, cursorBefore, cursorAfter);
 }
 
 StepTarget EditHistory::applied(const Step& step, Board board, bool forwards) const {

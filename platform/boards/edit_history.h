@@ -26,6 +26,9 @@ public:
     // so far; those undone are dropped. A change of no cell is no step.
     void record(const Board& before, const Board& after, BoardPosition cursorBefore,
                 BoardPosition cursorAfter);
+    // The same for a step that changed the one cell `at`.
+    void recordCell(BoardPosition at, BoardCell before, BoardCell after, BoardPosition cursorBefore,
+                    BoardPosition cursorAfter);
 
     // `board` with the last step's cells as they were before it and the
     // cursor where it stood then; the step counts as undone. Nothing when no
@@ -51,6 +54,9 @@ private:
         std::uint8_t columnBefore, rowBefore, columnAfter, rowAfter;
     };
     StepTarget applied(const Step& step, Board board, bool forwards) const;
+    // Drops what could be redone: the changes of a new step come next.
+    void startStep();
+    void endStep(std::uint32_t firstChange, BoardPosition cursorBefore, BoardPosition cursorAfter);
 
     std::vector<Change> changes_;  // of all steps, in their order
     std::vector<Step> steps_;

@@ -39,6 +39,14 @@ struct ViewedBoard {
     std::optional<BoardCell> clipboard{};
 };
 
+// Where the run stands and the cell under the cursor, without the rest of
+// the board: cheap enough to read on every key.
+struct CursorCell {
+    RunStage stage = RunStage::beforeEditing;
+    BoardPosition cursor{};
+    BoardCell cell{};
+};
+
 // What a change is to leave behind. The clipboard is the cell the user
 // copied last, none when the user has copied nothing yet.
 struct WantedBoard {

@@ -27,19 +27,37 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 void EditorHand::start(const BoardHandling& handling) {
     view_ = handling.view;
+    cursorView_ = handling.cursorView;
     keptHistory_ = handling.keptHistory;
 }
 
+CursorCell EditorHand::cursorCellNow() const {
+    if (cursorView_) return cursorView_();
+    const ViewedBoard now = view_();
+    const BoardCell cell =
+        isBoardPosition(now.cursor) ? now.board.at(now.cursor.column, now.cursor.row) : BoardCell{};
+    return {now.stage, now.cursor, cell};
+}
+
 KeyText EditorHand::takeKey(InputQueue& queue, const std::function<void(HostAction)>& perform) {
+    // The idle poll, which the program makes all the time, costs nothing.
+    if (queue.empty()) return {};
+    // One pointer for the handlers: small enough for std::function to hold
+    // without allocating, on every key.
+    struct Taking {
+        EditorHand& hand;
+        InputQueue& queue;
+        const std::function<void(HostAction)>& perform;
+    } taking{*this, queue, perform};
     KeyText key = queue.takeKey(
-        [&](HostAction action) {
+        [&taking](HostAction action) {
             switch (action) {
-                case HostAction::undo: this->perform(Undo{}, queue); break;
-                case HostAction::redo: this->perform(Redo{}, queue); break;
-                default: perform(action); break;
+                case HostAction::undo: taking.hand.perform(Undo{}, taking.queue); break;
+                case HostAction::redo: taking.hand.perform(Redo{}, taking.queue); break;
+                default: taking.perform(action); break;
             }
         },
-        [&](const Gesture& gesture) { this->perform(gesture, queue); });
+        [&taking](const Gesture& gesture) { taking.hand.perform(gesture, taking.queue); });
     if (!key.empty()) taken(key);
     return key;
 }
@@ -62,23 +80,43 @@ void EditorHand::taken(const KeyText& key) {
     if (!view_ || !isReportedKey(key)) return;
     const KeyText command = toUpper(key);
     if (open_ && open_->kind == StepKind::run && open_->runKey == command) return;
-    const ViewedBoard now = view_();
-    closeStep(now);
-    if (now.stage != RunStage::editing) return;
-    if (isRunKey(command)) {
-        open_ = OpenStep{StepKind::run, command, now.board, now.cursor};
-    } else if (command == "B" || command == "X") {
-        open_ = OpenStep{StepKind::single, {}, now.board, now.cursor};
+    const bool opensStep = isRunKey(command) || command == "B" || command == "X";
+    closeStep();
+    if (!opensStep) return;
+    if (command == "X") {
+        const ViewedBoard now = view_();
+        if (now.stage == RunStage::editing) open_ = OpenStep{StepKind::single, {}, now.cursor, now.board, {}};
+        return;
     }
+    const CursorCell here = cursorCellNow();
+    if (here.stage != RunStage::editing) return;
+    open_ = OpenStep{isRunKey(command) ? StepKind::run : StepKind::single, command, here.cursor, std::nullopt,
+                     here.cell};
 }
 
 void EditorHand::endStep() {
-    if (view_) closeStep(view_());
+    if (view_) closeStep();
+}
+
+void EditorHand::closeStep() {
+    if (!open_) return;
+    if (open_->before) {
+        closeStep(view_());
+        return;
+    }
+    const CursorCell here = cursorCellNow();
+    history_.recordCell(open_->cursorBefore, open_->cellBefore, here.cell, open_->cursorBefore, here.cursor);
+    open_.reset();
 }
 
 void EditorHand::closeStep(const ViewedBoard& now) {
     if (!open_) return;
-    history_.record(open_->before, now.board, open_->cursorBefore, now.cursor);
+    if (open_->before) {
+        history_.record(*open_->before, now.board, open_->cursorBefore, now.cursor);
+    } else {
+        const BoardPosition at = open_->cursorBefore;
+        history_.recordCell(at, open_->cellBefore, now.board.at(at.column, at.row), at, now.cursor);
+    }
     open_.reset();
 }
 
@@ -86,7 +124,7 @@ void EditorHand::typePlanned(const std::vector<KeyText>& keys, InputQueue& queue
                              std::optional<StepKind> step) {
     queue.pushKeysFirst(keys);
     plannedLeft_ += keys.size();
-    if (step && !open_) open_ = OpenStep{*step, {}, now.board, startingCursor(now)};
+    if (step && !open_) open_ = OpenStep{*step, {}, startingCursor(now), now.board, {}};
 }
 
 void EditorHand::perform(const Gesture& gesture, InputQueue& queue) {

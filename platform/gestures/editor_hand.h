@@ -85,11 +85,17 @@ private:
     struct OpenStep {
         StepKind kind;
         KeyText runKey;
-        Board before;
         BoardPosition cursorBefore;
+        // The board before the step, for one that may change any cell; for
+        // one of the cursor's cell alone (R, L, +, -, B), that cell's value.
+        std::optional<Board> before;
+        BoardCell cellBefore;
     };
 
     void taken(const KeyText& key);
+    CursorCell cursorCellNow() const;
+    // Records the step in progress as the view shows it now.
+    void closeStep();
     void closeStep(const ViewedBoard& now);
     // Queues `keys` first; they make one step opened now when `step`.
     void typePlanned(const std::vector<KeyText>& keys, InputQueue& queue, const ViewedBoard& now,
@@ -98,6 +104,7 @@ private:
     void typeGesture(const Gesture& gesture, InputQueue& queue, const ViewedBoard& now);
 
     BoardView view_;
+    CursorView cursorView_;
     KeptHistory keptHistory_;
     EditHistory history_;
     std::optional<OpenStep> open_;
