@@ -565,6 +565,22 @@ TEST(TerminalDrawing, AsciiStandInsKeepOneColumnACell) {
     EXPECT_EQ(terminal.line(2).substr(0, 13), "oO^:% E  done");
 }
 
+// The screen's cell under a terminal cell, for the pointer: none outside
+// the drawing, nor while the request for room shows.
+TEST(TerminalDrawing, TheScreenCellUnderATerminalCell) {
+    const Screen screen = titleLikeScreen();
+    TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+    EXPECT_EQ(drawing.screenCellAt(21, 3), std::nullopt) << "nothing drawn yet";
+    firstFrame(drawing, screen, 80, 30);
+    EXPECT_EQ(drawing.screenCellAt(21, 3), (ScreenCell{1, 1}));
+    EXPECT_EQ(drawing.screenCellAt(60, 27), (ScreenCell{40, 25}));
+    EXPECT_EQ(drawing.screenCellAt(20, 3), std::nullopt);
+    EXPECT_EQ(drawing.screenCellAt(61, 3), std::nullopt);
+    EXPECT_EQ(drawing.screenCellAt(30, 28), std::nullopt);
+    firstFrame(drawing, screen, 30, 20);
+    EXPECT_EQ(drawing.screenCellAt(1, 1), std::nullopt) << "the request for room";
+}
+
 TEST(TerminalDrawing, RepaintAllDrawsEverythingAgain) {
     const Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::xterm256);

@@ -108,7 +108,7 @@ TEST(TerminalQueries, TheStartReadsUntilTheLastAnswerOrTheTimeLimit) {
     const auto send = [&](std::string_view bytes) {
         ASSERT_EQ(write(pipeFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     };
-    KeyDecoder decoder;
+    TimedKeyDecoder decoder;
     std::vector<KeyText> keys;
     send("x\x1b[1;3R\x1b[30;80R\x1b[?62;cy");
     const TerminalAnswers all = readAnswers(pipeFds[0], std::chrono::seconds(5), decoder, keys);
@@ -116,14 +116,14 @@ TEST(TerminalQueries, TheStartReadsUntilTheLastAnswerOrTheTimeLimit) {
     EXPECT_EQ(all.rows, 30);
     EXPECT_EQ(keys, (std::vector<KeyText>{"x", "y"})) << "keys read with the answers are kept";
 
-    KeyDecoder late;
+    TimedKeyDecoder late;
     keys.clear();
     send("z\x1b[1;3R\x1bP1$r0;");
     const TerminalAnswers early = readAnswers(pipeFds[0], std::chrono::milliseconds(20), late, keys);
     EXPECT_FALSE(early.complete);
     EXPECT_EQ(early.probeColumns, 2);
     DecodedInput decoded;
-    late.feed("38:2::1:2:3m\x1b\\\x1b[30;80R\x1b[?62;c", decoded);
+    late.feed("38:2::1:2:3m\x1b\\\x1b[30;80R\x1b[?62;c", std::chrono::steady_clock::now(), decoded);
     EXPECT_EQ(keys, (std::vector<KeyText>{"z"}));
     EXPECT_TRUE(decoded.keys.empty()) << "the late answers are no keys";
     EXPECT_EQ(decoded.replies.size(), 3u);

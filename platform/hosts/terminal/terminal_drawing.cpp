@@ -53,6 +53,23 @@ void TerminalDrawing::setTerminalSize(int columns, int rows) {
     shown_ = Shown::nothing;
 }
 
+void TerminalDrawing::setLook(const TerminalLook& look) {
+    if (look == this->look()) return;
+    depth_ = look.depth;
+    characters_ = look.characters;
+    foregroundCodes_ = {};
+    backgroundCodes_ = {};
+    repaintAll();
+}
+
+std::optional<ScreenCell> TerminalDrawing::screenCellAt(int column, int row) const {
+    if (shown_ != Shown::drawing) return std::nullopt;
+    const ScreenCell cell{column - layout_.originColumn + 1, row - layout_.originRow + 1};
+    if (cell.column < 1 || cell.column > kTextColumns || cell.row < 1 || cell.row > layout_.lastRow)
+        return std::nullopt;
+    return cell;
+}
+
 void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
     notice_ = std::move(text);
     ++noticeWanted_;

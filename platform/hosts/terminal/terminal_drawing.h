@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,20 @@ enum class ColourDepth { ansi8, ansi16, xterm256, trueColour };
 // or as ASCII stand-ins where the terminal cannot show those in one column.
 enum class GlyphCharacters { unicode, ascii };
 
+// How the terminal shows the drawing.
+struct TerminalLook {
+    ColourDepth depth = ColourDepth::trueColour;
+    GlyphCharacters characters = GlyphCharacters::unicode;
+    bool operator==(const TerminalLook&) const = default;
+};
+
+// One of the screen's 40 x 25 text cells, from 1.
+struct ScreenCell {
+    int column = 1;
+    int row = 1;
+    bool operator==(const ScreenCell&) const = default;
+};
+
 // The bytes that make the terminal's title the program's name, followed by
 // `notice` where there is one.
 std::string terminalTitle(std::string_view notice = {});
@@ -60,6 +75,15 @@ public:
 
     // The terminal's size in cells. A change repaints everything.
     void setTerminalSize(int columns, int rows);
+
+    TerminalLook look() const { return {depth_, characters_}; }
+    // Shows the drawing in other colours or characters from the next frame
+    // on, which repaints everything.
+    void setLook(const TerminalLook& look);
+
+    // The screen's cell that the terminal's cell (from 1) shows, if it shows
+    // one of the drawing.
+    std::optional<ScreenCell> screenCellAt(int column, int row) const;
 
     // Forget what the terminal shows: the next frame clears it, draws every
     // cell and writes the title again.
@@ -119,7 +143,7 @@ private:
     const std::string& colourCode(ColourNumber colour, bool foreground);
 
     const std::array<Rgb6, 256> palette_;
-    const ColourDepth depth_;
+    ColourDepth depth_;
     std::array<std::string, 256> foregroundCodes_;
     std::array<std::string, 256> backgroundCodes_;
     GlyphCharacters characters_;

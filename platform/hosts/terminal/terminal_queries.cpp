@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/hosts/terminal/terminal_modes.h"
+
 namespace glow {
 namespace {
 
@@ -20,6 +22,7 @@ constexpr std::string_view kQueries =
     "\x1b[999;999H\x1b[6n"               // the bottom-right corner: the size
     "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\"     // a 24-bit colour, and what was kept of it
     "\x1b[0m\x1b[?u"                     // the keyboard protocol's flags
+    "\x1b[?25$p\x1b[?7$p"                // the cursor and line wrap as they were
     "\x1b[c";                            // the device attributes, answered last
 
 std::vector<std::string_view> splitParameters(std::string_view text) {
@@ -79,17 +82,24 @@ void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
             answers.keepsDirectColour = kept;
     } else if (const auto* flags = std::get_if<KeyboardFlagsReply>(&reply)) {
         answers.keyboardFlags = flags->flags;
+    } else if (const auto* mode = std::get_if<ModeReply>(&reply)) {
+        std::optional<bool> set;
+        if (mode->state == ModeReply::set || mode->state == ModeReply::alwaysSet) set = true;
+        if (mode->state == ModeReply::reset || mode->state == ModeReply::alwaysReset) set = false;
+        if (mode->mode == kCursorMode) answers.modes.cursorShown = set;
+        if (mode->mode == kAutowrapMode) answers.modes.autowrap = set;
     } else if (std::holds_alternative<DeviceAttributesReply>(reply)) {
         answers.complete = true;
     }
 }
 
-TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, KeyDecoder& decoder,
+TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, TimedKeyDecoder& decoder,
                             std::vector<KeyText>& keys) {
     using Clock = std::chrono::steady_clock;
     decoder.expectAnswers(kStartupCursorReports);
     TerminalAnswers answers;
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point asked = Clock::now();
+    const Clock::time_point deadline = asked + limit;
     while (!answers.complete) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
@@ -102,7 +112,9 @@ TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, KeyDec
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) break;  // the host finds out the rest when it reads on
         DecodedInput decoded;
-        decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), decoded);
+        const Clock::time_point now = Clock::now();
+        decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), now, decoded);
+        if (!answers.firstBytesAfter) answers.firstBytesAfter = now - asked;
         for (const TerminalReply& reply : decoded.replies)
             takeReply(reply, answers);
         keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.end());

@@ -78,4 +78,9 @@ GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment,
     return GlyphCharacters::unicode;
 }
 
+TerminalLook chooseLook(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
+                        const TerminalAnswers& answers) {
+    return {chooseColourDepth(environment, terminfo, answers), chooseGlyphCharacters(environment, answers)};
+}
+
 }  // namespace glow
