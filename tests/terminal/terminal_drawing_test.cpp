@@ -443,7 +443,9 @@ TEST(TerminalDrawing, ARequestForRoomThatFitsEverySize) {
         {30, 20, 23, {"Please enlarge the terminal to", "40 x 23. Escape three times", "quits."}},
         {20, 4, 23, {"Please enlarge the", "terminal to 40 x 23.", "Escape three times", "quits."}},
         {20, 3, 23, {"Enlarge the terminal", "to 40 x 23. Escape", "three times quits."}},
-        {10, 3, 23, {"Enlarge to", "40 x 23."}},
+        {11, 4, 23, {"Enlarge to", "40 x 23.", "3 x Esc", "quits."}},
+        {10, 3, 23, {"40 x 23.", "3 x Esc", "quits."}},
+        {10, 2, 23, {"Enlarge to", "40 x 23."}},
         {7, 2, 23, {"40 x 23"}},
         {5, 1, 23, {"40x23"}},
         {3, 1, 25, {"40x"}},
@@ -464,9 +466,14 @@ TEST(TerminalDrawing, ATerminalTooSmallAsksForRoomAndHowToQuit) {
     EXPECT_EQ(low.line(10), std::string(40, ' '));
     EXPECT_EQ(drawing.frame(screen.pixels()), "") << "shown once";
 
+    // Down to 10 x 3 it says how to quit.
     ModelTerminal tiny = firstFrame(drawing, screen, 10, 3);
-    EXPECT_EQ(tiny.line(1), "Enlarge to");
-    EXPECT_EQ(tiny.line(2), " 40 x 23. ");
+    EXPECT_EQ(tiny.line(1), " 40 x 23. ");
+    EXPECT_EQ(tiny.line(2), " 3 x Esc  ");
+    EXPECT_EQ(tiny.line(3), "  quits.  ");
+    ModelTerminal flat = firstFrame(drawing, screen, 10, 2);
+    EXPECT_EQ(flat.line(1), "Enlarge to");
+    EXPECT_EQ(flat.line(2), " 40 x 23. ");
 
     ModelTerminal fitting = firstFrame(drawing, screen, 40, 23);
     EXPECT_TRUE(drawing.showsScreen());

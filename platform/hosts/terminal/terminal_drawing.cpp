@@ -118,11 +118,14 @@ TerminalDrawing::Layout TerminalDrawing::layoutFor() const {
 
 std::vector<std::string> requestLines(int columns, int rows, int neededRows) {
     const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(neededRows);
-    // Shorter and shorter forms of the request, the size one word of it.
+    // Shorter and shorter forms of the request, the size one word of it;
+    // all but the last few say how to quit without seeing the screen.
     const std::vector<std::vector<std::string>> forms = {
         {"Please", "enlarge", "the", "terminal", "to", size + ".", "Escape", "three", "times", "quits."},
         {"Enlarge", "the", "terminal", "to", size + ".", "Escape", "three", "times", "quits."},
         {"Enlarge", "to", size + ".", "Escape", "three", "times", "quits."},
+        {"Enlarge", "to", size + ".", "3 x Esc", "quits."},
+        {size + ".", "3 x Esc", "quits."},
         {"Enlarge", "to", size + "."},
         {size},
         {std::to_string(kTextColumns) + "x" + std::to_string(neededRows)},
