@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/text/codepage437.h"
 #include "platform/text/utf8.h"
-#include "tools/xterm_colour_choice.h"
 
 namespace glow {
 namespace {
@@ -39,11 +39,11 @@ Colour trueColourOf(ColourNumber number) {
     return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
 }
 
-// A terminal's basic colour n as the VGA's text colour it stands for: the
-// terminal counts red 1 and blue 4, the VGA the other way round.
+// A terminal's basic colour n as xterm shows it, as the drawing takes it
+// to be shown.
 Colour basicRgb(int number) {
-    constexpr ColourNumber kVgaOfBasic[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    return trueColourOf(kVgaOfBasic[number]);
+    const Rgb8 shown = kXtermBasicColours[static_cast<std::size_t>(number)];
+    return {shown.r, shown.g, shown.b};
 }
 
 // Just enough of a terminal: cursor positioning, colours, clearing, and
@@ -200,8 +200,8 @@ Colour shownColourOf(ColourNumber number, ColourDepth depth) {
     switch (depth) {
         case ColourDepth::trueColour: return trueColourOf(number);
         case ColourDepth::xterm256: return xtermRgb(nearestXtermColour(exact));
-        case ColourDepth::ansi16: return basicRgb(nearestAnsiColour(exact, 16));
-        case ColourDepth::ansi8: return basicRgb(nearestAnsiColour(exact, 8));
+        case ColourDepth::ansi16: return basicRgb(nearestBasicColour(exact, kXtermBasicColours, 16));
+        case ColourDepth::ansi8: return basicRgb(nearestBasicColour(exact, kXtermBasicColours, 8));
     }
     return {};
 }
@@ -570,6 +570,22 @@ TEST(TerminalDrawing, AsciiStandInsKeepOneColumnACell) {
     EXPECT_TRUE(
         terminalShows(terminal, screen, 1, 1, ColourDepth::xterm256, {1, kTextRows, GlyphCharacters::ascii}));
     EXPECT_EQ(terminal.line(2).substr(0, 13), "oO^:% E  done");
+}
+
+// With 16 or 8 colours, the basic colour that shows a colour is chosen for
+// what the terminal shows: brown is xterm's dark red, where its yellow is
+// a full yellow, and the Linux console's brown itself; a new look draws
+// everything again.
+TEST(TerminalDrawing, BasicColoursChosenForWhatTheTerminalShows) {
+    Screen screen;
+    screen.enterGraphicsMode();
+    screen.setTextColour(6);
+    screen.printLine("x");
+    TerminalDrawing drawing(screen.palette(), TerminalLook{ColourDepth::ansi8});
+    drawing.setTerminalSize(40, 25);
+    EXPECT_NE(drawing.frame(screen.pixels()).find("\x1b[31;40mx"), std::string::npos) << "xterm's red";
+    drawing.setLook({ColourDepth::ansi8, GlyphCharacters::unicode, kVgaBasicColours});
+    EXPECT_NE(drawing.frame(screen.pixels()).find("\x1b[33;40mx"), std::string::npos) << "the VGA's brown";
 }
 
 // The screen's cell under a terminal cell, for the pointer: none outside

@@ -401,6 +401,22 @@ TEST(TerminalHost, AnswersThatComeLateCountWhenTheyCome) {
     EXPECT_EQ(left.find("\x1b[?25h"), std::string::npos);
 }
 
+// With 8 colours (TERM=xterm, no answer), colours are chosen for the ones
+// xterm shows: yellow is its yellow (33), not the green (32) that a VGA
+// brown for colour 3 would make it.
+TEST(TerminalHost, EightColoursAsXtermShowsThem) {
+    TerminalEnvironment xterm = modernTerminal();
+    xterm.term = "xterm";
+    xterm.colorterm = "";
+    OpenHost open(xterm, "\x1b[?62;c");
+    open.terminal.output();
+    open.screen.setTextColour(14);
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b[33;40mHi"), std::string::npos) << frame;
+}
+
 // The cursor and line wrap are given back as the terminal said they were,
 // and on where it said nothing. Mouse reporting that an earlier program
 // left on is turned off, and the reports that came meanwhile are no keys.

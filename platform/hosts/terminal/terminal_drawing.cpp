@@ -24,22 +24,32 @@ std::string terminalTitle(std::string_view notice) { return "\x1b]2;" + programT
 
 TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
-    : palette_(palette), depth_(depth), characters_(characters) {}
+    : TerminalDrawing(palette, TerminalLook{depth, characters}) {}
+
+TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, const TerminalLook& look)
+    : palette_(palette), look_(look) {
+    chooseBasicColours();
+}
+
+void TerminalDrawing::chooseBasicColours() {
+    if (look_.depth != ColourDepth::ansi16 && look_.depth != ColourDepth::ansi8) return;
+    basicColourOf_ =
+        basicColoursOfPalette(palette_, look_.basicColours, look_.depth == ColourDepth::ansi16 ? 16 : 8);
+}
 
 const std::string& TerminalDrawing::colourCode(ColourNumber colour, bool foreground) {
     std::string& code = (foreground ? foregroundCodes_ : backgroundCodes_)[colour];
     if (!code.empty()) return code;
     const Rgb8 exact = widenColour(palette_[colour]);
-    if (depth_ == ColourDepth::trueColour) {
+    if (look_.depth == ColourDepth::trueColour) {
         code = (foreground ? "38;2;" : "48;2;") + std::to_string(exact.r) + ";" + std::to_string(exact.g) +
                ";" + std::to_string(exact.b);
-    } else if (depth_ == ColourDepth::xterm256) {
+    } else if (look_.depth == ColourDepth::xterm256) {
         // The screen's palette is the VGA's default one, whose terminal
         // colours were chosen at build time.
         code = (foreground ? "38;5;" : "48;5;") + std::to_string(xtermColourOfDefaultPalette(colour));
     } else {
-        const int count = depth_ == ColourDepth::ansi16 ? 16 : 8;
-        const int basic = ansiColourOfDefaultPalette(colour, count);
+        const int basic = basicColourOf_[colour];
         // 30..37 and 40..47, the bright ones 90..97 and 100..107.
         code = std::to_string((basic < 8 ? 30 : 82) + (foreground ? 0 : 10) + basic);
     }
@@ -54,9 +64,9 @@ void TerminalDrawing::setTerminalSize(int columns, int rows) {
 }
 
 void TerminalDrawing::setLook(const TerminalLook& look) {
-    if (look == this->look()) return;
-    depth_ = look.depth;
-    characters_ = look.characters;
+    if (look == look_) return;
+    look_ = look;
+    chooseBasicColours();
     foregroundCodes_ = {};
     backgroundCodes_ = {};
     repaintAll();
@@ -281,7 +291,7 @@ void TerminalDrawing::writeCell(int index, const CellLook& look, std::string& ou
     setColours(look, out);
     if (isBlankGlyph(look.glyph)) {
         out += ' ';
-    } else if (characters_ == GlyphCharacters::ascii) {
+    } else if (look_.characters == GlyphCharacters::ascii) {
         out += asciiStandInOfGlyph(look.glyph);
     } else {
         appendUtf8(out, unicodeOfGlyph(look.glyph));

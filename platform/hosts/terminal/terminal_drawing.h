@@ -29,6 +29,7 @@
 
 #include "platform/boards/board.h"
 #include "platform/hosts/terminal/cell_reader.h"
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/screen/reference_data.h"
 #include "platform/screen/screen.h"
@@ -47,6 +48,8 @@ enum class GlyphCharacters { unicode, ascii };
 struct TerminalLook {
     ColourDepth depth = ColourDepth::trueColour;
     GlyphCharacters characters = GlyphCharacters::unicode;
+    // What the terminal shows for its basic colours, for 16 and 8 colours.
+    BasicColours basicColours = kXtermBasicColours;
     bool operator==(const TerminalLook&) const = default;
 };
 
@@ -72,11 +75,12 @@ public:
 
     TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                     GlyphCharacters characters = GlyphCharacters::unicode);
+    TerminalDrawing(const std::array<Rgb6, 256>& palette, const TerminalLook& look);
 
     // The terminal's size in cells. A change repaints everything.
     void setTerminalSize(int columns, int rows);
 
-    TerminalLook look() const { return {depth_, characters_}; }
+    const TerminalLook& look() const { return look_; }
     // Shows the drawing in other colours or characters from the next frame
     // on, which repaints everything.
     void setLook(const TerminalLook& look);
@@ -123,6 +127,7 @@ private:
     enum class Shown { nothing, drawing, request };
     enum class NoticePlace { none, statusRow, title };
 
+    void chooseBasicColours();
     // Counts the rows below those counted so far that hold pixels.
     void noteDrawnRows(const ScreenPixels& pixels);
     Layout layoutFor() const;
@@ -143,10 +148,11 @@ private:
     const std::string& colourCode(ColourNumber colour, bool foreground);
 
     const std::array<Rgb6, 256> palette_;
-    ColourDepth depth_;
+    TerminalLook look_;
+    // With 16 or 8 colours: the basic colour that shows each of the palette's.
+    std::array<std::uint8_t, 256> basicColourOf_{};
     std::array<std::string, 256> foregroundCodes_;
     std::array<std::string, 256> backgroundCodes_;
-    GlyphCharacters characters_;
     std::array<CellLook, kCells> shownCells_{};
     ScreenPixels shownPixels_{};
     Shown shown_ = Shown::nothing;

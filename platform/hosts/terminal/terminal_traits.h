@@ -4,6 +4,7 @@
 // environment, its terminfo entry and its answers to the start-up queries.
 // The decisions are pure.
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ struct TerminalAnswers {
     std::optional<int> keyboardFlags;
     // The cursor and line wrap as they were before the start.
     ModesFound modes;
+    // What it shows for its basic colours 0..15 (OSC 4).
+    std::array<std::optional<Rgb8>, 16> basicColours;
     // How long after the questions the terminal's first bytes came: the
     // link's round trip.
     std::optional<std::chrono::nanoseconds> firstBytesAfter;
@@ -62,7 +65,11 @@ ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const Term
 // draws them one column wide; ASCII stand-ins where the user asks for them.
 GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment, const TerminalAnswers& answers);
 
-// Both of those.
+// The basic colours as the terminal shows them: as it says where it
+// answered, else as the Linux console or xterm shows them.
+BasicColours chooseBasicColours(const TerminalEnvironment& environment, const TerminalAnswers& answers);
+
+// All of those.
 TerminalLook chooseLook(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
                         const TerminalAnswers& answers);
 
