@@ -540,6 +540,71 @@ TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
     }
 }
 
+TEST(TerminalDrawing, WordsWrappedIntoLines) {
+    const struct {
+        std::vector<std::string> words;
+        std::size_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"Saved", "/tmp/a.png"}, 80, {"Saved /tmp/a.png"}},
+        {{"Board", "not", "kept:", "no", "room"}, 10, {"Board not", "kept: no", "room"}},
+        {{"Saved", "/home/someone/x.png"}, 8, {"Saved", "/home/so", "meone/x.", "png"}},
+        {{"Gespeichert:", "\xc3\xa9t\xc3\xa9"}, 16, {"Gespeichert: \xc3\xa9t\xc3\xa9"}},
+        {{"ab", "\xc3\xa9\xc3\xa9\xc3\xa9"}, 2, {"ab", "\xc3\xa9\xc3\xa9", "\xc3\xa9"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapWords(c.words, c.width), c.lines) << c.width;
+}
+
+// A notice too long for a line shows whole, wrapped, where the rows below
+// the drawing hold it; else the line it gives for one row. Its rows are
+// the terminal's again when it goes.
+TEST(TerminalDrawing, ALongNoticeWholeWhereTheRowsBelowHoldIt) {
+    const std::string text =
+        "A kept board is damaged (no board in it), left as it is: "
+        "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png";
+    const auto notice = [text](std::size_t room) {
+        return room >= text.size() ? text : text.substr(0, room - 3) + "...";
+    };
+    struct Case {
+        const char* what;
+        int rows;
+        int firstRow;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"80 x 30: whole below the drawing",
+         30,
+         28,
+         {"A kept board is damaged (no board in it), left as it is:",
+          "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png"}},
+        {"80 x 25: whole on the blank rows 24 and 25",
+         25,
+         24,
+         {"A kept board is damaged (no board in it), left as it is:",
+          "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png"}},
+        {"80 x 24: one row, the fitted line", 24, 24, {notice(80)}},
+    };
+    const Screen screen = titleLikeScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        ModelTerminal terminal = firstFrame(drawing, screen, 80, c.rows);
+        drawing.showNotice(notice);
+        terminal.play(drawing.frame(screen.pixels()));
+        for (std::size_t at = 0; at < c.lines.size(); ++at) {
+            const std::string line = terminal.line(c.firstRow + static_cast<int>(at));
+            EXPECT_NE(line.find(c.lines[at]), std::string::npos) << line;
+        }
+        drawing.clearNotice();
+        terminal.play(drawing.frame(screen.pixels()));
+        for (int row = c.firstRow; row <= c.rows; ++row)
+            EXPECT_EQ(terminal.line(row), std::string(80, ' ')) << "row " << row;
+        EXPECT_TRUE(terminalShows(terminal, screen, c.rows > kTextRows ? 3 : 1, 21, ColourDepth::trueColour,
+                                  {1, std::min(c.rows, kTextRows) - (c.rows > kTextRows ? 0 : 2)}));
+    }
+}
+
 TEST(TerminalDrawing, ANoticeMakesWayForARowThatGetsDrawn) {
     Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);

@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -275,6 +278,32 @@ TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
     const std::string shown = open.terminal.output();
     EXPECT_NE(shown.find("Saved " + saved[0].string()), std::string::npos) << shown;
     EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
+}
+
+// The rows below the drawing may cut a notice short, and it goes after a
+// while: at the end of the run each one the run showed is on standard
+// error, whole.
+TEST(TerminalHost, NoticesWholeOnStandardErrorAtTheEnd) {
+    const PicturesFolder pictures;
+    const TemporaryFolder errors;
+    OpenHost open;
+    open.terminal.type("\x13");
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (pictures.pictures().empty() && Clock::now() < deadline)
+        open.host->pollKey();
+    ASSERT_EQ(pictures.pictures().size(), 1u);
+    const std::string errorFile = (errors.path() / "stderr").string();
+    const int savedStderr = dup(STDERR_FILENO);
+    const int errorFd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errorFd, STDERR_FILENO);
+    open.host->restoreTextMode();
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    close(errorFd);
+    std::ifstream written(errorFile);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "glowmarquint: Saved " + pictures.pictures()[0].string() + "\n");
 }
 
 // Stopped and continued from outside (kill -STOP, kill -CONT), the shell

@@ -13,11 +13,12 @@
 // for the rows that count, or narrower than 40 columns, shows a request for
 // more room instead; meanwhile showsScreen() is false.
 //
-// A notice for the user (a picture saved, say) goes on a status line outside
-// the drawing: the row below it, or the terminal's last row while the
-// screen row shown there is blank. Where there is no such row it goes into
-// the terminal's title, after the program's name. It never covers a drawn
-// cell. The title is written with the first frame and after repaintAll.
+// A notice for the user (a picture saved, say) goes outside the drawing: on
+// the rows below it, or the terminal's last rows while the screen rows
+// shown there are blank; whole, wrapped, where they hold it, else the line
+// it gives for one row. Where there is no such row it goes into the
+// terminal's title, after the program's name. It never covers a drawn cell.
+// The title is written with the first frame and after repaintAll.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/boards/board.h"
@@ -68,6 +70,10 @@ std::string terminalTitle(std::string_view notice = {});
 // one of `columns` x `rows`: the longest form of the request that fits, in
 // whole words, down to the size alone.
 std::vector<std::string> requestLines(int columns, int rows, int neededRows);
+
+// `words` in lines of at most `width` characters (code points), a space
+// between words; a word longer than a line is cut where the line is full.
+std::vector<std::string> wrapWords(const std::vector<std::string>& words, std::size_t width);
 
 class TerminalDrawing {
 public:
@@ -121,7 +127,10 @@ private:
         int originRow = 1;        // terminal row and column of the screen's top-left cell
         int originColumn = 1;
         int neededRows = 0;
-        int statusRow = 0;  // terminal row for a notice; 0 for the title
+        int statusRow = 0;  // terminal row for a notice's one line; 0 for the title
+        // The terminal rows below the drawn rows, first and last, where a
+        // notice may take more lines; none where first is 0.
+        std::pair<int, int> freeRows{0, -1};
         bool operator==(const Layout&) const = default;
     };
     enum class Shown { nothing, drawing, request };
@@ -140,8 +149,9 @@ private:
     void writeCell(int index, const CellLook& look, std::string& out);
     // The notice where it goes, and the title when it changed or is not known.
     void writeNotice(const ScreenPixels& pixels, std::string& out);
-    // The status row cleared where the notice leaves it, or written where it goes.
+    // The notice's rows cleared where it leaves them, or written where it goes.
     void writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out);
+    std::vector<std::string> noticeLines() const;
 
     // The SGR parameters that set a colour ("38;2;R;G;B", "48;5;N", "31"...),
     // worked out the first time it is shown.
@@ -162,6 +172,7 @@ private:
     std::uint64_t noticeWanted_ = 0;
     std::uint64_t noticeShown_ = 0;
     NoticePlace noticePlace_ = NoticePlace::none;
+    std::pair<int, int> noticeRows_{0, -1};  // the terminal rows it takes, first and last
     // Whether the terminal's title is the one last written, with the notice
     // if it is there.
     bool titleShown_ = false;

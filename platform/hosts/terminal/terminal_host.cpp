@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -34,6 +35,7 @@
 #include "platform/hosts/terminal/terminal_traits.h"
 #include "platform/hosts/terminal/timed_key_decoder.h"
 #include "platform/input_queue.h"
+#include "platform/program_identity.h"
 #include "platform/screen/frame_tracker.h"
 
 namespace glow {
@@ -199,7 +201,8 @@ private:
     std::optional<Clock::time_point> noticeEnds_;
     HeldKey bringBackKey_;
     HostBoardKeeping keeping_;
-    bool startNoticeShown_ = false;  // shown from the start until the title's key
+    bool startNoticeShown_ = false;          // shown from the start until the title's key
+    std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
     int escapesWhileHidden_ = 0;
@@ -251,6 +254,11 @@ void TerminalHost::handleBoard(const BoardHandling& handling) { keeping_.start(h
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
+    // The terminal's rows may have cut them short, and they went after a
+    // while: here they stay to be read whole.
+    for (const std::string& text : noticesShown_)
+        std::fprintf(stderr, "%s: %s\n", identity::kCommand.data(), text.c_str());
+    noticesShown_.clear();
     keeping_.finish();
     signals_.reset();
     close(modesFd_);
@@ -407,6 +415,7 @@ void TerminalHost::perform(HostAction action) {
 
 void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
     drawing_->showNotice(notice.fitted);
+    if (noticesShown_.empty() || noticesShown_.back() != notice.text) noticesShown_.push_back(notice.text);
     startNoticeShown_ = false;
     // Cleared at the first wake after it is due: the next half second.
     noticeEnds_ = Clock::now() + lasting;
