@@ -50,6 +50,27 @@ Read readAll(const std::vector<std::string_view>& chunks) {
     return read;
 }
 
+// xterm answers with four hexadecimal digits a level, others with two or
+// one; anything else is no answer about a basic colour.
+TEST(TerminalQueries, TheAnswerAboutABasicColour) {
+    const struct {
+        std::string_view answer;
+        std::optional<std::pair<int, Rgb8>> colour;
+    } cases[] = {
+        {"4;1;rgb:cdcd/0000/0000", std::pair(1, Rgb8{205, 0, 0})},
+        {"4;15;rgb:ff/ff/ff", std::pair(15, Rgb8{255, 255, 255})},
+        {"4;3;rgb:c/8/0", std::pair(3, Rgb8{204, 136, 0})},
+        {"4;16;rgb:00/00/00", std::nullopt},
+        {"4;1;rgb:cdcd/0000", std::nullopt},
+        {"4;1;rgb:cdcd/0000/0000/0000", std::nullopt},
+        {"4;1;rgb:xx/00/00", std::nullopt},
+        {"4;1;?", std::nullopt},
+        {"11;rgb:0000/0000/0000", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(basicColourByAnswer(c.answer), c.colour) << c.answer;
+}
+
 TEST(TerminalQueries, TheAnswerAbout24BitColour) {
     struct Case {
         std::string_view answer;

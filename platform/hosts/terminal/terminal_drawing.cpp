@@ -265,8 +265,8 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
 std::vector<std::string> TerminalDrawing::noticeLines() const {
     const auto width = static_cast<std::size_t>(std::max(columns_, 1));
     // The whole text where the rows below the drawing hold it, else the
-    // line it gives for one row. (One row there is to say more later: the
-    // board in words.)
+    // line it gives for one row. (Another line of text there, such as the
+    // board in words, would take its row out of freeRows first.)
     std::vector<std::string> words;
     std::string word;
     for (const char character : notice_(std::string::npos) + ' ') {

@@ -68,6 +68,31 @@ std::optional<bool> keepsDirectColourByAnswer(std::string_view deviceControlStri
     return false;
 }
 
+std::optional<std::pair<int, Rgb8>> basicColourByAnswer(std::string_view operatingSystemCommand) {
+    // 4 ; number ; rgb: red / green / blue, each of 1 to 4 hexadecimal digits.
+    const auto parts = splitParameters(operatingSystemCommand);
+    constexpr std::string_view kRgb = "rgb";
+    if (parts.size() != 4 || numberOf(parts[0]) != 4 || parts[2] != kRgb) return std::nullopt;
+    const std::optional<int> number = numberOf(parts[1]);
+    if (!number || *number < 0 || *number > 15) return std::nullopt;
+    std::array<std::uint8_t, 3> levels{};
+    std::string_view rest = parts[3];
+    for (std::uint8_t& level : levels) {
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        const std::string_view digits = rest.substr(0, end);
+        unsigned value = 0;
+        const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (digits.empty() || digits.size() > 4 || error != std::errc() ||
+            stop != digits.data() + digits.size())
+            return std::nullopt;
+        const unsigned largest = (1u << (4 * digits.size())) - 1;
+        level = static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (!rest.empty()) return std::nullopt;
+    return std::pair(*number, Rgb8{levels[0], levels[1], levels[2]});
+}
+
 void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
     if (const auto* report = std::get_if<CursorPositionReport>(&reply)) {
         if (!answers.probeColumns) {

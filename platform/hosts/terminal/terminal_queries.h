@@ -17,6 +17,7 @@
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/terminal/terminal_traits.h"
@@ -32,6 +33,11 @@ constexpr int kStartupCursorReports = 2;
 // it gives back the colour the queries set, false for any other colours,
 // nothing when it is no such answer.
 std::optional<bool> keepsDirectColourByAnswer(std::string_view deviceControlString);
+
+// What an OSC 4 answer says of a basic colour: its number 0..15 and the
+// colour the terminal shows for it ("4;1;rgb:cdcd/0000/0000"); nothing
+// when it is no such answer.
+std::optional<std::pair<int, Rgb8>> basicColourByAnswer(std::string_view operatingSystemCommand);
 
 // Notes what a reply says in `answers`: the first cursor position report is
 // where the probe left the cursor, the second the size.
