@@ -400,6 +400,9 @@ TEST(KeyDecoder, TheTailOfAKeyWhoseEscCountedAsEscapeGivesNothing) {
 
     const DecodedInput answer = decodeTails({"\x1b", tail, "[?1u"});
     EXPECT_EQ(answer.replies.size(), 1u) << "an answer split off is still an answer";
+    const DecodedInput colour = decodeTails({"\x1b", tail, "]4;1;rgb:cd/00/00\x07", "g"});
+    EXPECT_EQ(colour.replies.size(), 1u) << "a string split off too";
+    EXPECT_EQ(show(colour.keys), show({chr(27), chr('g')}));
     const DecodedInput arrow = decodeTails({"\x1b", tail, "[C"});
     ASSERT_EQ(arrow.dropped.size(), 1u);
     EXPECT_EQ(arrow.dropped[0].bytes, "[C");
@@ -467,6 +470,56 @@ TEST(KeyDecoder, WhatGivesNoKeyIsNamedWithWhy) {
     ASSERT_EQ(decoded.dropped.size(), 1u);
     EXPECT_EQ(decoded.dropped[0].bytes.size(), DroppedInput::kMaxBytesKept);
     EXPECT_EQ(decoded.dropped[0].length, 112u) << "a long paste counted whole";
+}
+
+// The strings terminals send as answers (OSC, APC, PM, SOS) are taken
+// whole, to BEL or ST, whenever they come: none of their bytes is a key.
+TEST(KeyDecoder, StringsFromTheTerminalGiveNoKeys) {
+    const std::string longest(KeyDecoder::kLongestString, 'x');
+    expectCases({
+        {"a background colour's answer, to BEL",
+         {"a\x1b]11;rgb:ffff/ffff/ffff\x07"
+          "b"},
+         {chr('a'), chr('b')}},
+        {"to ST",
+         {"\x1b]10;rgb:0000/0000/0000\x1b\\"
+          "b"},
+         {chr('b')}},
+        {"split across reads", {"\x1b]11;rgb:ff", "ff/ffff/ff", "ff\x07", "c"}, {chr('c')}},
+        {"split after its start",
+         {"\x1b]",
+          "11;rgb:ffff/ffff/ffff\x07"
+          "c"},
+         {chr('c')}},
+        {"APC",
+         {"\x1b_Gi=31;OK\x1b\\"
+          "d"},
+         {chr('d')}},
+        {"PM",
+         {"\x1b^privacy\x1b\\"
+          "d"},
+         {chr('d')}},
+        {"SOS",
+         {"\x1bXstart of string\x07"
+          "d"},
+         {chr('d')}},
+        {"a pause inside changes nothing",
+         {"\x1b]11;rgb", kPause,
+          ":0/0/0\x07"
+          "e"},
+         {chr('e')}},
+        {"an ESC that starts a key ends it", {"\x1b]11;rgb\x1b[A"}, {ext(0x48)}},
+        {"the longest is still taken whole",
+         {"\x1b]" + longest +
+          "\x07"
+          "f"},
+         {chr('f')}},
+        // One that never ends is given up past the longest: keys again.
+        {"one longer is given up", {"\x1b]" + longest, "gh"}, {chr('g'), chr('h')}},
+        // With nothing after it, a pause ends the start: ESC X is Alt+Shift+X.
+        {"Alt+Shift+X", {"\x1bX", kPause, "i"}, {ext(0x2d), chr('i')}},
+        {"ESC ] alone", {"\x1b]", kPause, "i"}, {chr('i')}},
+    });
 }
 
 // Random bytes, also cut into random reads with random pauses, must give

@@ -438,8 +438,23 @@ TEST(TerminalHost, EightColoursAsXtermShowsThem) {
     xterm.term = "xterm";
     xterm.colorterm = "";
     OpenHost open(xterm, "\x1b[?62;c");
-    open.terminal.output();
+    EXPECT_NE(open.terminal.output().find("\x1b]4;3;?\x1b\\"), std::string::npos) << "the colours asked";
     open.screen.setTextColour(14);
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b[33;40mHi"), std::string::npos) << frame;
+}
+
+// A terminal that answers what it shows for its basic colours gets them
+// chosen for those: with the VGA's brown for 3, brown is 3.
+TEST(TerminalHost, BasicColoursAsTheTerminalSaysItShowsThem) {
+    TerminalEnvironment xterm = modernTerminal();
+    xterm.term = "xterm";
+    xterm.colorterm = "";
+    OpenHost open(xterm, "\x1b]4;3;rgb:aaaa/5555/0000\x07\x1b[?62;c");
+    open.terminal.output();
+    open.screen.setTextColour(6);
     open.screen.printLine("Hi");
     EXPECT_EQ(open.host->pollKey(), "");
     const std::string frame = open.terminal.output();

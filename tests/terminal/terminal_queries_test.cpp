@@ -18,7 +18,8 @@ namespace {
 // queries (xterm 379, tmux 3.3a, GNU screen 4.9, kitty 0.26); only kitty
 // answers the question about its keyboard protocol.
 constexpr std::string_view kXterm =
-    "\x1b[1;3R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    "\x1b[1;3R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"
+    "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kXtermCjkWidth =
     "\x1b[1;5R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kXtermLatin1 =
@@ -69,6 +70,26 @@ TEST(TerminalQueries, TheAnswerAboutABasicColour) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(basicColourByAnswer(c.answer), c.colour) << c.answer;
+}
+
+// The basic colours as xterm answers about them, a theme's in place of
+// its own: what the terminal says counts, colour by colour, and where it
+// says nothing, the Linux console's VGA colours or else xterm's.
+TEST(TerminalQueries, TheBasicColoursAsTheTerminalShowsThem) {
+    const std::string themed =
+        "\x1b]4;1;rgb:dcdc/3232/2f2f\x1b\\\x1b]4;3;rgb:b5b5/8989/0000\x1b\\\x1b]4;7;rgb:eeee/e8e8/d5d5\x1b\\"
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    const Read read = readAll({themed});
+    const TerminalEnvironment xterm{"xterm", "", false, false, "C.UTF-8", {}};
+    BasicColours expected = kXtermBasicColours;
+    expected[1] = {220, 50, 47};
+    expected[3] = {181, 137, 0};
+    expected[7] = {238, 232, 213};
+    EXPECT_EQ(chooseBasicColours(xterm, read.answers), expected);
+    EXPECT_EQ(chooseBasicColours(xterm, {}), kXtermBasicColours);
+    const TerminalEnvironment console{"linux", "", false, false, "C.UTF-8", {}};
+    EXPECT_EQ(chooseBasicColours(console, {}), kVgaBasicColours);
+    EXPECT_TRUE(read.keys.empty());
 }
 
 TEST(TerminalQueries, TheAnswerAbout24BitColour) {

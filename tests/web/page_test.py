@@ -466,17 +466,18 @@ class PageTest(unittest.TestCase):
                 page.choose_file('#open-file', os.path.join(folder, name))
                 self.assertNotice(page, rf'^Opened {re.escape(name)}$')
                 self.assertShows(page, 'opened')
-        # A file dropped onto the page opens the same way.
+        # A file dropped onto the page opens the same way; a name that
+        # could act on a terminal is shown escaped, as the desktop shows it.
         page.type_tokens(['X'])
         self.assertShows(page, 'edit-blank')
         with open(os.path.join(folder, 'art.ans'), 'rb') as art:
             page.js('''const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
                 const files = new DataTransfer();
-                files.items.add(new File([bytes], 'dropped.ans'));
+                files.items.add(new File([bytes], arguments[1]));
                 document.getElementById('screen').dispatchEvent(
                     new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''',
-                    base64.b64encode(art.read()).decode())
-        self.assertNotice(page, r'^Opened dropped\.ans$')
+                    base64.b64encode(art.read()).decode(), 'dropped\x1b[2J.ans')
+        self.assertNotice(page, '^' + re.escape("Opened 'dropped\\x1b[2J.ans'") + '$')
         self.assertShows(page, 'opened')
 
     def test_a_file_that_cannot_be_read_leaves_the_board(self):

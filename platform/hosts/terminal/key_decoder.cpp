@@ -186,6 +186,16 @@ bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
 // The bytes of an old-style mouse report after CSI M: button, column, row.
 constexpr int kOldMouseReportBytes = 3;
 
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kDeviceControlString = 'P';
+constexpr std::uint8_t kOperatingSystemCommand = ']';
+
+// What follows ESC to begin an operating system command, an application
+// program command, a privacy message or a start of string.
+bool startsOtherString(std::uint8_t byte) {
+    return byte == kOperatingSystemCommand || byte == '_' || byte == '^' || byte == 'X';
+}
+
 }  // namespace
 
 std::string_view dropReasonText(DropReason reason) {
@@ -208,13 +218,16 @@ void KeyDecoder::feed(std::string_view bytes, DecodedInput& decoded) {
 
 bool KeyDecoder::waiting() const {
     return state_ == State::escape || state_ == State::twoEscapes ||
-           (state_ == State::ss3 && parameterCount_ == 0);
+           (state_ == State::ss3 && parameterCount_ == 0) ||
+           (state_ == State::controlString && stringLength_ == 0);
 }
 
 void KeyDecoder::expire(DecodedInput& decoded) {
     if (!waiting()) return;
     if (state_ == State::escape) {
         emit(pcKeyText(PcKey::escape, {}), decoded);
+    } else if (state_ == State::controlString) {
+        emit(altCharacterText(stringIntroducer_), decoded);  // ESC ] alone is Alt+], and so on
     } else if (state_ == State::ss3 && !altPrefix_) {
         emit(altCharacterText('O'), decoded);  // ESC O alone is Alt+Shift+O
     } else {
@@ -287,15 +300,28 @@ void KeyDecoder::inPaste(std::uint8_t byte, DecodedInput& decoded) {
     pasteEndMatched_ = byte == kEsc ? 1 : 0;
 }
 
+void KeyDecoder::startString(std::uint8_t introducer) {
+    state_ = State::controlString;
+    stringIntroducer_ = introducer;
+    stringLength_ = 0;
+    controlString_.clear();
+}
+
 void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
-    // Up to ST (ESC \); an ESC that starts anything else starts it afresh.
-    if (state_ == State::controlStringEscape) {
+    // Up to ST (ESC \) or BEL; an ESC that starts anything else starts it
+    // afresh.
+    const bool ended = state_ == State::controlStringEscape ? byte == '\\' : byte == kBel;
+    if (state_ == State::controlStringEscape || ended) {
         state_ = State::ground;
-        if (byte != '\\') {
+        if (!ended) {
             state_ = State::escape;
             afterEscape(byte, decoded);
-        } else if (controlString_.size() <= ControlStringReply::kMaxBody) {
+        } else if (stringIntroducer_ == kDeviceControlString &&
+                   controlString_.size() <= ControlStringReply::kMaxBody) {
             decoded.replies.emplace_back(ControlStringReply{std::move(controlString_)});
+        } else if (stringIntroducer_ == kOperatingSystemCommand &&
+                   controlString_.size() <= ControlStringReply::kMaxBody) {
+            decoded.replies.emplace_back(OperatingSystemCommandReply{std::move(controlString_)});
         } else {
             drop(DropReason::controlString, decoded);
         }
@@ -306,8 +332,16 @@ void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
         state_ = State::controlStringEscape;
         return;
     }
-    // One byte beyond the longest body marks it as too long.
-    if (controlString_.size() <= ControlStringReply::kMaxBody) controlString_ += static_cast<char>(byte);
+    if (++stringLength_ > kLongestString) {
+        controlString_.clear();
+        return abandon(byte, decoded);
+    }
+    // One byte beyond the longest body marks it as too long. Only these two
+    // answer questions.
+    const bool answers =
+        stringIntroducer_ == kDeviceControlString || stringIntroducer_ == kOperatingSystemCommand;
+    if (answers && controlString_.size() <= ControlStringReply::kMaxBody)
+        controlString_ += static_cast<char>(byte);
 }
 
 void KeyDecoder::abandon(std::uint8_t byte, DecodedInput& decoded, DropReason reason) {
@@ -328,20 +362,21 @@ void KeyDecoder::inGround(std::uint8_t byte, DecodedInput& decoded) {
         state_ = State::escape;
         return;
     }
-    // The rest of a cursor or function key whose ESC counted as Escape.
+    // The rest of a cursor or function key whose ESC counted as Escape, or
+    // of an answer.
     if (droppingEscapeTail_ && (byte == '[' || byte == 'O'))
         return startSequence(byte == '[' ? State::csi : State::ss3);
+    if (droppingEscapeTail_ &&
+        (byte == kOperatingSystemCommand || (byte == kDeviceControlString && answersExpected_)))
+        return startString(byte);
     if (byte < 0x80) return emitCharacter(byte, 0, decoded);
     startUtf8(byte, decoded);
 }
 
 void KeyDecoder::afterEscape(std::uint8_t byte, DecodedInput& decoded) {
     if (byte == '[') return startSequence(State::csi);
-    if (byte == 'P' && answersExpected_) {
-        state_ = State::controlString;
-        controlString_.clear();
-        return;
-    }
+    if ((byte == kDeviceControlString && answersExpected_) || startsOtherString(byte))
+        return startString(byte);
     if (byte == 'O') return startSequence(State::ss3);
     if (byte == kEsc) {
         state_ = State::twoEscapes;

@@ -7,6 +7,7 @@
 
 #include "platform/hosts/posix/program_title.h"
 #include "platform/text/codepage437.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace glow {
@@ -20,7 +21,9 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 }  // namespace
 
-std::string terminalTitle(std::string_view notice) { return "\x1b]2;" + programTitle(notice) + "\x1b\\"; }
+std::string terminalTitle(std::string_view notice, ShownCharacters characters) {
+    return "\x1b]2;" + shownName(programTitle(notice), characters) + "\x1b\\";
+}
 
 TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
@@ -257,19 +260,26 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
         noticeShown_ = noticeWanted_;
     }
     if (!titleShown_) {
-        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : ""));
+        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : "",
+                                 shownCharacters()));
         titleShown_ = true;
     }
 }
 
 std::vector<std::string> TerminalDrawing::noticeLines() const {
     const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+    // A notice that could act on the terminal (text from outside that came
+    // through unescaped; beyond ASCII where the terminal is not UTF-8) is
+    // shown escaped.
+    const auto shown = [this](std::string text) {
+        return printsAsItReads(text, shownCharacters()) ? text : shownName(text, shownCharacters());
+    };
     // The whole text where the rows below the drawing hold it, else the
     // line it gives for one row. (Another line of text there, such as the
     // board in words, would take its row out of freeRows first.)
     std::vector<std::string> words;
     std::string word;
-    for (const char character : notice_(std::string::npos) + ' ') {
+    for (const char character : shown(notice_(std::string::npos)) + ' ') {
         if (character != ' ') {
             word += character;
         } else if (!word.empty()) {
@@ -280,7 +290,9 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     std::vector<std::string> whole = wrapWords(words, width);
     const int freeRows = layout_.freeRows.second - layout_.freeRows.first + 1;
     if (static_cast<int>(whole.size()) <= freeRows) return whole;
-    return {notice_(width)};
+    std::string line = notice_(width);
+    if (!printsAsItReads(line, shownCharacters())) line = shownName(line, shownCharacters()).substr(0, width);
+    return {line};
 }
 
 void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {

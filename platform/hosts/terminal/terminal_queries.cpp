@@ -23,7 +23,11 @@ constexpr std::string_view kQueries =
     "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\"     // a 24-bit colour, and what was kept of it
     "\x1b[0m\x1b[?u"                     // the keyboard protocol's flags
     "\x1b[?25$p\x1b[?7$p"                // the cursor and line wrap as they were
-    "\x1b[c";                            // the device attributes, answered last
+    // The colours it shows for its 16 basic ones, one question each.
+    "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\"
+    "\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
+    "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
+    "\x1b[c";  // the device attributes, answered last
 
 std::vector<std::string_view> splitParameters(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -105,6 +109,9 @@ void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
         // Any other device control string is an answer to nobody.
         if (const auto kept = keepsDirectColourByAnswer(controlString->body))
             answers.keepsDirectColour = kept;
+    } else if (const auto* command = std::get_if<OperatingSystemCommandReply>(&reply)) {
+        if (const auto colour = basicColourByAnswer(command->body))
+            answers.basicColours[static_cast<std::size_t>(colour->first)] = colour->second;
     } else if (const auto* flags = std::get_if<KeyboardFlagsReply>(&reply)) {
         answers.keyboardFlags = flags->flags;
     } else if (const auto* mode = std::get_if<ModeReply>(&reply)) {
