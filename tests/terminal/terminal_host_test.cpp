@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -280,30 +281,51 @@ TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
     EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
 }
 
+// What `run` writes on standard error.
+std::string standardErrorOf(const std::function<void()>& run) {
+    const TemporaryFolder folder;
+    const std::string file = (folder.path() / "stderr").string();
+    const int saved = dup(STDERR_FILENO);
+    const int written = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(written, STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(written);
+    std::ifstream text(file);
+    return {std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+}
+
 // The rows below the drawing may cut a notice short, and it goes after a
 // while: at the end of the run each one the run showed is on standard
 // error, whole.
 TEST(TerminalHost, NoticesWholeOnStandardErrorAtTheEnd) {
     const PicturesFolder pictures;
-    const TemporaryFolder errors;
     OpenHost open;
     open.terminal.type("\x13");
     const auto deadline = Clock::now() + std::chrono::seconds(2);
     while (pictures.pictures().empty() && Clock::now() < deadline)
         open.host->pollKey();
     ASSERT_EQ(pictures.pictures().size(), 1u);
-    const std::string errorFile = (errors.path() / "stderr").string();
-    const int savedStderr = dup(STDERR_FILENO);
-    const int errorFd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(errorFd, STDERR_FILENO);
-    open.host->restoreTextMode();
-    std::fflush(stderr);
-    dup2(savedStderr, STDERR_FILENO);
-    close(savedStderr);
-    close(errorFd);
-    std::ifstream written(errorFile);
-    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::string text = standardErrorOf([&] { open.host->restoreTextMode(); });
     EXPECT_EQ(text, "glowmarquint: Saved " + pictures.pictures()[0].string() + "\n");
+}
+
+// A name that could act on the terminal reaches standard error escaped.
+TEST(TerminalHost, NoticesOnStandardErrorEscaped) {
+    const PicturesFolder pictures;
+    const std::filesystem::path planted = pictures.path() / "x\x1b[2J";
+    std::filesystem::create_directory(planted);
+    setenv("XDG_PICTURES_DIR", planted.c_str(), 1);
+    OpenHost open;
+    open.terminal.type("\x13");
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (std::filesystem::is_empty(planted) && Clock::now() < deadline)
+        open.host->pollKey();
+    const std::string text = standardErrorOf([&] { open.host->restoreTextMode(); });
+    EXPECT_NE(text.find("Saved"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
 }
 
 // Stopped and continued from outside (kill -STOP, kill -CONT), the shell

@@ -37,6 +37,7 @@
 #include "platform/input_queue.h"
 #include "platform/program_identity.h"
 #include "platform/screen/frame_tracker.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -257,7 +258,7 @@ void TerminalHost::restoreTextMode() {
     // The terminal's rows may have cut them short, and they went after a
     // while: here they stay to be read whole.
     for (const std::string& text : noticesShown_)
-        std::fprintf(stderr, "%s: %s\n", identity::kCommand.data(), text.c_str());
+        std::fprintf(stderr, "%s: %s\n", identity::kCommand.data(), shownName(text).c_str());
     noticesShown_.clear();
     keeping_.finish();
     signals_.reset();
