@@ -271,7 +271,7 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     // A notice that could act on the terminal (text from outside that came
     // through unescaped; beyond ASCII where the terminal is not UTF-8) is
     // shown escaped.
-    const auto shown = [this](std::string text) {
+    const auto shown = [this](const std::string& text) {
         return printsAsItReads(text, shownCharacters()) ? text : shownName(text, shownCharacters());
     };
     // The whole text where the rows below the drawing hold it, else the
