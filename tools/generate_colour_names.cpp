@@ -1,6 +1,7 @@
 // Writes the board in words' colour names: each colour of the VGA's default
 // palette named by the nearest of a fixed table of plain names, judged as
-// the eye judges (the CIEDE2000 difference of xterm_colour_choice.h). Run
+// the eye judges (the CIEDE2000 difference of the terminal's colour
+// choice, platform/hosts/terminal/colour_choice.h). Run
 // by the build, natively or, in the page's build, by node.
 //
 // Usage: glow_generate_colour_names OUTPUT_CPP
@@ -9,9 +10,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/screen/reference_data.h"
 #include "tools/generated_source.h"
-#include "tools/xterm_colour_choice.h"
 
 namespace {
 
