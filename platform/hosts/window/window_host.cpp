@@ -535,8 +535,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     // The pointer's moves show it; the mouse gives no keys.
     for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
-    // The X server's own word that the keyboard went elsewhere.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // The X server's own word that the keyboard went elsewhere, or the window.
+    passOnXEventsOfInterest();
 
     std::string noPresenter;
     std::unique_ptr<Presenter> presenter = makePresenter(window.get(), options.presentation, noPresenter);

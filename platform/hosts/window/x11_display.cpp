@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace glow {
@@ -68,6 +69,16 @@ int noteError(Display* display, XErrorEvent* error) {
     errorState.store(kNoted);
     // Xlib goes on; the host ends the run at its next look.
     return 0;
+}
+
+// Runs on the thread that queues the event (SDL's, reading the X connection,
+// for these) before it is queued; returns 0 to drop it.
+int SDLCALL keepXEventsOfInterest(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr) return 1;
+    const SDL_SysWMmsg& message = *event->syswm.msg;
+    if (message.subsystem != SDL_SYSWM_X11) return 1;
+    const int type = message.msg.x11.event.type;
+    return type == FocusOut || type == DestroyNotify ? 1 : 0;
 }
 
 }  // namespace
@@ -132,6 +143,13 @@ void stopNotingXErrors() {
 
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
 
+void passOnXEventsOfInterest() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    SDL_SetEventFilter(keepXEventsOfInterest, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
 bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& event = message->msg.x11.event;
@@ -177,6 +195,7 @@ void noteXErrors() {}
 void noteXErrorsOf(SDL_Window*) {}
 void stopNotingXErrors() {}
 void reportLostXConnection() {}
+void passOnXEventsOfInterest() {}
 std::string takeXError() { return {}; }
 bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }
 bool windowDestroyed(const SDL_SysWMmsg*, SDL_Window*) { return false; }

@@ -44,6 +44,14 @@ void reportLostXConnection();
 // there was none.
 std::string takeXError();
 
+// Has SDL pass on, as SDL_SYSWMEVENT, the X events that keyboardLeftWindow
+// and windowDestroyed look for, and no others. SDL would pass on every X
+// event, its own wake-ups too: an event queued while SDL waits sends the
+// waiting thread a wake-up through the X server, which came back as one more
+// event queued, and so on, thousands of times a second while keys came in.
+// Nothing where the window is not on X11.
+void passOnXEventsOfInterest();
+
 // Whether an X event that SDL passes on (SDL_SYSWMEVENT) takes the keyboard
 // away from the window: to another window, or to another client's grab
 // (a window manager's Alt+Tab). SDL itself reports a focus loss only a
