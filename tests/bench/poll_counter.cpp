@@ -5,6 +5,10 @@
 // it leaves the program's timing as it is: a busy wait that needs the
 // program to be fast shows under it.
 
+// The fortified headers define poll and ppoll inline, in front of the
+// definitions here.
+#undef _FORTIFY_SOURCE
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -48,14 +52,14 @@ extern "C" {
 
 int poll(pollfd* descriptors, nfds_t descriptorCount, int timeout) {
     using Poll = int (*)(pollfd*, nfds_t, int);
-    static const Poll real = next<Poll>("poll");
+    static const auto real = next<Poll>("poll");
     count();
     return real(descriptors, descriptorCount, timeout);
 }
 
 int ppoll(pollfd* descriptors, nfds_t descriptorCount, const timespec* timeout, const sigset_t* mask) {
     using Ppoll = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
-    static const Ppoll real = next<Ppoll>("ppoll");
+    static const auto real = next<Ppoll>("ppoll");
     count();
     return real(descriptors, descriptorCount, timeout, mask);
 }
