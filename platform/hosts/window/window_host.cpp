@@ -111,6 +111,8 @@ public:
             wake.type = wakeEventType;
             SDL_PushEvent(&wake);
         });
+        // A lost X server keeps the board as a closed window does.
+        beforeLostXConnectionEnds([this] { keeping_.finish(); });
     }
     ~WindowHost() override { restoreTextMode(); }
 
@@ -165,6 +167,7 @@ public:
         window_.reset();
         sdl_.reset();
         stopNotingXErrors();
+        beforeLostXConnectionEnds({});
     }
 
 private:

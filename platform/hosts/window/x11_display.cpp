@@ -9,9 +9,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace glow {
 
@@ -33,8 +36,28 @@ std::optional<XWindowOf> xWindowOf(SDL_Window* window) {
     return XWindowOf{info.info.x11.display, info.info.x11.window};
 }
 
+// Set and called on the program's thread only.
+std::function<void()> lastActOnLoss;
+std::atomic<std::thread::id> lastActThread;
+std::atomic<bool> endingForLoss{false};
+// How long another thread waits for the program's to meet the loss: it
+// looks at the connection at least every half second.
+constexpr auto kProgramThreadMeetsLoss = std::chrono::seconds(3);
+
 int endRun(Display*) {
-    std::fputs("glowmarquint: error: lost the connection to the X server\n", stderr);
+    const std::thread::id programThread = lastActThread.load();
+    if (programThread != std::thread::id() && std::this_thread::get_id() != programThread) {
+        const auto deadline = std::chrono::steady_clock::now() + kProgramThreadMeetsLoss;
+        while (!endingForLoss.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The program's thread ends the process once its last act is done.
+        while (endingForLoss.load())
+            pause();
+    }
+    if (!endingForLoss.exchange(true)) {
+        if (std::this_thread::get_id() == programThread && lastActOnLoss) lastActOnLoss();
+        std::fputs("glowmarquint: error: lost the connection to the X server\n", stderr);
+    }
     // Xlib cannot go on after this; there is no display left to restore.
     _exit(1);
 }
@@ -143,6 +166,11 @@ void stopNotingXErrors() {
 
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
 
+void beforeLostXConnectionEnds(std::function<void()> lastAct) {
+    lastActThread.store(lastAct ? std::this_thread::get_id() : std::thread::id());
+    lastActOnLoss = std::move(lastAct);
+}
+
 void passOnXEventsOfInterest() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
@@ -195,6 +223,7 @@ void noteXErrors() {}
 void noteXErrorsOf(SDL_Window*) {}
 void stopNotingXErrors() {}
 void reportLostXConnection() {}
+void beforeLostXConnectionEnds(std::function<void()>) {}
 void passOnXEventsOfInterest() {}
 std::string takeXError() { return {}; }
 bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }

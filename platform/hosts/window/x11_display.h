@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ bool setXWindowIcons(SDL_Window* window, const std::vector<IconPixels>& icons);
 // Call once the display is open: a lost connection to the X server ends the
 // process with one error line in the program's own words instead of Xlib's.
 void reportLostXConnection();
+// What a lost connection does before that end (keeping the board), on the
+// thread that calls this, which is where the program runs: Xlib lets no
+// thread go on after the loss, so this is the last word. Where another
+// thread meets the loss first (SDL waking the wait from a signal), it
+// leaves the end to this one, which meets it at its next look. An empty
+// function: nothing more.
+void beforeLostXConnectionEnds(std::function<void()> lastAct);
 
 // The first X error noted since the last call, in plain words; empty when
 // there was none.
