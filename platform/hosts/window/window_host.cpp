@@ -28,6 +28,8 @@
 //   Wayland framebuffer (weston), window:     0.04 %,          83 MiB
 //   Wayland renderer (weston), window:        2.3-3.8 %,      118 MiB
 //   (SDL's own Wayland framebuffer, one GL texture: 1.3-1.5 %, 121 MiB.)
+// On Wayland 47 of the 83 MiB are Mesa's and LLVM's: SDL 2.26 gives every
+// window there an EGL surface, which no hint leaves out (docs/hosts.md).
 // So the framebuffer is the one path wherever no graphics hardware draws.
 // The renderer stays for where it does (not measured on these machines,
 // which have none), scaling on the GPU, and as the way out where no
