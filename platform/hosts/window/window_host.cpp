@@ -255,7 +255,9 @@ private:
 
     void takeEvent(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT: throw RunStopped(0);
+            case SDL_QUIT:
+                if (std::string lost = presenter_->displayLost(); !lost.empty()) throw HostError(lost);
+                throw RunStopped(0);
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStopped(0);
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_->invalidate();
