@@ -87,6 +87,8 @@ if command -v weston >/dev/null 2>&1; then
             fail "no cause given: $(cat "$work/errors")"
     done
     check_refused "a dead DISPLAY and a compositor without a seat" DISPLAY=":$dead" "${headless[@]}"
+    check_refused "SDL_VIDEODRIVER naming that compositor first" DISPLAY=":$dead" "${headless[@]}" \
+        SDL_VIDEODRIVER=wayland,x11
     kill "$weston"
     wait "$weston" 2>/dev/null
     weston=
