@@ -28,6 +28,7 @@
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/standard_streams.h"
 #include "platform/script/script.h"
+#include "platform/text/shown_text.h"
 #include "tools/replay_extras.h"
 #include "tools/replay_options.h"
 #include "tools/snapshot_file.h"
@@ -79,7 +80,7 @@ constexpr glow::SignalHandling kEndingSignals[] = {
 };
 
 void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::string& what) {
-    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownPath(scriptPath).c_str(), static_cast<long long>(line),
+    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownName(scriptPath).c_str(), static_cast<long long>(line),
                  what.c_str());
 }
 
@@ -110,7 +111,7 @@ int replay(const glow::ReplayOptions& options) {
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
-        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownPath(scriptPath).c_str(),
+        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownName(scriptPath).c_str(),
                      readingCause(error).c_str());
         return kBadScript;
     };
@@ -132,9 +133,6 @@ int replay(const glow::ReplayOptions& options) {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
                 glow::writeFileReplacing(snapshot.file,
                                          glow::snapshotFileBytes(snapshot.file, screen, board));
-            } catch (const glow::FileWriteError& error) {
-                throw SnapshotFailed{snapshot.line,
-                                     "cannot write " + glow::shownPath(error.path()) + ": " + error.cause()};
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
@@ -164,7 +162,7 @@ int replay(const glow::ReplayOptions& options) {
         reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
     } catch (const GifFailed& failed) {
-        std::fprintf(stderr, "%s: %s\n", glow::shownPath(failed.path).c_str(), failed.what.c_str());
+        std::fprintf(stderr, "%s: %s\n", glow::shownName(failed.path).c_str(), failed.what.c_str());
         return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/program_identity.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -56,7 +57,7 @@ ReplayOptions parseReplayOptions(const std::vector<std::string_view>& arguments)
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
         if (name != "--open" && name != "--gif" && name != "--speed") {
-            return usageError("unknown option " + std::string(name));
+            return usageError("unknown option " + shownName(name));
         }
         std::string_view value;
         if (equals != std::string_view::npos) {

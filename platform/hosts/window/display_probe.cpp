@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/hosts/posix/environment_variable.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -54,9 +55,9 @@ std::string compositorWithoutSeat(const std::string& path) {
     const bool answered = wl_display_roundtrip(display) >= 0;
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    if (!answered) return "the Wayland compositor on " + path + " did not answer";
+    if (!answered) return "the Wayland compositor on " + shownName(path) + " did not answer";
     if (!seat) {
-        return "the Wayland compositor on " + path +
+        return "the Wayland compositor on " + shownName(path) +
                " has no keyboard or pointer (no wl_seat), which SDL cannot start without";
     }
     return {};
@@ -77,19 +78,22 @@ std::string waylandUnusable() {
     if (name.front() != '/') {
         const std::string runtime = environmentVariable("XDG_RUNTIME_DIR");
         if (runtime.empty())
-            return "XDG_RUNTIME_DIR is not set, so the Wayland socket '" + name + "' cannot be found";
+            return "XDG_RUNTIME_DIR is not set, so the Wayland socket " + quotedName(name) +
+                   " cannot be found";
         path = runtime + "/" + name;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return "the Wayland socket path " + path + " is too long";
+    if (path.size() >= sizeof address.sun_path)
+        return "the Wayland socket path " + shownName(path) + " is too long";
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) return std::string("no socket for Wayland: ") + std::strerror(errno);
     const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     const int error = errno;
     close(socket);
-    if (!connected) return "no Wayland compositor answers on " + path + " (" + std::strerror(error) + ")";
+    if (!connected)
+        return "no Wayland compositor answers on " + shownName(path) + " (" + std::strerror(error) + ")";
     return compositorWithoutSeat(path);
 }
 
@@ -132,7 +136,7 @@ bool showsWindows(const char* videoDriver) {
 std::string noWindowReason(const std::string& what) {
     std::string reason = "no window can open: " + what;
     if (named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER"))
-        reason += " (no X server answers on DISPLAY=" + environmentVariable("DISPLAY") + ")";
+        reason += " (no X server answers on DISPLAY=" + shownName(environmentVariable("DISPLAY")) + ")";
     return reason;
 }
 
