@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -202,6 +203,7 @@ private:
     std::optional<Clock::time_point> noticeEnds_;
     HeldKey bringBackKey_;
     HostBoardKeeping keeping_;
+    EditorHand hand_;
     bool startNoticeShown_ = false;          // shown from the start until the title's key
     std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
@@ -250,7 +252,10 @@ void TerminalHost::openDisplay(const Screen& screen) {
     takeDecoded();
 }
 
-void TerminalHost::handleBoard(const BoardHandling& handling) { keeping_.start(handling); }
+void TerminalHost::handleBoard(const BoardHandling& handling) {
+    hand_.start(handling);
+    keeping_.start(handling);
+}
 
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
@@ -396,7 +401,7 @@ KeyText TerminalHost::pollKey() {
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
-    KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+    KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
     // The title's notice goes with the title.
     if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
     return key;
@@ -410,7 +415,11 @@ void TerminalHost::perform(HostAction action) {
             break;
         }
         case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
-        case HostAction::toggleFullscreen: break;
+        // Undo and redo are the hand's; the pickers are not shown here yet.
+        case HostAction::toggleFullscreen:
+        case HostAction::undo:
+        case HostAction::redo:
+        case HostAction::openPickers: break;
     }
 }
 

@@ -45,6 +45,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -150,6 +151,7 @@ public:
     float clockSeconds() override { return localClockSeconds(); }
 
     void handleBoard(const BoardHandling& handling) override {
+        hand_.start(handling);
         keeping_.start(handling);
         if (const auto notice = keeping_.startNotice()) {
             showKeepingNotice(*notice, kStartNoticeTime);
@@ -176,7 +178,7 @@ private:
     // The key text behind the host actions at the front of the queue, which
     // are performed first: the screen shows every key typed before them.
     KeyText takeQueued() {
-        KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+        KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
         if (!key.empty()) ++keysTaken_;
         // The title's notice goes with the title.
         if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
@@ -290,6 +292,10 @@ private:
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
             case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+            // Undo and redo are the hand's; the pickers are not shown here yet.
+            case HostAction::undo:
+            case HostAction::redo:
+            case HostAction::openPickers: break;
         }
     }
 
@@ -380,6 +386,7 @@ private:
     std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
     HostBoardKeeping keeping_;
+    EditorHand hand_;
     bool startNoticeShown_ = false;       // shown from the start until the title's key
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
