@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/screen/frame_tracker.h"
@@ -32,12 +33,25 @@ struct PixelSize {
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
 PixelRect frameRect(int drawableWidth, int drawableHeight);
 
-// The whole factor the screen is enlarged by before the smooth scale: the
-// largest that fits in the frame where that is 2 or more, else the
-// smallest that covers the frame, scaled down from there. Along each axis
-// about one frame pixel in `factor` blends two screen pixels, so a factor
-// of 1 would soften nearly the whole frame.
-int prescaleFactor(int frameWidth, int frameHeight);
+// The whole factor the screen (or another picture of the given size) is
+// enlarged by before the smooth scale: the largest that fits in the frame
+// where that is 2 or more, else the smallest that covers the frame, scaled
+// down from there. Along each axis about one frame pixel in `factor` blends
+// two screen pixels, so a factor of 1 would soften nearly the whole frame.
+int prescaleFactor(int frameWidth, int frameHeight, int pictureWidth = kScreenWidth,
+                   int pictureHeight = kScreenHeight);
+
+// A pixel of the 320 x 200 screen.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+// The screen pixel a window or page shows at pixel (x, y) of its drawable
+// area of the given size; none in the black bars around the frame or
+// outside the area. The pointer's rule in every host that scales the frame.
+std::optional<ScreenPoint> screenPixelAt(int drawableWidth, int drawableHeight, int x, int y);
 
 // Whether the page draws a frame of this size with hard edges straight from
 // the screen instead: below twice the screen along an axis the smooth scale
@@ -68,6 +82,14 @@ std::vector<AxisSample> axisSamples(int screenLength, int prescale, int frameLen
 // the destination uses.
 using Colour32 = std::uint32_t;
 using ColourTable = std::array<Colour32, 256>;
+
+// Draws `area` (in the scaled picture's coordinates) of an indexed picture
+// `pictureWidth` pixels wide, scaled by the given samples, into `frame`: the
+// address of the scaled picture's top-left pixel in a buffer `pitch` pixels
+// wide.
+void drawSampled(const ColourNumber* picture, int pictureWidth, const std::vector<AxisSample>& columns,
+                 const std::vector<AxisSample>& rows, const ColourTable& colours, const PixelRect& area,
+                 Colour32* frame, int pitch);
 
 class FrameScaler {
 public:
