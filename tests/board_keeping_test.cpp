@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <variant>
@@ -407,6 +408,71 @@ TEST_F(KeepingFixture, AnOpenedBoardIsTypedAfterTheTitleKey) {
     EXPECT_EQ(queued(), (std::vector<Typed>{randomBoard(14), KeyText("z")}));
     EXPECT_FALSE(keeping.taken("z", queue));
     EXPECT_TRUE(queue.empty());
+}
+
+// The kept keys hold the gestures in place of the keys typed for them, a
+// pointer stroke as one drag however many entries it took, so that a
+// replay makes the same steps.
+TEST_F(KeepingFixture, TheKeptKeysHoldEachGestureInPlaceOfItsKeys) {
+    start();
+    viewed = {randomBoard(19), RunStage::editing};
+    keeping.taken("\r", queue);
+    keeping.performed(Click{{3, 3}});
+    for (const KeyText& key : {extendedKey(scan::kRight), extendedKey(scan::kDown)})
+        keeping.taken(key, queue, true);
+    keeping.performed(Drag{{{1, 1}, {2, 1}}});
+    keeping.taken("B", queue, true);
+    keeping.performed(Drag{{{3, 1}, {4, 2}}, true});
+    keeping.taken("B", queue, true);
+    keeping.strokeEnded();
+    keeping.performed(Drag{{{9, 9}}});
+    keeping.taken("r", queue);  // a key ends the stroke as well
+    keeping.performed(Undo{});
+    keeping.finish();
+
+    std::vector<std::string> lines;
+    for (const fs::path& name : filesIn(temporary.path())) {
+        if (name.extension() != ".replay") continue;
+        std::istringstream script(contentsOf(temporary.path() / name));
+        for (std::string line; std::getline(script, line);) {
+            if (line.empty() || line.front() == '#' || line.starts_with("clock")) continue;
+            lines.push_back(line.substr(line.find(' ') + 1));
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"key byte 13", "click 3 3", "drag 1 1 2 1 3 1 4 2", "drag 9 9",
+                                               "key r", "undo"}));
+}
+
+// Ctrl+O brings the board with its run's kept keys where it is the last
+// that run kept, so that undo goes on through that run's steps; an older
+// board of the run, the replay of whose keys ends elsewhere, comes alone.
+TEST_F(KeepingFixture, CtrlOBringsTheKeptKeysOfTheRunWhoseLastBoardItIs) {
+    BoardKeeper earlier = keeperOf(temporary.path(), "20261220-000000-5");
+    earlier.recordLines("1.00 key Enter\n1.50 pick glyph 65\n");
+    ASSERT_TRUE(earlier.keep(randomBoard(20)));
+    age(*earlier.boardFile(), 3);
+    earlier.startNewBoardFile();
+    earlier.recordLines("2.00 key R\n");
+    ASSERT_TRUE(earlier.keep(randomBoard(21)));
+    age(*earlier.boardFile(), 2);
+    const std::string keptKeys = contentsOf(*earlier.scriptFile());
+    BoardKeeper another = keeperOf(temporary.path(), "20261221-000000-6");
+    const KeptBoardChoice older = another.newest(randomBoard(21), true);
+    ASSERT_TRUE(older.board);
+    EXPECT_EQ(older.board->board, randomBoard(20));
+    EXPECT_EQ(older.board->keptKeys, "");
+    EXPECT_EQ(another.newest(Board{}).board->keptKeys, "") << "only where asked for";
+
+    start();
+    viewed = {randomBoard(22), RunStage::editing};
+
+    keeping.bringBack(queue);
+    const std::vector<QueuedEntry> entries = drain(queue);
+    ASSERT_EQ(entries.size(), 1u);
+    const OpenBoard last = std::get<OpenBoard>(std::get<Gesture>(entries.front()));
+    EXPECT_EQ(*last.board, randomBoard(21));
+    EXPECT_EQ(last.keptKeys, keptKeys);
+    EXPECT_NE(keptKeys.find("2.00 key R"), std::string::npos) << keptKeys;
 }
 
 // Names from outside reach the notices escaped: the file opened, a

@@ -41,6 +41,9 @@ constexpr std::string_view kBoardPrefix = "board-";
 constexpr std::string_view kBoardExtension = ".png";
 constexpr std::string_view kScriptPrefix = "keys-";
 constexpr std::string_view kScriptExtension = ".replay";
+// A run's kept keys beyond this (about a million keys, weeks of work) are
+// not replayed: the board comes back as one step.
+constexpr std::size_t kLargestKeptKeys = 16 * 1024 * 1024;
 constexpr auto kKeepingInterval = std::chrono::seconds(1);
 constexpr std::time_t kStalePartSeconds = 60 * 60;
 // A kept board is a picture of some kilobytes; anything far larger is not one.
@@ -155,6 +158,17 @@ int startOfDayNow() {
            (24 * 60 * 60 * 100);
 }
 
+// The kept keys of `run`; none where they cannot be read.
+std::string keptKeysOf(const OpenFolder& kept, const std::string& run) {
+    try {
+        const std::vector<std::uint8_t> bytes =
+            kept.read(std::string(kScriptPrefix) + run + std::string(kScriptExtension), kLargestKeptKeys);
+        return {bytes.begin(), bytes.end()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // A kept board file's bytes read back.
 Board keptBoardOf(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) throw std::runtime_error("the file is empty");
@@ -215,17 +229,23 @@ std::optional<FileWriteError> BoardKeeper::refusal() {
     return std::nullopt;
 }
 
-KeptBoardChoice BoardKeeper::newest(const Board& unlike) {
+KeptBoardChoice BoardKeeper::newest(const Board& unlike, bool withKeys) {
     KeptBoardChoice choice;
     choice.refused = refusal();
     const OpenFolder* kept = choice.refused ? nullptr : folder(false);
     if (kept == nullptr) return choice;
+    std::vector<std::string> runsSeen;
     for (const OpenFolder::Entry& entry : boardFiles(*kept)) {
         const fs::path path = kept->pathOf(entry.name);
+        const std::string run = runOfFile(entry.name, kBoardPrefix, kBoardExtension);
+        // A run's script ends where its newest board does.
+        const bool lastOfItsRun = std::find(runsSeen.begin(), runsSeen.end(), run) == runsSeen.end();
+        runsSeen.push_back(run);
         try {
             Board board = keptBoardOf(kept->read(entry.name, kLargestBoardFile));
             if (board == unlike || isBlank(board)) continue;
             choice.board = KeptBoard{path, entry.modified, board};
+            if (withKeys && lastOfItsRun && run != run_.name) choice.board->keptKeys = keptKeysOf(*kept, run);
             return choice;
         } catch (const std::exception& error) {
             if (!choice.damaged) choice.damaged = DamagedBoard{path, entry.modified, error.what()};
@@ -468,12 +488,47 @@ std::optional<HostBoardKeeping::Clock::time_point> HostBoardKeeping::keepDue() c
     return nextKeep_;
 }
 
-bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue) {
+std::int64_t HostBoardKeeping::hundredthsSinceStart() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count() / 10;
+}
+
+void HostBoardKeeping::recordLine(const std::string& line) {
+    keyLines_ += line;
+    keysSinceKeep_ = true;
+}
+
+void HostBoardKeeping::recordStroke() {
+    if (!openStroke_) return;
+    recordLine(scriptGestureLine(openStroke_->atHundredths, Drag{std::move(openStroke_->cells)}));
+    openStroke_.reset();
+}
+
+void HostBoardKeeping::performed(const Gesture& gesture) {
+    if (!writer_) return;
+    const auto* drag = std::get_if<Drag>(&gesture);
+    if (drag != nullptr && drag->continues && openStroke_) {
+        openStroke_->cells.insert(openStroke_->cells.end(), drag->cells.begin(), drag->cells.end());
+        return;
+    }
+    recordStroke();
+    if (drag != nullptr) {
+        openStroke_ = OpenStroke{hundredthsSinceStart(), drag->cells};
+        return;
+    }
+    recordLine(scriptGestureLine(hundredthsSinceStart(), gesture));
+}
+
+void HostBoardKeeping::strokeEnded() { recordStroke(); }
+
+bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue, bool typedForGesture) {
     if (key.empty()) return false;
     if (writer_) {
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
-        keyLines_ += scriptKeyLine(since.count() / 10, key);
+        // A gesture's keys change the board: it is kept, their gesture in their place.
         keysSinceKeep_ = true;
+        if (!typedForGesture) {
+            recordStroke();
+            recordLine(scriptKeyLine(hundredthsSinceStart(), key));
+        }
     }
     const bool first = !anyKeyTaken_;
     anyKeyTaken_ = true;
@@ -505,6 +560,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
     if (viewed.stage == RunStage::farewell)
         return plainNotice("Ctrl+O brings a board back on the title screen and in the editor");
     if (!writer_) return plainNotice("No boards are kept (GLOWMARQUINT_KEEPING is off)");
+    recordStroke();
     // The board on the screen first, so that nothing is lost either way.
     if (const auto failure = keepAndWait(viewed.board)) {
         keysSinceKeep_ = true;
@@ -512,7 +568,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
     }
     keysSinceKeep_ = false;
     const KeptBoardChoice choice = writer_->withKeeper([&](BoardKeeper& keeper) {
-        KeptBoardChoice found = keeper.newest(viewed.board);
+        KeptBoardChoice found = keeper.newest(viewed.board, true);
         // The board on the screen stays in its file; the one brought back
         // is kept in a new one.
         if (found.board && keeper.boardFile() && *keeper.boardFile() != found.board->path)
@@ -524,7 +580,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
         if (choice.damaged) return offerNotice("", choice);
         return plainNotice("No other kept board to bring back");
     }
-    queue.pushGestureFirst(openedBoard(choice.board->board));
+    queue.pushGestureFirst(openedBoard(choice.board->board, choice.board->keptKeys));
     opened_.reset();
     return offerNotice("Brought back the board of ", choice);
 }
@@ -543,6 +599,7 @@ void HostBoardKeeping::finish() {
     const Board board = view_().board;
     view_ = nullptr;
     if (!writer_) return;
+    recordStroke();
     writer_->stop();
     if (const auto failure = keepAndWait(board)) {
         std::fprintf(stderr, "glowmarquint: the board could not be kept: %s\n", failure->c_str());

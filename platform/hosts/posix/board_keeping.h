@@ -53,6 +53,9 @@ struct KeptBoard {
     std::filesystem::path path;
     std::time_t keptAt = 0;
     Board board;
+    // The keys of the run that left it (its script's text), where asked for
+    // and the board is the last that run kept: they make its steps again.
+    std::string keptKeys = {};
 };
 
 struct DamagedBoard {
@@ -82,7 +85,8 @@ public:
     };
     explicit BoardKeeper(Run run);
 
-    KeptBoardChoice newest(const Board& unlike);
+    // `withKeys`: with the kept keys of the board's run, unless that is this run.
+    KeptBoardChoice newest(const Board& unlike, bool withKeys = false);
     // Why the folder is not used, where it is there and refused.
     std::optional<FileWriteError> refusal();
 
@@ -129,8 +133,11 @@ struct KeepingNotice {
 //
 //   handleBoard(h)     keeping_.start(std::move(h)); show keeping_.startNotice()
 //   pollKey()          keeping_.keepIfDue() first (a notice on a failure);
-//                      keeping_.taken(key, queue_) for each key returned;
-//                      no sleep past keeping_.keepDue()
+//                      keeping_.taken(key, queue_, typedForGesture) for each
+//                      key returned; no sleep past keeping_.keepDue()
+//   a gesture          keeping_.performed(gesture) from the hand's
+//                      onScriptableGesture; keeping_.strokeEnded() once a
+//                      pointer stroke's entries are all taken
 //   Ctrl+O             show keeping_.bringBack(queue_)
 //   restoreTextMode()  keeping_.finish(), once the user can read standard error
 class HostBoardKeeping {
@@ -155,7 +162,15 @@ public:
     std::optional<KeepingNotice> keepIfDue();
     std::optional<Clock::time_point> keepDue() const;
     // Whether it was the run's first key (the one that ends the title).
-    bool taken(const KeyText& key, InputQueue& queue);
+    // `typedForGesture`: typed for a gesture given to performed(), which
+    // the kept keys hold in its place, so that a replay of them makes the
+    // same steps (a drag is one step, its pastes many).
+    bool taken(const KeyText& key, InputQueue& queue, bool typedForGesture = false);
+    // A gesture as the hand performs it (EditorHand::onScriptableGesture).
+    // The entries of one pointer stroke are kept as one drag, once
+    // strokeEnded() says that the stroke is over.
+    void performed(const Gesture& gesture);
+    void strokeEnded();
     KeepingNotice bringBack(InputQueue& queue);
     // The program's board, for pictures that carry it.
     std::optional<Board> board() const;
@@ -169,6 +184,10 @@ private:
     struct Writer;
     std::optional<std::string> keepAndWait(const Board& board);
     std::optional<KeepingNotice> failureNotice(std::optional<std::string> failure);
+    std::int64_t hundredthsSinceStart() const;
+    void recordLine(const std::string& line);
+    // The drag of the stroke in progress into the kept keys.
+    void recordStroke();
 
     BoardView view_;
     std::optional<OpenedBoard> opened_;
@@ -176,6 +195,12 @@ private:
     std::optional<KeepingNotice> startNotice_;
     Clock::time_point started_;
     std::string keyLines_;  // the script's lines not yet handed over
+    // The pointer stroke in progress: its start and the cells it entered.
+    struct OpenStroke {
+        std::int64_t atHundredths = 0;
+        std::vector<BoardPosition> cells;
+    };
+    std::optional<OpenStroke> openStroke_;
     bool keysSinceKeep_ = false;
     bool anyKeyTaken_ = false;
     Clock::time_point nextKeep_;
