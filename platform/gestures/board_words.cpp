@@ -18,4 +18,9 @@ std::string cellInWords(BoardPosition at, BoardCell cell) {
            std::to_string(cell.colour) + ", " + colourName(cell.colour);
 }
 
+std::string pickerChoiceInWords(Pick::Kind kind, int value) {
+    if (kind == Pick::Kind::glyph) return "glyph picker: " + glyphName(value) + ", " + std::to_string(value);
+    return "colour picker: colour " + std::to_string(value) + ", " + colourName(value);
+}
+
 }  // namespace glow
