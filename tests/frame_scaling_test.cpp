@@ -29,7 +29,7 @@ TEST(FrameRect, IsTheLargestCentred4To3Rectangle) {
 
 // The pointer over a window or page: the cell under a drawable pixel,
 // none in the black bars and on rows 24 and 25 below the board.
-TEST(ScreenPixelAt, GivesTheBoardsCellsInsideTheFrameAlone) {
+TEST(BoardCellInFrame, IsTheBoardsCellsInsideTheFrameAlone) {
     struct Case {
         const char* where;
         PixelSize drawable;
@@ -60,12 +60,8 @@ TEST(ScreenPixelAt, GivesTheBoardsCellsInsideTheFrameAlone) {
         {"off the drawable", {1280, 960}, -1, 10, std::nullopt},
         {"nothing to draw in", {0, 0}, 0, 0, std::nullopt},
     };
-    for (const Case& c : cases) {
-        const std::optional<ScreenPoint> shown = screenPixelAt(c.drawable.width, c.drawable.height, c.x, c.y);
-        const std::optional<BoardPosition> cell =
-            shown ? boardCellAtPixel(shown->x, shown->y) : std::optional<BoardPosition>{};
-        EXPECT_EQ(cell, c.cell) << c.where;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(boardCellInFrame(c.drawable.width, c.drawable.height, c.x, c.y), c.cell) << c.where;
 }
 
 TEST(PrescaleFactor, FitsFromTwiceTheScreenAndCoversBelowThat) {

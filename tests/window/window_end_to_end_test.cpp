@@ -300,7 +300,7 @@ TEST_F(WindowEndToEnd, TheBoardInWordsFollowsEachKeyAndGesture) {
                   "column 1, row 1: exclamation mark, 33; colour 15, white",
                   "column 12, row 5: space, 32; colour 15, white", "Board in words off", "Board in words on",
                   "column 12, row 5: exclamation mark, 33; colour 20, very dark grey"}));
-    const std::string last = said.back();
+    const std::string& last = said.back();
     std::string problem = "no picture of the window";
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {

@@ -59,6 +59,9 @@ private:
 // Drawable pixels per window unit of `window`: above 1 where the desktop
 // scales windows (HiDPI on Wayland and elsewhere); 1 on X11.
 double pixelsPerUnit(SDL_Window* window);
+// The drawable pixel at (x, y) in window units of `window`, as the mouse
+// gives its place.
+ScreenPoint drawablePixelOf(SDL_Window* window, int x, int y);
 
 // The framebuffer of `window`, or nullptr with the reason.
 std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot);

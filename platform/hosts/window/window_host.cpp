@@ -426,15 +426,7 @@ private:
 
     // A position in window units as a drawable pixel: on HiDPI desktops a
     // unit has more than one.
-    ScreenPoint unitsToPixels(int x, int y) const {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window_.get(), &width, &height);
-        const PixelSize pixels = drawableSize();
-        if (width <= 0 || height <= 0) return {x, y};
-        return {static_cast<int>(static_cast<long long>(x) * pixels.width / width),
-                static_cast<int>(static_cast<long long>(y) * pixels.height / height)};
-    }
+    ScreenPoint unitsToPixels(int x, int y) const { return drawablePixelOf(window_.get(), x, y); }
 
     // A finger's place, a share of the window's size.
     ScreenPoint fingerPixel(const SDL_TouchFingerEvent& finger) const {
@@ -445,9 +437,7 @@ private:
 
     std::optional<BoardPosition> cellAt(ScreenPoint pixel) const {
         const PixelSize size = drawableSize();
-        const std::optional<ScreenPoint> shown = screenPixelAt(size.width, size.height, pixel.x, pixel.y);
-        if (!shown) return std::nullopt;
-        return boardCellAtPixel(shown->x, shown->y);
+        return boardCellInFrame(size.width, size.height, pixel.x, pixel.y);
     }
 
     // Gestures go into the queue behind the keys typed before them; while
