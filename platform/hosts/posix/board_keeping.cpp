@@ -23,6 +23,7 @@
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -350,19 +351,7 @@ void BoardKeeper::removeOldBoards() const {
 // script's lines, and goes on at once.
 struct HostBoardKeeping::Writer {
     explicit Writer(BoardKeeper::Run run) : keeper(std::move(run)) {
-        // The thread takes no signals: they go to the host's threads, which
-        // must see them interrupt their waits and writes.
-        sigset_t all;
-        sigset_t before;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &before);
-        try {
-            thread = std::thread([this] { writeWhatComes(); });
-        } catch (...) {
-            pthread_sigmask(SIG_SETMASK, &before, nullptr);
-            throw;
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        thread = threadTakingNoSignals([this] { writeWhatComes(); });
     }
     ~Writer() { stop(); }
     Writer(const Writer&) = delete;
