@@ -224,12 +224,12 @@ TEST_F(KeepingFixture, CtrlOAtTheTitleTypesTheNewestKeptBoard) {
     keptEarlier(randomBoard(10), 2);
     start();
     ASSERT_TRUE(keeping.startNotice());
-    EXPECT_TRUE(keeping.startNotice()->text.starts_with("Ctrl+O brings back the board of "))
-        << keeping.startNotice()->text;
+    EXPECT_TRUE(keeping.startNotice()->text().starts_with("Ctrl+O brings back the board of "))
+        << keeping.startNotice()->text();
 
     queue.pushKey("q");  // typed after Ctrl+O: comes after the board
-    const KeepingNotice notice = keeping.bringBack(queue);
-    EXPECT_TRUE(notice.text.starts_with("Brought back the board of ")) << notice.text;
+    const Notice notice = keeping.bringBack(queue);
+    EXPECT_TRUE(notice.text().starts_with("Brought back the board of ")) << notice.text();
     std::vector<KeyText> expected = boardTypingKeys(randomBoard(10));
     expected.emplace_back("q");
     EXPECT_EQ(queued(), expected);
@@ -247,8 +247,8 @@ TEST_F(KeepingFixture, CtrlOInTheEditorKeepsTheScreensBoardFirst) {
 
     viewed.board = randomBoard(11);
     keeping.taken("R", queue);
-    const KeepingNotice again = keeping.bringBack(queue);
-    EXPECT_EQ(queued(), boardTypingKeys(randomBoard(12))) << again.text;
+    const Notice again = keeping.bringBack(queue);
+    EXPECT_EQ(queued(), boardTypingKeys(randomBoard(12))) << again.text();
     keeping.finish();
     // Each board is in a file of its own.
     int kept11 = 0;
@@ -266,10 +266,10 @@ TEST_F(KeepingFixture, CtrlOInTheEditorKeepsTheScreensBoardFirst) {
 TEST_F(KeepingFixture, NothingIsBroughtBackOnTheFarewellScreenOrWhenNoneIsKept) {
     start();
     EXPECT_FALSE(keeping.startNotice());
-    EXPECT_EQ(keeping.bringBack(queue).text, "No other kept board to bring back");
+    EXPECT_EQ(keeping.bringBack(queue).text(), "No other kept board to bring back");
     keptEarlier(randomBoard(13), 1);
     viewed.stage = RunStage::farewell;
-    EXPECT_EQ(keeping.bringBack(queue).text,
+    EXPECT_EQ(keeping.bringBack(queue).text(),
               "Ctrl+O brings a board back on the title screen and in the editor");
     EXPECT_TRUE(queue.empty());
 }
@@ -277,7 +277,7 @@ TEST_F(KeepingFixture, NothingIsBroughtBackOnTheFarewellScreenOrWhenNoneIsKept) 
 TEST_F(KeepingFixture, AnOpenedBoardIsTypedAfterTheTitleKey) {
     start(OpenedBoard{randomBoard(14), "art.png"});
     ASSERT_TRUE(keeping.startNotice());
-    EXPECT_EQ(keeping.startNotice()->text, "Opened art.png: it comes after the title screen");
+    EXPECT_EQ(keeping.startNotice()->text(), "Opened art.png: it comes after the title screen");
     queue.pushKey("z");  // typed after the title key
     EXPECT_TRUE(keeping.taken("\r", queue));
     std::vector<KeyText> expected = boardTypingKeys(randomBoard(14));
@@ -326,7 +326,7 @@ TEST_F(KeepingFixture, AFailureToKeepIsSaidOnce) {
     keeping.waitUntilWritten();
     const auto failure = keeping.keepIfDue();
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->text.starts_with("Board not kept: ")) << failure->text;
+    EXPECT_TRUE(failure->text().starts_with("Board not kept: ")) << failure->text();
     EXPECT_LE(failure->fitted(40).size(), 40u);
     ASSERT_TRUE(keeping.keepDue()) << "tried again";
     std::this_thread::sleep_until(*keeping.keepDue());

@@ -490,7 +490,7 @@ TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
         {"40 x 23: no room but the title", 40, 23, 0, 1, 23},
     };
     const Screen screen = titleLikeScreen();
-    const auto notice = [](std::size_t room) { return std::string("Saved /tmp/a.png").substr(0, room); };
+    const Notice notice{.before = "Saved ", .path = "/tmp/a.png"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
@@ -538,7 +538,7 @@ TEST(TerminalDrawing, ANoticeMakesWayForARowThatGetsDrawn) {
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
     drawing.setTerminalSize(80, 24);
     ModelTerminal terminal(80, 24);
-    drawing.showNotice([](std::size_t) { return std::string("Saved /tmp/a.png"); });
+    drawing.showNotice({.before = "Saved /tmp/a.png"});
     terminal.play(drawing.frame(screen.pixels()));
     EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);
     // The V of row 1 copied to row 24 (printing there would scroll).

@@ -45,7 +45,6 @@ constexpr mode_t kPrivateFolderMode = 0700;
 constexpr std::time_t kStalePartSeconds = 60 * 60;
 // A kept board is a picture of some kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kLargestKeptBoard = 1024 * 1024;
-constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
 
@@ -91,58 +90,15 @@ std::string runOfFile(const std::string& name, std::string_view prefix, std::str
     return run;
 }
 
-// The first `count` characters of UTF-8 `text`.
-std::string firstCharacters(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < text.size(); ++end) {
-        if ((static_cast<unsigned char>(text[end]) & 0xc0) != 0x80 && seen++ == count) break;
-    }
-    return std::string(text.substr(0, end));
+Notice noticeAroundPath(const std::string& before, const std::string& path, const std::string& after) {
+    return {.before = before, .path = path, .after = after};
 }
 
-std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
-        return (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
-    }));
-}
-
-// The last `count` characters of UTF-8 `text`.
-std::string lastCharacters(std::string_view text, std::size_t count) {
-    const std::size_t total = characterCount(text);
-    if (total <= count) return std::string(text);
-    std::size_t at = 0;
-    for (std::size_t seen = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xc0) != 0x80 && seen++ == total - count) break;
-    }
-    return std::string(text.substr(at));
-}
-
-// `before` PATH `after` in `room` characters: the path loses its leading
-// folders first, then the whole text its end.
-std::string fitAroundPath(const std::string& before, const std::string& path, const std::string& after,
-                          std::size_t room) {
-    std::string whole = before + path + after;
-    if (characterCount(whole) <= room) return whole;
-    constexpr std::size_t kShortestPathShown = 16;
-    const std::size_t fixed = characterCount(before) + characterCount(after) + kEllipsis.size();
-    if (!path.empty() && room >= fixed + std::min(kShortestPathShown, characterCount(path)))
-        return before + std::string(kEllipsis) + lastCharacters(path, room - fixed) + after;
-    if (room <= kEllipsis.size()) return firstCharacters(whole, room);
-    return firstCharacters(whole, room - kEllipsis.size()) + std::string(kEllipsis);
-}
-
-KeepingNotice noticeAroundPath(const std::string& before, const std::string& path, const std::string& after) {
-    return {before + path + after,
-            [before, path, after](std::size_t room) { return fitAroundPath(before, path, after, room); }};
-}
-
-KeepingNotice plainNotice(const std::string& text) {
-    return {text, [text](std::size_t room) { return fitAroundPath(text, "", "", room); }};
-}
+Notice plainNotice(const std::string& text) { return {.before = text}; }
 
 // "Ctrl+O brings back the board of 21 Dec 14:32", and where a newer kept
 // board is damaged, which file that is.
-KeepingNotice offerNotice(const std::string& opening, const KeptBoardChoice& choice) {
+Notice offerNotice(const std::string& opening, const KeptBoardChoice& choice) {
     if (!choice.damaged) return plainNotice(opening + keptTimeText(choice.board->keptAt));
     if (!choice.board) {
         return noticeAroundPath("A kept board is damaged (" + choice.damaged->cause + "), left as it is: ",
@@ -448,10 +404,11 @@ void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, boo
         if (choice.board || choice.damaged)
             startNotice_ = offerNotice("Ctrl+O brings back the board of ", choice);
     }
+    if (startNotice_) startNotice_->lasting = NoticeLasting::whileTitleShows;
 }
 
 // A failure said once, and the board tried again a second later.
-std::optional<KeepingNotice> HostBoardKeeping::failureNotice(std::optional<std::string> failure) {
+std::optional<Notice> HostBoardKeeping::failureNotice(std::optional<std::string> failure) {
     if (!failure) {
         lastFailure_.clear();
         return std::nullopt;
@@ -462,9 +419,9 @@ std::optional<KeepingNotice> HostBoardKeeping::failureNotice(std::optional<std::
     return plainNotice("Board not kept: " + *failure);
 }
 
-std::optional<KeepingNotice> HostBoardKeeping::keepIfDue() {
+std::optional<Notice> HostBoardKeeping::keepIfDue() {
     if (!writer_ || !view_) return std::nullopt;
-    std::optional<KeepingNotice> notice;
+    std::optional<Notice> notice;
     if (auto failure = writer_->takeFailure()) notice = failureNotice(std::move(failure));
     const Clock::time_point now = Clock::now();
     if (keysSinceKeep_ && now >= nextKeep_) {
@@ -512,7 +469,7 @@ std::optional<std::string> HostBoardKeeping::keepAndWait(const Board& board) {
     });
 }
 
-KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
+Notice HostBoardKeeping::bringBack(InputQueue& queue) {
     if (!view_) return plainNotice("No board to bring back here");
     const ViewedBoard viewed = view_();
     if (viewed.stage == RunStage::farewell)

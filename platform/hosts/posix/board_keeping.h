@@ -28,6 +28,7 @@
 #include "platform/boards/board.h"
 #include "platform/input_queue.h"
 #include "platform/keyboard/keys.h"
+#include "platform/text/notice.h"
 
 namespace glow {
 
@@ -103,13 +104,6 @@ private:
     std::string unwritten_;  // script lines not yet in the file
 };
 
-// What the keeping says to the user.
-struct KeepingNotice {
-    std::string text;
-    // The text in at most `room` characters.
-    std::function<std::string(std::size_t room)> fitted;
-};
-
 // The keeping as the window and terminal hosts use it, on their thread:
 //
 //   handleBoard(h)     keeping_.start(std::move(h)); show keeping_.startNotice()
@@ -133,15 +127,15 @@ public:
     void start(BoardHandling handling, const std::filesystem::path& folder, bool keeping = true);
 
     // For the title screen: the opened file, else the board Ctrl+O brings.
-    std::optional<KeepingNotice> startNotice() const { return startNotice_; }
+    std::optional<Notice> startNotice() const { return startNotice_; }
     // Hands the board to the keeping's own thread when it is due, so that
     // writing and syncing never hold up a key; a new failure to keep it,
     // once that thread has met one.
-    std::optional<KeepingNotice> keepIfDue();
+    std::optional<Notice> keepIfDue();
     std::optional<Clock::time_point> keepDue() const;
     // Whether it was the run's first key (the one that ends the title).
     bool taken(const KeyText& key, InputQueue& queue);
-    KeepingNotice bringBack(InputQueue& queue);
+    Notice bringBack(InputQueue& queue);
     // The program's board, for pictures that carry it.
     std::optional<Board> board() const;
     // Keeps the board a last time; a failure is one line on standard error.
@@ -153,12 +147,12 @@ public:
 private:
     struct Writer;
     std::optional<std::string> keepAndWait(const Board& board);
-    std::optional<KeepingNotice> failureNotice(std::optional<std::string> failure);
+    std::optional<Notice> failureNotice(std::optional<std::string> failure);
 
     BoardView view_;
     std::optional<OpenedBoard> opened_;
     std::unique_ptr<Writer> writer_;  // with the keeper; none while nothing is kept
-    std::optional<KeepingNotice> startNotice_;
+    std::optional<Notice> startNotice_;
     Clock::time_point started_;
     std::string keyLines_;  // the script's lines not yet handed over
     bool keysSinceKeep_ = false;

@@ -53,14 +53,14 @@ void TerminalDrawing::setTerminalSize(int columns, int rows) {
     shown_ = Shown::nothing;
 }
 
-void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
-    notice_ = std::move(text);
+void TerminalDrawing::showNotice(Notice notice) {
+    notice_ = std::move(notice);
     ++noticeWanted_;
 }
 
 void TerminalDrawing::clearNotice() {
     if (!notice_) return;
-    notice_ = nullptr;
+    notice_.reset();
     ++noticeWanted_;
 }
 
@@ -198,7 +198,7 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
         noticeShown_ = noticeWanted_;
     }
     if (!titleShown_) {
-        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : ""));
+        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_->text() : ""));
         titleShown_ = true;
     }
 }
@@ -219,7 +219,7 @@ void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wan
     }
     if (wanted == NoticePlace::statusRow) {
         const auto width = static_cast<std::size_t>(std::max(columns_, 1));
-        const std::string text = notice_(width);
+        const std::string text = notice_->fitted(width);
         // Centred under the drawing; the terminal counts characters, not bytes.
         const std::size_t characters = characterCount(text);
         const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;

@@ -72,8 +72,6 @@ constexpr std::string_view kSaveKey = "\x13";
 constexpr std::string_view kRepaintKey = "\x0c";
 // Ctrl+O brings back the last kept board.
 constexpr std::string_view kBringBackKey = "\x0f";
-// The notice of the start stays while the title screen does.
-constexpr auto kStartNoticeTime = std::chrono::hours(24);
 constexpr std::string_view kEscapeKey = "\x1b";
 // Escape from the title, the board and the farewell screen ends the program.
 constexpr int kEscapesToQuit = 3;
@@ -146,7 +144,7 @@ public:
     void handleBoard(const BoardHandling& handling) override;
 
 private:
-    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime);
+    void showNotice(Notice notice);
     void endNotice();
     void enterRawMode();
     void enterTerminal();
@@ -188,10 +186,9 @@ private:
     int modesFd_ = -1;
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
-    std::optional<Clock::time_point> noticeEnds_;
+    NoticeTimer noticeTimer_;
     HeldKey bringBackKey_;
     HostBoardKeeping keeping_;
-    bool startNoticeShown_ = false;  // shown from the start until the title's key
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
     int escapesWhileHidden_ = 0;
@@ -229,10 +226,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
                      chooseGlyphCharacters(environment_, answers_));
     repaintAll();
     updateTerminalSize();
-    if (const auto notice = keeping_.startNotice()) {
-        showKeepingNotice(*notice, kStartNoticeTime);
-        startNoticeShown_ = true;
-    }
+    if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     takeDecoded();
 }
 
@@ -359,7 +353,7 @@ void TerminalHost::inputEnded() {
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
-    if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
+    if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
     expireEscapeIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
@@ -379,37 +373,33 @@ KeyText TerminalHost::pollKey() {
     // program has drawn by the time it polls again.
     KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
     // The title's notice goes with the title.
-    if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
+    if (keeping_.taken(key, queue_) && noticeTimer_.titleGone()) endNotice();
     return key;
 }
 
 void TerminalHost::perform(HostAction action) {
     switch (action) {
-        case HostAction::saveScreen: {
-            const SaveNotice notice = pictureSaver_.save(*screen_, keeping_.board());
-            showKeepingNotice({notice.text(), [notice](std::size_t room) { return notice.text(room); }});
+        case HostAction::saveScreen:
+            showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
             break;
-        }
-        case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
         case HostAction::toggleFullscreen: break;
     }
 }
 
-void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
-    drawing_->showNotice(notice.fitted);
-    startNoticeShown_ = false;
-    // Cleared at the first wake after it is due: the next half second.
-    noticeEnds_ = Clock::now() + lasting;
+// Cleared at the first wake after it is due: the next half second.
+void TerminalHost::showNotice(Notice notice) {
+    noticeTimer_.show(notice, Clock::now());
+    drawing_->showNotice(std::move(notice));
 }
 
 void TerminalHost::endNotice() {
-    noticeEnds_.reset();
-    startNoticeShown_ = false;
+    noticeTimer_.ended();
     drawing_->clearNotice();
 }
 
 void TerminalHost::endNoticeIfDue() {
-    if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
+    if (noticeTimer_.due(Clock::now())) endNotice();
 }
 
 std::chrono::milliseconds TerminalHost::escapeWait() const {
