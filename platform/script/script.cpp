@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 
+#include "platform/boards/board_chunk.h"
 #include "platform/text/utf8.h"
 
 namespace glow {
@@ -37,6 +39,18 @@ std::optional<std::int64_t> parseHundredths(std::string_view word) {
         value += std::stoll(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
     }
     return value;
+}
+
+// The bytes of a word of hexadecimal digits, two a byte.
+std::optional<std::vector<std::uint8_t>> bytesOfHex(std::string_view word) {
+    if (word.size() % 2 != 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(word.size() / 2);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char* const first = word.data() + at * 2;
+        const auto [end, error] = std::from_chars(first, first + 2, bytes[at], 16);
+        if (error != std::errc() || end != first + 2) return std::nullopt;
+    }
+    return bytes;
 }
 
 std::optional<int> parseTimeOfDay(std::string_view word) {
@@ -389,6 +403,19 @@ bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
         }
         if (const auto extra = words.next())
             failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the key");
+    } else if (*command == "board") {
+        const auto data = words.next();
+        if (!data) failAt(lineNumber_, "missing board data");
+        if (const auto extra = words.next())
+            failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the board data");
+        const auto bytes = bytesOfHex(*data);
+        if (!bytes) failAt(lineNumber_, "bad board data: expected hexadecimal digits, two a byte");
+        try {
+            parsed.board = boardOfChunkData(*bytes);
+        } catch (const BoardFormatError& error) {
+            failAt(lineNumber_, std::string("bad board data: ") + error.what());
+        }
+        parsed.kind = ScriptCommand::Kind::board;
     } else if (*command == "snapshot") {
         const auto file = words.next();
         if (!file) failAt(lineNumber_, "missing snapshot file");
@@ -397,7 +424,7 @@ bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
         parsed.kind = ScriptCommand::Kind::snapshot;
         parsed.file.assign(*file);
     } else {
-        failAt(lineNumber_, "unknown command " + quotedWord(*command) + ", expected key or snapshot");
+        failAt(lineNumber_, "unknown command " + quotedWord(*command) + ", expected key, board or snapshot");
     }
     return true;
 }
@@ -408,10 +435,14 @@ Script parseScript(std::string_view text) {
     script.startOfDayHundredths = reader.startOfDayHundredths();
     ScriptCommand command;
     while (reader.next(command)) {
-        if (command.kind == ScriptCommand::Kind::key) {
-            script.keys.push_back({command.atHundredths, command.key});
-        } else {
-            script.snapshots.push_back({command.atHundredths, command.file, command.line});
+        switch (command.kind) {
+            case ScriptCommand::Kind::key: script.keys.push_back({command.atHundredths, command.key}); break;
+            case ScriptCommand::Kind::board:
+                script.boards.push_back({command.atHundredths, script.keys.size(), command.board});
+                break;
+            case ScriptCommand::Kind::snapshot:
+                script.snapshots.push_back({command.atHundredths, command.file, command.line});
+                break;
         }
     }
     return script;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The replay script: timed key presses and screen snapshots, one command a
-// line. Times are kept as whole hundredths of a second since the start.
+// The replay script: timed key presses, boards typed in and screen
+// snapshots, one command a line. Times are kept as whole hundredths of a
+// second since the start.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/boards/board.h"
 #include "platform/keyboard/keys.h"
 
 namespace glow {
@@ -32,19 +34,29 @@ struct ScriptedSnapshot {
     std::int64_t line = 0;
 };
 
+// A board typed in, after the script's first `keysBefore` keys.
+struct ScriptedBoard {
+    std::int64_t atHundredths = 0;
+    std::size_t keysBefore = 0;
+    Board board;
+};
+
 // A whole script held in memory.
 struct Script {
     int startOfDayHundredths = 12 * 60 * 60 * 100;  // 12:00:00.00
     std::vector<ScriptedKey> keys;
     std::vector<ScriptedSnapshot> snapshots;
+    std::vector<ScriptedBoard> boards;
 };
 
-// One timed command of a script: a key press or a snapshot.
+// One timed command of a script: a key press, a board typed in or a
+// snapshot.
 struct ScriptCommand {
-    enum class Kind { key, snapshot };
+    enum class Kind { key, board, snapshot };
     Kind kind = Kind::key;
     std::int64_t atHundredths = 0;
     KeyText key;       // for a key press
+    Board board;       // for a board typed in
     std::string file;  // for a snapshot
     std::int64_t line = 0;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/boards/board_chunk.h"
 #include "platform/script/script.h"
 
 namespace glow {
@@ -17,6 +18,16 @@ std::string scriptTokenOfKey(const KeyText& key) {
 
 std::string scriptKeyLine(std::int64_t atHundredths, const KeyText& key) {
     return formatHundredths(atHundredths) + " key " + scriptTokenOfKey(key) + "\n";
+}
+
+std::string scriptBoardLine(std::int64_t atHundredths, const Board& board) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string line = formatHundredths(atHundredths) + " board ";
+    for (const std::uint8_t byte : boardChunkData(board)) {
+        line += kDigits[byte >> 4U];
+        line += kDigits[byte & 15U];
+    }
+    return line + "\n";
 }
 
 std::string scriptClockLine(int startOfDayHundredths) {

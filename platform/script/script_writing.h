@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/boards/board.h"
 #include "platform/keyboard/keys.h"
 
 namespace glow {
@@ -16,6 +17,9 @@ std::string scriptTokenOfKey(const KeyText& key);
 
 // "TIME key TOKEN\n".
 std::string scriptKeyLine(std::int64_t atHundredths, const KeyText& key);
+
+// "TIME board DATA\n": the board chunk's data in hexadecimal.
+std::string scriptBoardLine(std::int64_t atHundredths, const Board& board);
 
 // "clock HH:MM:SS.hh\n" for the time of day at time 0.
 std::string scriptClockLine(int startOfDayHundredths);

@@ -1,5 +1,6 @@
 #include "platform/hosts/scripted/scripted_host.h"
 
+#include "platform/boards/board_typing.h"
 #include "platform/numbers.h"
 
 namespace glow {
@@ -12,11 +13,23 @@ public:
 
     int startOfDayHundredths() const override { return script_.startOfDayHundredths; }
 
+    // Keys and boards in their order, each before the snapshots of its time.
     bool next(ScriptCommand& command) override {
         const bool keysLeft = nextKey_ < script_.keys.size();
         const bool snapshotsLeft = nextSnapshot_ < script_.snapshots.size();
-        if (keysLeft && (!snapshotsLeft || script_.keys[nextKey_].atHundredths <=
-                                               script_.snapshots[nextSnapshot_].atHundredths)) {
+        const auto beforeSnapshot = [&](std::int64_t at) {
+            return !snapshotsLeft || at <= script_.snapshots[nextSnapshot_].atHundredths;
+        };
+        if (nextBoard_ < script_.boards.size() && script_.boards[nextBoard_].keysBefore == nextKey_) {
+            const ScriptedBoard& board = script_.boards[nextBoard_];
+            if (beforeSnapshot(board.atHundredths)) {
+                ++nextBoard_;
+                command.kind = ScriptCommand::Kind::board;
+                command.atHundredths = board.atHundredths;
+                command.board = board.board;
+                return true;
+            }
+        } else if (keysLeft && beforeSnapshot(script_.keys[nextKey_].atHundredths)) {
             const ScriptedKey& key = script_.keys[nextKey_++];
             command.kind = ScriptCommand::Kind::key;
             command.atHundredths = key.atHundredths;
@@ -38,6 +51,7 @@ private:
     Script script_;
     std::size_t nextKey_ = 0;
     std::size_t nextSnapshot_ = 0;
+    std::size_t nextBoard_ = 0;
 };
 
 }  // namespace
@@ -61,18 +75,27 @@ bool ScriptedHost::takeKeyDue(KeyText& text) {
         }
         if (ahead_.atHundredths > elapsed_) return false;
         aheadRead_ = false;
-        if (ahead_.kind == ScriptCommand::Kind::key) {
-            text.swap(ahead_.key);
-            return true;
+        switch (ahead_.kind) {
+            case ScriptCommand::Kind::key: text.swap(ahead_.key); return true;
+            case ScriptCommand::Kind::board:
+                queue_.pushKeysFirst(boardTypingKeys(ahead_.board));
+                text = takeQueued();
+                return true;
+            case ScriptCommand::Kind::snapshot:
+                snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
+                break;
         }
-        snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
     }
+}
+
+KeyText ScriptedHost::takeQueued() {
+    return queue_.takeKey([](HostAction) {});
 }
 
 KeyText ScriptedHost::pollKey() {
     ++polls_;
-    KeyText text;
-    if (takeKeyDue(text)) {
+    KeyText text = takeQueued();
+    if (!text.empty() || takeKeyDue(text)) {
         ++keysTaken_;
         // The clock stands still, as a key was waiting, also for one that
         // the platform takes without a text (Platform::pollKey).

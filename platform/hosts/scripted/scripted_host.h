@@ -1,10 +1,11 @@
 #pragma once
 
 // A host with a virtual clock and a script of key presses, for tests and
-// the replay tool. Supports: timed keys queued in script order, snapshots of
-// the screen at given times, a start time of day, a script read as the run
-// reaches its commands. Shows nothing, sleeps never: each pollKey that finds
-// no key moves the clock by one hundredth.
+// the replay tool. Supports: timed keys queued in script order, boards typed
+// in, snapshots of the screen at given times, a start time of day, a script
+// read as the run reaches its commands. Keeps no boards.
+// Shows nothing, sleeps never: each pollKey that finds no key moves the
+// clock by one hundredth.
 
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/input_queue.h"
 #include "platform/script/script.h"
 
 namespace glow {
@@ -65,6 +67,7 @@ public:
 
 private:
     bool takeKeyDue(KeyText& text);
+    KeyText takeQueued();
 
     std::unique_ptr<ScriptSource> source_;
     int startOfDayHundredths_;
@@ -74,6 +77,8 @@ private:
     bool sourceEnded_ = false;
     // Snapshots whose time has come, read while keys of that time remained.
     std::deque<ScriptedSnapshot> snapshotsDue_;
+    // The keys that type a board in, ahead of the script's.
+    InputQueue queue_;
     const Screen* screen_ = nullptr;
     std::size_t keysTaken_ = 0;
     std::int64_t elapsed_ = 0;
