@@ -62,6 +62,7 @@ sanitize-test:
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
 TIDY_FOLDERS := app editor tools platform platform/text platform/screen platform/keyboard platform/boards \
+    platform/keeping \
     platform/script platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
     platform/hosts/window platform/hosts/web tests tests/posix tests/fuzz tests/bench tests/terminal tests/window \
     tests/web

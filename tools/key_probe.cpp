@@ -52,6 +52,7 @@ const char* describeAction(HostAction action) {
         case HostAction::saveScreen: return "  gives the host's own key: save a picture";
         case HostAction::toggleFullscreen: return "  gives the host's own key: full screen";
         case HostAction::bringBackBoard: return "  gives the host's own key: bring back the last board";
+        case HostAction::typeOpenedBoard: break;  // no key gives it: a file opened
     }
     return "  gives a host action";
 }

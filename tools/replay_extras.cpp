@@ -1,43 +1,8 @@
 #include "tools/replay_extras.h"
 
-#include <vector>
-
-#include "platform/boards/board_typing.h"
 #include "platform/hosts/posix/file_writing.h"
 
 namespace glow {
-namespace {
-
-class BoardTypingSource : public ScriptSource {
-public:
-    BoardTypingSource(std::unique_ptr<ScriptSource> script, std::vector<KeyText> keys)
-        : script_(std::move(script)), keys_(std::move(keys)) {}
-
-    int startOfDayHundredths() const override { return script_->startOfDayHundredths(); }
-
-    bool next(ScriptCommand& command) override {
-        if (firstKey_ && typed_ < keys_.size()) {
-            command = *firstKey_;
-            command.key = std::move(keys_[typed_++]);
-            return true;
-        }
-        if (!script_->next(command)) return false;
-        if (!firstKey_ && command.kind == ScriptCommand::Kind::key) firstKey_ = command;
-        return true;
-    }
-
-private:
-    std::unique_ptr<ScriptSource> script_;
-    std::vector<KeyText> keys_;
-    std::size_t typed_ = 0;
-    std::optional<ScriptCommand> firstKey_;
-};
-
-}  // namespace
-
-std::unique_ptr<ScriptSource> withBoardTyped(std::unique_ptr<ScriptSource> script, const Board& board) {
-    return std::make_unique<BoardTypingSource>(std::move(script), boardTypingKeys(board));
-}
 
 GifRecorder::GifRecorder(ScriptedRun& run, std::filesystem::path path, double speed)
     : run_(run), path_(std::move(path)), speed_(speed) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// What a host does itself with a key press instead of typing it for the
-// program: the keys that save, go to full screen and bring a board back.
+// What a host does itself instead of typing a key for the program: the keys
+// that save, go to full screen and bring a board back, and a board opened
+// while the program runs, typed in when its turn in the queue comes.
 
 namespace glow {
 
-enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard };
+enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard, typeOpenedBoard };
 
 }  // namespace glow

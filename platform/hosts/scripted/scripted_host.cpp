@@ -1,6 +1,5 @@
 #include "platform/hosts/scripted/scripted_host.h"
 
-#include "platform/boards/board_typing.h"
 #include "platform/numbers.h"
 
 namespace glow {
@@ -78,7 +77,7 @@ bool ScriptedHost::takeKeyDue(KeyText& text) {
         switch (ahead_.kind) {
             case ScriptCommand::Kind::key: text.swap(ahead_.key); return true;
             case ScriptCommand::Kind::board:
-                queue_.pushKeysFirst(boardTypingKeys(ahead_.board));
+                keeping_.typeBoard(ahead_.board, queue_);
                 text = takeQueued();
                 return true;
             case ScriptCommand::Kind::snapshot:
@@ -96,6 +95,7 @@ KeyText ScriptedHost::pollKey() {
     ++polls_;
     KeyText text = takeQueued();
     if (!text.empty() || takeKeyDue(text)) {
+        keeping_.recordKeyAndTypeOpenedBoard(text, queue_);
         ++keysTaken_;
         // The clock stands still, as a key was waiting, also for one that
         // the platform takes without a text (Platform::pollKey).

@@ -2,8 +2,9 @@
 
 // A host with a virtual clock and a script of key presses, for tests and
 // the replay tool. Supports: timed keys queued in script order, boards typed
-// in, snapshots of the screen at given times, a start time of day, a script
-// read as the run reaches its commands. Keeps no boards.
+// in (the script's own and one opened behind the title screen's key, as the
+// other hosts do it), snapshots of the screen at given times, a start time
+// of day, a script read as the run reaches its commands. Keeps no boards.
 // Shows nothing, sleeps never: each pollKey that finds no key moves the
 // clock by one hundredth.
 
@@ -17,6 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/input_queue.h"
+#include "platform/keeping/board_keeping.h"
 #include "platform/script/script.h"
 
 namespace glow {
@@ -46,7 +48,9 @@ public:
     void openDisplay(const Screen& screen) override { screen_ = &screen; }
     KeyText pollKey() override;
     float clockSeconds() override;
-    void restoreTextMode() override {}
+    void restoreTextMode() override { keeping_.finish(); }
+    // Types `handling.opened` in behind the title screen's key.
+    void handleBoard(const BoardHandling& handling) override { keeping_.start(handling, {}); }
 
     // Called for each snapshot when its time has come.
     void onSnapshot(SnapshotHandler handler) { snapshotHandler_ = std::move(handler); }
@@ -79,6 +83,7 @@ private:
     std::deque<ScriptedSnapshot> snapshotsDue_;
     // The keys that type a board in, ahead of the script's.
     InputQueue queue_;
+    BoardKeeping keeping_;
     const Screen* screen_ = nullptr;
     std::size_t keysTaken_ = 0;
     std::int64_t elapsed_ = 0;

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -188,7 +188,7 @@ private:
     PictureSaver pictureSaver_;
     NoticeTimer noticeTimer_;
     HeldKey bringBackKey_;
-    HostBoardKeeping keeping_;
+    BoardKeeping keeping_;
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
     int escapesWhileHidden_ = 0;
@@ -230,12 +230,14 @@ void TerminalHost::openDisplay(const Screen& screen) {
     takeDecoded();
 }
 
-void TerminalHost::handleBoard(const BoardHandling& handling) { keeping_.start(handling); }
+void TerminalHost::handleBoard(const BoardHandling& handling) {
+    keeping_.start(handling, desktopKeepingPlace());
+}
 
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
-    keeping_.finish();
+    reportLastKeep(keeping_.finish());
     signals_.reset();
     close(modesFd_);
     modesFd_ = -1;
@@ -373,7 +375,7 @@ KeyText TerminalHost::pollKey() {
     // program has drawn by the time it polls again.
     KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
     // The title's notice goes with the title.
-    if (keeping_.taken(key, queue_) && noticeTimer_.titleGone()) endNotice();
+    if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
     return key;
 }
 
@@ -383,6 +385,7 @@ void TerminalHost::perform(HostAction action) {
             showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
             break;
         case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
         case HostAction::toggleFullscreen: break;
     }
 }

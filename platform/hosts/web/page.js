@@ -10,7 +10,7 @@ var glowPage = (function () {
   var kRepeatingButtons = [4, 5, 6, 7, 12, 13, 14, 15];
   var kRepeatDelayMs = 400, kRepeatIntervalMs = 90;
   var kPadPollMs = 16;
-  var kNoticeMs = 4000;
+  var kNoticeMs = 3000;  // kNoticeTime, as every host's notices last
   // Set in this browser's local storage while the visitor has game pads on.
   var kPadsStorageKey = 'glowmarquint.gamePads';
   var inFrame = (function () {

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/boards/ansi_art.h"
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_of_picture.h"
-#include "platform/boards/kept_time.h"
 #include "platform/screen/screen.h"
 
 namespace glow {
 namespace {
-
-std::time_t secondsOfMs(std::int64_t whenMs) { return static_cast<std::time_t>(whenMs / 1000); }
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {137, 80, 78, 71, 13, 10, 26, 10};
 
@@ -94,52 +92,6 @@ Board boardOfDecodedPicture(std::span<const std::uint8_t> rgba, int width, int h
     for (std::size_t i = 0; i < pixels; ++i)
         picture.colours.push_back({rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2]});
     return boardOfPicture(picture);
-}
-
-KeptBoardOffer newestKeptBoard(const std::vector<KeptBoardEntry>& entries, const Board& unlike) {
-    KeptBoardOffer offer;
-    std::optional<std::int64_t> newestDamage;
-    for (const KeptBoardEntry& entry : entries) {
-        std::optional<Board> board;
-        std::string cause;
-        if (!entry.bytes) {
-            cause = "it cannot be read";
-        } else {
-            try {
-                board = boardOfChunkData(*entry.bytes);
-            } catch (const BoardFormatError& error) {
-                cause = error.what();
-            }
-        }
-        if (!board) {
-            if (!newestDamage || entry.keptAtMs > *newestDamage) {
-                newestDamage = entry.keptAtMs;
-                offer.damage = cause;
-                offer.damagedKeptAtMs = entry.keptAtMs;
-            }
-            continue;
-        }
-        if (*board == unlike) continue;
-        if (!offer.board || entry.keptAtMs > offer.keptAtMs) {
-            offer.board = board;
-            offer.keptAtMs = entry.keptAtMs;
-        }
-    }
-    // A damaged entry older than the board offered does not matter now.
-    if (offer.board && newestDamage && *newestDamage < offer.keptAtMs) offer.damage.reset();
-    return offer;
-}
-
-std::string keptBoardNotice(const std::string& opening, const KeptBoardOffer& offer) {
-    if (!offer.damage) return opening + keptTimeText(secondsOfMs(offer.keptAtMs));
-    // What the user can do comes first: a narrow notice shows the start.
-    if (offer.board) {
-        return opening + keptTimeText(secondsOfMs(offer.keptAtMs)) +
-               "; a newer one is damaged and left as it is: " + *offer.damage;
-    }
-    std::string damaged = "A kept board";
-    if (offer.damagedKeptAtMs != 0) damaged += " (" + keptTimeText(secondsOfMs(offer.damagedKeptAtMs)) + ")";
-    return damaged + " is damaged and left as it is: " + *offer.damage;
 }
 
 }  // namespace glow

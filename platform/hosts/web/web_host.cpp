@@ -8,8 +8,9 @@
 // API, the on-screen pad of touch screens; Ctrl+S and the page's button
 // saving the screen as an indexed PNG download; Alt+Enter and the page's
 // button toggling full screen; the board kept in the page's storage and
-// brought back with Ctrl+O, boards opened from files (web_boards.h); saved
-// pictures carrying the board chunk.
+// brought back with Ctrl+O, boards opened from files (BoardKeeping, with
+// the page's storage of web_boards.h); saved pictures carrying the board
+// chunk.
 // Does not support: mouse input on the frame; composed text from input
 // methods (IME) and virtual keyboards that send no key values.
 
@@ -17,21 +18,27 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/boards/board_chunk.h"
 #include "platform/boards/picture_name.h"
 #include "platform/hosts/web/page_boards.h"
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/web/web_boards.h"
 #include "platform/input_queue.h"
+#include "platform/keeping/board_keeping.h"
 #include "platform/numbers.h"
 #include "platform/screen/frame_scaling.h"
 #include "platform/screen/frame_tracker.h"
 #include "platform/screen/reference_data.h"
+#include "platform/text/notice.h"
 
 // The page's side (page_bridge.js).
 extern "C" {
@@ -42,6 +49,8 @@ double glow_page_local_milliseconds();
 void glow_page_save_picture(const std::uint8_t* pixels, const glow::Rgb8* palette, const char* name,
                             const std::uint8_t* boardChunk, int boardChunkSize);
 void glow_page_toggle_full_screen();
+void glow_page_notice(const char* text, int failed, int lastingMs);
+void glow_page_end_notice();
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
 }
@@ -51,6 +60,17 @@ namespace {
 
 class WebHost;
 WebHost* activeHost = nullptr;
+
+// The notice that lasts while the title screen does goes when the page
+// is told so; this long is only the page's timer.
+constexpr int kTitleNoticeMs = 24 * 60 * 60 * 1000;
+
+// The page's clock (the same one the page's waits use): the standard
+// library's steady clock would bring its error reporting into the page.
+BoardKeeping::Clock::time_point pageNow() {
+    return BoardKeeping::Clock::time_point(std::chrono::duration_cast<BoardKeeping::Clock::duration>(
+        std::chrono::duration<double, std::milli>(emscripten_get_now())));
+}
 
 class WebHost final : public Host {
 public:
@@ -68,11 +88,15 @@ public:
 
     KeyText pollKey() override {
         if (closed_) throw HostError("the page was closed");
-        boards_.keepIfDue();
+        if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeKey(); !key.empty()) return key;
         present();
-        const auto keepDue = boards_.millisecondsToKeep();
-        glow_page_wait(keepDue ? static_cast<int>(*keepDue) + 1 : -1);
+        int wakeWithinMs = -1;
+        if (const auto keepDue = keeping_.keepDue()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*keepDue - pageNow());
+            wakeWithinMs = static_cast<int>(std::max<std::int64_t>(0, left.count())) + 1;
+        }
+        glow_page_wait(wakeWithinMs);
         return takeKey();
     }
 
@@ -81,11 +105,14 @@ public:
         return clockSecondsFromHundredths(hundredths % kHundredthsPerDay);
     }
 
-    void handleBoard(const BoardHandling& handling) override { boards_.start(handling); }
+    void handleBoard(const BoardHandling& handling) override {
+        keeping_.start(handling, pageKeepingPlace());
+        if (const auto notice = keeping_.startNotice()) showNotice(*notice);
+    }
 
     void restoreTextMode() override {
         if (closed_) return;
-        boards_.finish();
+        keeping_.finish();
         closed_ = true;
         queue_.clear();
         glow_page_close();
@@ -96,7 +123,24 @@ public:
     InputQueue* queue() { return closed_ ? nullptr : &queue_; }
     KeyboardTranslator& keyboard() { return keyboard_; }
     PadAxisKeys& padAxes() { return padAxes_; }
-    WebBoards& boards() { return boards_; }
+    BoardKeeping& keeping() { return keeping_; }
+
+    // A board the user opened in the page, or why it could not be read.
+    void open(const Board& board, const std::string& name, InputQueue& queue) {
+        if (const auto notice = keeping_.open({board, name}, queue)) showNotice(*notice);
+    }
+    void refuse(const std::string& name, const std::string& cause) {
+        showNotice({.path = name, .after = " cannot be opened: " + cause, .failed = true});
+    }
+
+    // In the tool panel; the page's screen readers read it out.
+    void showNotice(const Notice& notice) {
+        noticeTimer_.show(notice, pageNow());
+        const int lastingMs = notice.lasting == NoticeLasting::whileTitleShows
+                                  ? kTitleNoticeMs
+                                  : static_cast<int>(std::chrono::milliseconds(kNoticeTime).count());
+        glow_page_notice(notice.text().c_str(), notice.failed ? 1 : 0, lastingMs);
+    }
 
 private:
     // Host actions queued before the key are carried out on the way, so that
@@ -106,10 +150,15 @@ private:
             switch (action) {
                 case HostAction::saveScreen: savePicture(); break;
                 case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
-                case HostAction::bringBackBoard: boards_.bringBack(queue_); break;
+                case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+                case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
             }
         });
-        boards_.taken(key, queue_);
+        // The title's notice goes with the title.
+        if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) {
+            noticeTimer_.ended();
+            glow_page_end_notice();
+        }
         return key;
     }
 
@@ -145,7 +194,9 @@ private:
         std::tm local{};
         localtime_r(&now, &local);
         const std::array<Rgb8, 256> palette = widenPalette(screen_->palette());
-        const std::vector<std::uint8_t> boardChunk = boards_.chunkData();
+        const auto board = keeping_.board();
+        const std::vector<std::uint8_t> boardChunk =
+            board ? boardChunkData(*board) : std::vector<std::uint8_t>();
         glow_page_save_picture(screen_->pixels().data(), palette.data(),
                                pictureFileName(local, pictureAttempt_).c_str(), boardChunk.data(),
                                static_cast<int>(boardChunk.size()));
@@ -157,7 +208,8 @@ private:
     InputQueue queue_;
     KeyboardTranslator keyboard_;
     PadAxisKeys padAxes_;
-    WebBoards boards_;
+    BoardKeeping keeping_{pageNow};
+    NoticeTimer noticeTimer_;
     std::time_t lastPictureTime_ = 0;
     std::uint64_t pictureAttempt_ = 0;
     bool closed_ = false;
@@ -257,9 +309,9 @@ EMSCRIPTEN_KEEPALIVE int glow_page_open_file(const std::uint8_t* bytes, int size
     try {
         const auto board = glow::boardOfPageFile({bytes, static_cast<std::size_t>(size)});
         if (!board) return 1;
-        glow::activeHost->boards().open(*board, name, *queue);
+        glow::activeHost->open(*board, name, *queue);
     } catch (const glow::BoardFormatError& error) {
-        glow::activeHost->boards().refuse(name, error.what());
+        glow::activeHost->refuse(name, error.what());
     }
     return 0;
 }
@@ -270,20 +322,19 @@ EMSCRIPTEN_KEEPALIVE void glow_page_open_pixels(const std::uint8_t* rgba, int wi
     if (queue == nullptr) return;
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     try {
-        glow::activeHost->boards().open(glow::boardOfDecodedPicture({rgba, size}, width, height), name,
-                                        *queue);
+        glow::activeHost->open(glow::boardOfDecodedPicture({rgba, size}, width, height), name, *queue);
     } catch (const glow::BoardFormatError& error) {
-        glow::activeHost->boards().refuse(name, error.what());
+        glow::activeHost->refuse(name, error.what());
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void glow_page_open_refused(const char* name, const char* cause) {
-    if (glow::activeQueue() != nullptr) glow::activeHost->boards().refuse(name, cause);
+    if (glow::activeQueue() != nullptr) glow::activeHost->refuse(name, cause);
 }
 
 // The page is being hidden or closed.
 EMSCRIPTEN_KEEPALIVE void glow_page_keep_now() {
-    if (glow::activeQueue() != nullptr) glow::activeHost->boards().keepNow();
+    if (glow::activeQueue() != nullptr) glow::activeHost->keeping().keepNow();
 }
 
 EMSCRIPTEN_KEEPALIVE int glow_page_prescale_factor(int width, int height) {

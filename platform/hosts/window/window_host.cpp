@@ -48,7 +48,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -159,13 +159,13 @@ public:
     float clockSeconds() override { return localClockSeconds(); }
 
     void handleBoard(const BoardHandling& handling) override {
-        keeping_.start(handling);
+        keeping_.start(handling, desktopKeepingPlace());
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
     void restoreTextMode() override {
         if (restored_) return;
-        keeping_.finish();
+        const std::optional<std::string> keepingFailure = keeping_.finish();
         restored_ = true;
         // In the order of their making, backwards; SDL itself last.
         signals_.reset();
@@ -175,6 +175,7 @@ public:
         window_.reset();
         sdl_.reset();
         stopNotingXErrors();
+        reportLastKeep(keepingFailure);
     }
 
 private:
@@ -184,7 +185,7 @@ private:
         KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
         if (!key.empty()) ++keysTaken_;
         // The title's notice goes with the title.
-        if (keeping_.taken(key, queue_) && noticeTimer_.titleGone()) endNotice();
+        if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
         return key;
     }
 
@@ -292,6 +293,7 @@ private:
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
             case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+            case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
         }
     }
 
@@ -374,7 +376,7 @@ private:
     std::string noticeText_;  // the notice shown, empty for none
     std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
-    HostBoardKeeping keeping_;
+    BoardKeeping keeping_;
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };

@@ -1,0 +1,146 @@
+#pragma once
+
+// Keeping the program's board through any end of a run, bringing kept
+// boards back and typing opened ones in: the rules every host follows, the
+// window, the terminal, the page and the scripted host alike. Where the
+// boards go is a BoardStorage's (board_storage.h).
+//
+// - A board is kept when a key may have changed it, at most once a second,
+//   never while a board is being typed in, never when it is blank or what
+//   was kept last. A run's first board removes the oldest beyond the
+//   newest kMostBoardsKept; boards of runs still going stay.
+// - A failure to keep is said once, and the board is tried again a second
+//   later.
+// - Ctrl+O keeps the board on the screen first, then types the newest kept
+//   board that differs from it; a storage that cannot keep still brings it
+//   back, saying what was not kept. The board on the screen stays where it
+//   was kept, and what is typed in goes into a new one of the run's
+//   boards, but only once it changes: a board already kept is not kept
+//   again.
+// - A board opened at the start is typed in behind the title screen's key;
+//   one opened later when its turn in the queue comes, the board on the
+//   screen kept first.
+// - Every board typed in goes into the journal as a board; its keys do not.
+//
+// The start and Ctrl+O wait for the storage: on the desktop that is the
+// disk, up to kMostBoardsKept pictures decoded for the newest that reads,
+// and, for Ctrl+O, the board on the screen written and synced first. Keeping
+// while keys come never waits: the storage writes on its own time.
+//
+// The host's part, on its own thread:
+//
+//   handleBoard(h)     keeping_.start(std::move(h), place); show keeping_.startNotice()
+//   pollKey()          keeping_.keepIfDue() first (a notice on a failure);
+//                      keeping_.recordKeyAndTypeOpenedBoard(key, queue_) for
+//                      each key returned; no sleep past keeping_.keepDue()
+//   Ctrl+O             show keeping_.bringBack(queue_)
+//   typeOpenedBoard    show keeping_.typeOpenedBoard(queue_) (the queue's action)
+//   restoreTextMode()  keeping_.finish()
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/board_view.h"
+#include "platform/boards/board.h"
+#include "platform/input_queue.h"
+#include "platform/keeping/board_storage.h"
+#include "platform/keyboard/keys.h"
+#include "platform/text/notice.h"
+
+namespace glow {
+
+// Where a run keeps its boards: a storage, or none, and then why not, in
+// the words Ctrl+O says ("No boards are kept (GLOWMARQUINT_KEEPING is off)").
+struct KeepingPlace {
+    std::unique_ptr<BoardStorage> storage;
+    std::string whyNone;
+};
+
+class BoardKeeping {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The clock of the keeping's seconds and of the journal's times.
+    using ClockReading = std::function<Clock::time_point()>;
+
+    BoardKeeping();
+    explicit BoardKeeping(ClockReading clock);
+    ~BoardKeeping();
+    BoardKeeping(const BoardKeeping&) = delete;
+    BoardKeeping& operator=(const BoardKeeping&) = delete;
+
+    // The program's board, a board to open after the title screen and
+    // where boards are kept. Reads the storage for the start's notice.
+    void start(BoardHandling handling, KeepingPlace place);
+    // For the title screen: the opened file, else the board Ctrl+O brings.
+    const std::optional<Notice>& startNotice() const { return startNotice_; }
+
+    // Hands the board to the storage when it is due; a new failure to keep
+    // it, once the storage has met one.
+    std::optional<Notice> keepIfDue();
+    std::optional<Clock::time_point> keepDue() const;
+    // The same without waiting for its second, where the host may not run
+    // again (the page hidden or closed).
+    void keepNow();
+
+    // For each key the program takes: it goes into the journal, unless it
+    // types a board in, and behind the run's first key (the title
+    // screen's) the opened board is typed in. Whether it was that first key.
+    bool recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& queue);
+
+    // Ctrl+O.
+    Notice bringBack(InputQueue& queue);
+    // A board opened while the program runs (the page's "Open picture"):
+    // typed in after the title screen's key, or queued as the action
+    // HostAction::typeOpenedBoard; a notice where there is something to say
+    // now.
+    std::optional<Notice> open(OpenedBoard opened, InputQueue& queue);
+    // That action's turn: the board on the screen kept, the oldest opened
+    // board typed in.
+    Notice typeOpenedBoard(InputQueue& queue);
+
+    // The one way a board is typed into the program: its keys in front of
+    // the queue, the board itself into the journal.
+    void typeBoard(const Board& board, InputQueue& queue);
+
+    // The program's board, for pictures that carry it.
+    std::optional<Board> board() const;
+    // Keeps the board a last time; why it could not be kept ("cannot write
+    // PATH: CAUSE"), if it could not. The view is not used after it.
+    std::optional<std::string> finish();
+    // Waits until what was handed over is written, for tests.
+    void waitUntilKept();
+
+private:
+    struct Choice;
+    Choice newestUnlike(const Board& unlike);
+    void handOver(const Board& board);
+    std::optional<KeepFailure> keepAndWait(const Board& board);
+    std::optional<Notice> failureNotice(std::optional<KeepFailure> failure);
+    std::int64_t hundredthsSinceStart() const;
+
+    ClockReading clock_;
+    BoardView view_;
+    std::unique_ptr<BoardStorage> storage_;
+    std::string whyNone_;
+    std::optional<OpenedBoard> opened_;     // typed in behind the title's key
+    std::vector<OpenedBoard> openedLater_;  // waiting for their turn in the queue
+    std::optional<Notice> startNotice_;
+    Clock::time_point started_{};
+    Clock::time_point nextKeep_{};
+    std::optional<Board> lastKept_;  // what needs no keeping: the last kept, or one brought back
+    int number_ = 1;                 // the run's board that the next keep writes
+    bool numberWritten_ = false;     // whether that board has been handed over
+    bool pruned_ = false;            // whether a first board asked for pruning
+    bool keysSinceKeep_ = false;
+    bool anyKeyTaken_ = false;
+    std::size_t typingLeft_ = 0;  // keys at the queue's front that type a board in
+    std::optional<KeepFailure> lastFailure_;
+};
+
+}  // namespace glow
