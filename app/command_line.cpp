@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/text/shown_text.h"
+
 namespace glow {
 namespace {
 
@@ -18,7 +20,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         const bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
         if (!option) {
-            if (line.file) return misused("more than one file ('" + *line.file + "', '" + argument + "')");
+            if (line.file)
+                return misused("more than one file (" + quotedName(*line.file) + ", " + quotedName(argument) +
+                               ")");
             line.file = argument;
         } else if (argument == "--") {
             optionsEnded = true;
@@ -32,7 +36,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 return misused("--window and --terminal together");
             line.host = host;
         } else {
-            return misused("unknown option '" + argument + "'");
+            return misused("unknown option " + quotedName(argument));
         }
     }
     return line;

@@ -8,6 +8,7 @@
 #include "platform/keeping/board_keeping.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,7 @@ public:
 private:
     fs::path plant(std::uint64_t sequence, const std::vector<std::uint8_t>& bytes, std::int64_t keptAtMs) {
         fs::create_directories(folder_);
+        fs::permissions(folder_, fs::perms::owner_all);  // the user's alone, as the keeping makes it
         std::array<char, 64> name{};
         std::snprintf(name.data(), name.size(), "board-%06llu-20261220-000000-%llu.png",
                       static_cast<unsigned long long>(sequence), static_cast<unsigned long long>(sequence));
@@ -666,7 +668,8 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
 
     // The run as the replay tool plays `--open art.png` and its keys, and as
     // it plays the journal: the same screen.
-    std::string keysOnly;
+    // At the same time of day: the blink goes by the clock.
+    std::string keysOnly = scriptClockLine(script.startOfDayHundredths);
     for (const auto& [at, key] : userKeys)
         keysOnly += scriptKeyLine(at, key);
     keysOnly += "5.00 snapshot end.png\n";
@@ -681,6 +684,159 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
     }
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_TRUE(screens[0] == screens[1]) << "the journal replays to another screen";
+}
+
+constexpr fs::perms kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+
+// A file of the user's own that no one else may touch.
+fs::path privateFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, kOwnerReadWrite);
+    return path;
+}
+
+// Every key typed is in there: for the user's eyes alone.
+TEST(KeptBoardsFolder, ItsFilesAreForTheUserAlone) {
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path() / "glowmarquint";
+    FolderBoardStorage storage({folder, "20261221-143205-7", 0});
+    storage.journalKey(100, "R");
+    storage.keep({.number = 1, .board = randomBoard(20)});
+    ASSERT_FALSE(storage.takeFailure());
+    for (const std::string& name : namesIn(folder))
+        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, kOwnerReadWrite) << name;
+}
+
+// The folders that are not the user's alone, made as someone else would
+// have made them for the user's state; each holds a board kept by another
+// run, which must not be offered either.
+struct ForeignFolder {
+    const char* name;
+    std::function<void(const fs::path& folder, const fs::path& beside)> make;
+    const char* cause;
+};
+
+std::vector<ForeignFolder> foreignFolders() {
+    std::vector<ForeignFolder> folders = {
+        {"open to everyone",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+         },
+         "the folder is open to other users (mode 0777)"},
+        {"readable by others",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+         },
+         "the folder is open to other users (mode 0755)"},
+        {"a symbolic link to a private folder",
+         [](const fs::path& folder, const fs::path& beside) {
+             fs::create_directory(beside / "elsewhere");
+             fs::permissions(beside / "elsewhere", fs::perms::owner_all);
+             fs::create_directory_symlink(beside / "elsewhere", folder);
+         },
+         "is a symbolic link, not a folder"},
+    };
+    // Only root can give a folder to another user; CI runs the tests as root.
+    if (geteuid() == 0) {
+        folders.push_back({"another user's",
+                           [](const fs::path& folder, const fs::path&) {
+                               fs::create_directory(folder);
+                               fs::permissions(folder, fs::perms::owner_all);
+                               const passwd* nobody = getpwnam("nobody");
+                               ASSERT_NE(nobody, nullptr);
+                               ASSERT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                           },
+                           "the folder belongs to another user (nobody)"});
+    }
+    return folders;
+}
+
+// A folder that others can reach is never used: nothing is written there
+// (every key typed would be theirs to read) and nothing is read from it
+// (the boards there would be theirs to plant). Said, as ssh says it of its
+// own folder: at the start, at Ctrl+O and after the run.
+TEST(KeptBoardsFolder, KeepsOnlyInAFolderOfTheUsersAlone) {
+    for (const ForeignFolder& foreign : foreignFolders()) {
+        SCOPED_TRACE(foreign.name);
+        TemporaryFolder temporary;
+        FolderBoardStorage earlier({temporary.path() / "private", "20261220-090000-7", 0});
+        earlier.keep({.number = 1, .board = randomBoard(30)});
+        const fs::path folder = temporary.path() / "glowmarquint";
+        foreign.make(folder, temporary.path());
+        for (const std::string& name : namesIn(temporary.path() / "private"))
+            fs::copy_file(temporary.path() / "private" / name, folder / name);
+        const std::vector<std::string> before = namesIn(folder);
+
+        ViewedBoard viewed;
+        BoardKeeping keeping;
+        keeping.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(folder));
+        const std::string refusal = "Boards are not kept in " + folder.string() + ": " + foreign.cause;
+        ASSERT_TRUE(keeping.startNotice());
+        EXPECT_EQ(keeping.startNotice()->text(), refusal);
+        InputQueue queue;
+        EXPECT_EQ(keeping.bringBack(queue).text(), refusal);
+        EXPECT_TRUE(queue.empty()) << "a board there was offered";
+        EXPECT_EQ(keeping.finish(), "boards are not kept in " + folder.string() + ": " + foreign.cause);
+
+        FolderBoardStorage storage({folder, "20261221-090000-8", 0});
+        storage.journalKey(100, "R");
+        storage.keep({.number = 1, .board = randomBoard(31)});
+        const auto failure = storage.takeFailure();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->cause, foreign.cause);
+        EXPECT_EQ(namesIn(folder), before);
+    }
+}
+
+// The run's own files were swapped for links to files of the user's: the
+// next board replaces the link, and the keys are not appended through it.
+TEST(KeptBoardsFolder, WritesNothingThroughALinkPutInPlaceOfItsFiles) {
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path() / "glowmarquint";
+    FolderBoardStorage storage({folder, "20261221-090000-4", 0});
+    storage.journalKey(100, "R");
+    storage.keep({.number = 1, .board = randomBoard(32)});
+    ASSERT_FALSE(storage.takeFailure());
+    const fs::path board = folder / "board-000001-20261221-090000-4.png";
+    const fs::path journal = *storage.journalFile();
+    const fs::path secret = privateFile(temporary.path() / "secret", "the user's own\n");
+    const fs::path diary = privateFile(temporary.path() / "diary", "the user's own\n");
+    fs::remove(board);
+    fs::create_symlink(secret, board);
+    fs::remove(journal);
+    fs::create_symlink(diary, journal);
+
+    storage.journalKey(767, "R");
+    storage.keep({.number = 1, .board = randomBoard(33)});
+    EXPECT_TRUE(storage.takeFailure()) << "the keys have nowhere to go";
+    EXPECT_EQ(contentsOf(secret), "the user's own\n") << "the board was written through the link";
+    EXPECT_EQ(contentsOf(diary), "the user's own\n") << "the keys were appended through the link";
+    EXPECT_FALSE(fs::is_symlink(board));
+    EXPECT_EQ(readKeptBoard(board), randomBoard(33));
+    EXPECT_EQ(fs::status(board).permissions() & fs::perms::all, kOwnerReadWrite);
+}
+
+// Names from outside reach the notices escaped: the file opened, a
+// damaged board planted in the folder.
+TEST(KeptBoardsFolder, NamesInTheNoticesAreEscaped) {
+    TemporaryFolder temporary;
+    ViewedBoard viewed;
+    {
+        BoardKeeping keeping;
+        keeping.start({[&viewed] { return viewed; }, OpenedBoard{randomBoard(18), "x\x1b[2J.png"}},
+                      desktopKeepingPlace(temporary.path()));
+        ASSERT_TRUE(keeping.startNotice());
+        EXPECT_EQ(keeping.startNotice()->text(), "Opened 'x\\x1b[2J.png': it comes after the title screen");
+    }
+    std::ofstream(temporary.path() / "board-\x1b[2J\x1b[41m.png") << "not a picture";
+    BoardKeeping next;
+    next.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(temporary.path()));
+    ASSERT_TRUE(next.startNotice());
+    EXPECT_EQ(next.startNotice()->text(), "A kept board is damaged (not a picture), left as it is: '" +
+                                              temporary.path().string() + "/board-\\x1b[2J\\x1b[41m.png'");
 }
 
 }  // namespace

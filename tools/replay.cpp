@@ -1,4 +1,4 @@
-// glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT: runs
+// glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT: runs
 // the whole program on the scripted host and writes the script's snapshots
 // (indexed PNG files with the board, ANSI art, terminal text). The script is
 // read line by line as the run reaches it, so a long script costs no more
@@ -28,6 +28,7 @@
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/standard_streams.h"
 #include "platform/script/script.h"
+#include "platform/text/shown_text.h"
 #include "tools/replay_extras.h"
 #include "tools/replay_options.h"
 #include "tools/snapshot_file.h"
@@ -79,7 +80,7 @@ constexpr glow::SignalHandling kEndingSignals[] = {
 };
 
 void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::string& what) {
-    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownPath(scriptPath).c_str(), static_cast<long long>(line),
+    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownName(scriptPath).c_str(), static_cast<long long>(line),
                  what.c_str());
 }
 
@@ -102,7 +103,8 @@ int replay(const glow::ReplayOptions& options) {
     std::optional<glow::OpenedBoard> opened;
     if (options.openFile) {
         try {
-            opened = glow::OpenedBoard{glow::readBoardFile(*options.openFile), *options.openFile};
+            glow::BoardReading reading = glow::readBoardFile(*options.openFile);
+            opened = glow::OpenedBoard{reading.board, *options.openFile, std::move(reading.note)};
         } catch (const glow::BoardFileError& error) {
             std::fprintf(stderr, "%s\n", error.what());
             return kBadScript;
@@ -110,7 +112,7 @@ int replay(const glow::ReplayOptions& options) {
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
-        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownPath(scriptPath).c_str(),
+        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownName(scriptPath).c_str(),
                      readingCause(error).c_str());
         return kBadScript;
     };
@@ -126,15 +128,12 @@ int replay(const glow::ReplayOptions& options) {
         // the editor types in the board of `glowmarquint FILE`.
         glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input), std::move(opened));
         std::optional<glow::GifRecorder> gif;
-        if (options.gifFile) gif.emplace(run, *options.gifFile, options.gifSpeed);
+        if (options.gifFile) gif.emplace(run, *options.gifFile, options.gifSpeed, options.gifKeepsIdle);
         run.host().onSnapshot([&run](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
                 glow::writeFileReplacing(snapshot.file,
                                          glow::snapshotFileBytes(snapshot.file, screen, board));
-            } catch (const glow::FileWriteError& error) {
-                throw SnapshotFailed{snapshot.line,
-                                     "cannot write " + glow::shownPath(error.path()) + ": " + error.cause()};
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
@@ -164,7 +163,7 @@ int replay(const glow::ReplayOptions& options) {
         reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
     } catch (const GifFailed& failed) {
-        std::fprintf(stderr, "%s: %s\n", glow::shownPath(failed.path).c_str(), failed.what.c_str());
+        std::fprintf(stderr, "%s: %s\n", glow::shownName(failed.path).c_str(), failed.what.c_str());
         return kBadScript;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/program_identity.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -48,11 +49,15 @@ ReplayOptions parseReplayOptions(const std::vector<std::string_view>& arguments)
         }
         if (argument == "--help" || argument == "-h") return only(ReplayOptions::Action::help);
         if (argument == "--version") return only(ReplayOptions::Action::version);
+        if (argument == "--keep-idle") {
+            options.gifKeepsIdle = true;
+            continue;
+        }
 
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
         if (name != "--open" && name != "--gif" && name != "--speed") {
-            return usageError("unknown option " + std::string(name));
+            return usageError("unknown option " + shownName(name));
         }
         std::string_view value;
         if (equals != std::string_view::npos) {
@@ -77,6 +82,7 @@ ReplayOptions parseReplayOptions(const std::vector<std::string_view>& arguments)
         }
     }
     if (speedGiven && !options.gifFile) return usageError("--speed is for --gif");
+    if (options.gifKeepsIdle && !options.gifFile) return usageError("--keep-idle is for --gif");
     if (scripts.empty()) return usageError("no script given");
     if (scripts.size() > 1) return usageError("one script at a time");
     options.script = std::string(scripts.front());
@@ -84,7 +90,7 @@ ReplayOptions parseReplayOptions(const std::vector<std::string_view>& arguments)
 }
 
 std::string replayUsageLine() {
-    return "usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT";
+    return "usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT";
 }
 
 std::string replayHelpText() {
@@ -96,8 +102,11 @@ std::string replayHelpText() {
            "\n"
            "  --open FILE     type the board of FILE (a saved picture or ANSI art) in\n"
            "                  after the script's first key, as the editor opens a file\n"
-           "  --gif OUT.gif   write the run as an animated GIF, each change a frame\n"
+           "  --gif OUT.gif   write the run as an animated GIF, each change a frame, up\n"
+           "                  to the farewell screen; of a pause in the keys longer\n"
+           "                  than 3 seconds only its first 3 seconds\n"
            "  --speed N       play the GIF N times as fast (0.01 to 1000; default 1)\n"
+           "  --keep-idle     keep the pauses in the GIF whole\n"
            "  --help          show this help and end\n"
            "  --version       show the version and end\n"
            "\n"

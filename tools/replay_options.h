@@ -1,7 +1,7 @@
 #pragma once
 
 // The replay tool's command line:
-//   glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT
+//   glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT
 //   glowmarquint-replay --help | --version
 // Options take their value as the next word or after '=' (--open=FILE); "--"
 // ends the options, so that a script named "-x" can be given.
@@ -20,6 +20,7 @@ struct ReplayOptions {
     std::optional<std::string> openFile;
     std::optional<std::string> gifFile;
     double gifSpeed = 1;
+    bool gifKeepsIdle = false;
     std::string error;  // usageError: what is wrong, in a few words
 };
 

@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/boards/board_files.h"
 #include "platform/boards/board_typing.h"
 #include "platform/boards/kept_time.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -22,14 +24,29 @@ std::string keptWhen(std::int64_t keptAtMs) {
 
 // Where a kept board is, for the user: its file, else when it was kept.
 std::string placeOf(const KeptEntry& entry) {
-    return entry.shownPlace.empty() ? "the board of " + keptWhen(entry.keptAtMs) : entry.shownPlace;
+    return entry.shownPlace.empty() ? "the board of " + keptWhen(entry.keptAtMs)
+                                    : shownName(entry.shownPlace);
 }
 
 Notice said(std::string text, bool failed = false) { return {.before = std::move(text), .failed = failed}; }
 
+// "Boards are not kept in FOLDER: the folder is open to other users (mode 0777)"
+Notice refusalNotice(const KeepFailure& refused) {
+    return {
+        .before = "Boards are not kept in ", .path = shownName(refused.path), .after = ": " + refused.cause};
+}
+
+// "Opened NAME", and what it does not show of the file.
+Notice openedNotice(const OpenedBoard& opened, bool afterTitle) {
+    return {.before = "Opened ",
+            .path = shownName(opened.name),
+            .after = openedNoticeEnd(opened.note, afterTitle)};
+}
+
 // "cannot write PATH: CAUSE", or the cause alone.
 std::string failureText(const KeepFailure& failure) {
-    return failure.path.empty() ? failure.cause : "cannot write " + failure.path + ": " + failure.cause;
+    return failure.path.empty() ? failure.cause
+                                : "cannot write " + shownName(failure.path) + ": " + failure.cause;
 }
 
 // "Board not kept: cannot write PATH: CAUSE", after `opening`.
@@ -37,7 +54,7 @@ Notice notKept(const std::string& opening, const KeepFailure& failure) {
     const std::string words = opening + (opening.empty() ? "Board not kept: " : "board not kept: ");
     if (failure.path.empty()) return said(words + failure.cause, true);
     return {.before = words + "cannot write ",
-            .path = failure.path,
+            .path = shownName(failure.path),
             .after = ": " + failure.cause,
             .failed = true};
 }
@@ -79,11 +96,15 @@ void BoardKeeping::start(BoardHandling handling, KeepingPlace place) {
     started_ = clock_();
     nextKeep_ = started_;
     if (opened_) {
-        startNotice_ =
-            Notice{.before = "Opened ", .path = opened_->name, .after = ": it comes after the title screen"};
+        startNotice_ = openedNotice(*opened_, true);
     } else if (storage_) {
-        const Choice choice = newestUnlike(Board{});
-        if (choice.entry || choice.damaged) startNotice_ = choice.notice("Ctrl+O brings back the board of ");
+        if (const auto refused = storage_->refusal()) {
+            startNotice_ = refusalNotice(*refused);
+        } else {
+            const Choice choice = newestUnlike(Board{});
+            if (choice.entry || choice.damaged)
+                startNotice_ = choice.notice("Ctrl+O brings back the board of ");
+        }
     }
     if (startNotice_) startNotice_->lasting = NoticeLasting::whileTitleShows;
 }
@@ -208,6 +229,7 @@ Notice BoardKeeping::bringBack(InputQueue& queue) {
     const ViewedBoard viewed = view_();
     if (viewed.stage == RunStage::farewell) return said(kBringingBackWhere);
     if (!storage_) return said(whyNone_);
+    if (const auto refused = storage_->refusal()) return refusalNotice(*refused);
     // The board on the screen first, so that nothing is lost either way.
     const std::optional<KeepFailure> failure = keepAndWait(viewed.board);
     const Choice choice = newestUnlike(viewed.board);
@@ -230,10 +252,8 @@ std::optional<Notice> BoardKeeping::open(OpenedBoard opened, InputQueue& queue) 
     if (!stage || *stage == RunStage::farewell)
         return said("A board opens on the title screen and in the editor", true);
     if (*stage == RunStage::beforeEditing && !anyKeyTaken_) {
-        Notice notice{.before = "Opened ",
-                      .path = opened.name,
-                      .after = ": it comes after the title screen",
-                      .lasting = NoticeLasting::whileTitleShows};
+        Notice notice = openedNotice(opened, true);
+        notice.lasting = NoticeLasting::whileTitleShows;
         opened_ = std::move(opened);
         return notice;
     }
@@ -249,8 +269,8 @@ Notice BoardKeeping::typeOpenedBoard(InputQueue& queue) {
     std::optional<KeepFailure> failure;
     if (storage_) failure = keepAndWait(view_().board);
     typeBoard(opened.board, queue);
-    if (failure) return notKept("Opened " + opened.name + "; ", *failure);
-    return {.before = "Opened ", .path = opened.name};
+    if (failure) return notKept(openedNotice(opened, false).text() + "; ", *failure);
+    return openedNotice(opened, false);
 }
 
 std::optional<Board> BoardKeeping::board() const {
@@ -267,9 +287,12 @@ std::optional<std::string> BoardKeeping::finish() {
     const Board board = view_().board;
     view_ = nullptr;
     if (!storage_) return std::nullopt;
-    const std::optional<KeepFailure> failure = keepAndWait(board);
-    if (!failure) return std::nullopt;
-    return failureText(*failure);
+    if (const std::optional<KeepFailure> failure = keepAndWait(board))
+        return "the board could not be kept: " + failureText(*failure);
+    // Said again where the user reads it after the run, as the notice went.
+    if (const auto refused = storage_->refusal())
+        return "boards are not kept in " + shownName(refused->path) + ": " + refused->cause;
+    return std::nullopt;
 }
 
 }  // namespace glow

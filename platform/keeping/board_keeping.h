@@ -10,7 +10,9 @@
 //   was kept last. A run's first board removes the oldest beyond the
 //   newest kMostBoardsKept; boards of runs still going stay.
 // - A failure to keep is said once, and the board is tried again a second
-//   later.
+//   later. A storage that refuses to be used (a folder open to others) is
+//   said at the start, at Ctrl+O and after the run.
+// - Every name from outside in a notice is escaped (shown_text.h).
 // - Ctrl+O keeps the board on the screen first, then types the newest kept
 //   board that differs from it; a storage that cannot keep still brings it
 //   back, saying what was not kept. The board on the screen stays where it
@@ -110,8 +112,10 @@ public:
 
     // The program's board, for pictures that carry it.
     std::optional<Board> board() const;
-    // Keeps the board a last time; why it could not be kept ("cannot write
-    // PATH: CAUSE"), if it could not. The view is not used after it.
+    // Keeps the board a last time; what the user is to be told after the
+    // run ("the board could not be kept: cannot write PATH: CAUSE", "boards
+    // are not kept in FOLDER: CAUSE"), if anything. The view is not used
+    // after it.
     std::optional<std::string> finish();
     // Waits until what was handed over is written, for tests.
     void waitUntilKept();

@@ -67,6 +67,9 @@ class BoardStorage {
 public:
     virtual ~BoardStorage() = default;
 
+    // Why this storage keeps and offers nothing though it is there (a
+    // folder open to other users), in the words of a write's failure.
+    virtual std::optional<KeepFailure> refusal() = 0;
     // Every run's entries, this run's too, in any order.
     virtual std::vector<KeptEntry> entries() = 0;
     virtual KeptRead read(const KeptEntry& entry) = 0;

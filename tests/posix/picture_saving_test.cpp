@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "tests/posix/temporary_folder.h"
@@ -28,6 +29,21 @@ TEST(PictureFileName, CarriesTheLocalTimeAndACountForRepeats) {
     EXPECT_EQ(pictureFileName(time), "glowmarquint-20260304-050607.png");
     EXPECT_EQ(pictureFileName(time, 2), "glowmarquint-20260304-050607-2.png");
     EXPECT_EQ(pictureFileName(time, 1234), "glowmarquint-20260304-050607-1234.png");
+}
+
+TEST(KeptTimeText, GivesTheDayTheMonthsNameAndTheTime) {
+    const char* zone = getenv("TZ");
+    const std::string saved = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // Within the year of the time asked about.
+    EXPECT_EQ(keptTimeText(1798295520, 1798295520), "26 Dec 14:32");  // 2026-12-26 14:32 UTC
+    EXPECT_EQ(keptTimeText(1767229500, 1798295520), "1 Jan 01:05");   // 2026-01-01 01:05 UTC
+    if (zone != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 class PictureSaving : public ::testing::Test {
@@ -136,12 +152,12 @@ TEST_F(PictureSaving, PicturesCarryTheBoardTheyAreGiven) {
     board.at(1, 1) = {'H', 143};
     const SaveResult first = saver.save(screen, board);
     ASSERT_EQ(first.outcome, SaveResult::Outcome::saved) << first.notice().text();
-    EXPECT_EQ(readBoardFile(first.path), board);
+    EXPECT_EQ(readBoardFile(first.path).board, board);
     EXPECT_EQ(saver.save(screen, board).outcome, SaveResult::Outcome::alreadySaved);
     board.at(5, 5) = {255, 15};
     const SaveResult other = saver.save(screen, board);
     ASSERT_EQ(other.outcome, SaveResult::Outcome::saved) << other.notice().text();
-    EXPECT_EQ(readBoardFile(other.path), board);
+    EXPECT_EQ(readBoardFile(other.path).board, board);
     expectHolds(other.path, screen);
 }
 

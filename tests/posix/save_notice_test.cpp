@@ -12,6 +12,7 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
     const SaveResult failed{SaveResult::Outcome::notSaved, "", "the file system is read-only"};
     const SaveResult refused{SaveResult::Outcome::notSaved, "/media/u/stick/Pictures", "permission denied"};
     const SaveResult noFiles{SaveResult::Outcome::notSaved, "/proc/sys", ""};
+    const SaveResult escaped{SaveResult::Outcome::saved, "/home/u/x\x1b[2J.png", ""};
     const struct {
         const SaveResult& notice;
         std::size_t room;
@@ -29,6 +30,7 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
          "Picture not saved: cannot create files in /media/u/stick/Pictures (permission denied)"},
         {refused, 75, "Picture not saved: cannot create files in .../Pictures (permission denied)"},
         {noFiles, 80, "Picture not saved: cannot create files in /proc/sys"},
+        {escaped, 80, "Saved '/home/u/x\\x1b[2J.png'"},
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.notice.notice().fitted(each.room), each.text) << "room " << each.room;

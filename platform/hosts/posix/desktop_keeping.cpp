@@ -22,7 +22,7 @@ KeepingPlace desktopKeepingPlace(const std::filesystem::path& folder) {
 }
 
 void reportLastKeep(const std::optional<std::string>& failure) {
-    if (failure) std::fprintf(stderr, "glowmarquint: the board could not be kept: %s\n", failure->c_str());
+    if (failure) std::fprintf(stderr, "glowmarquint: %s\n", failure->c_str());
 }
 
 }  // namespace glow

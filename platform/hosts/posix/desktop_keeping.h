@@ -16,7 +16,7 @@ KeepingPlace desktopKeepingPlace();
 // In `folder`, for tests.
 KeepingPlace desktopKeepingPlace(const std::filesystem::path& folder);
 
-// What BoardKeeping::finish said of the last keep, as one line on standard
+// What BoardKeeping::finish says after the run, as one line on standard
 // error: the user reads it once the display or terminal is given back.
 void reportLastKeep(const std::optional<std::string>& failure);
 

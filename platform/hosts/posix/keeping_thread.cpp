@@ -25,6 +25,11 @@ std::unique_lock<std::mutex> StorageOnThread::idle() {
     return lock;
 }
 
+std::optional<KeepFailure> StorageOnThread::refusal() {
+    const auto lock = idle();
+    return storage_->refusal();
+}
+
 std::vector<KeptEntry> StorageOnThread::entries() {
     const auto lock = idle();
     return storage_->entries();

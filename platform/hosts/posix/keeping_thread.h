@@ -24,6 +24,7 @@ public:
     StorageOnThread(const StorageOnThread&) = delete;
     StorageOnThread& operator=(const StorageOnThread&) = delete;
 
+    std::optional<KeepFailure> refusal() override;
     std::vector<KeptEntry> entries() override;
     KeptRead read(const KeptEntry& entry) override;
     void keep(const KeepRequest& request) override;

@@ -10,12 +10,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/boards/board_files.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/file_writing.h"
@@ -34,11 +33,7 @@ constexpr std::string_view kBoardPrefix = "board-";
 constexpr std::string_view kBoardExtension = ".png";
 constexpr std::string_view kJournalPrefix = "keys-";
 constexpr std::string_view kJournalExtension = ".replay";
-constexpr mode_t kPrivateFolderMode = 0700;
-constexpr mode_t kPrivateFileMode = 0600;
 constexpr std::time_t kStalePartSeconds = 60 * 60;
-// A kept board is a picture of some kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kLargestKeptBoard = 1024 * 1024;
 // Digits of a run's sequence in its name, so that names sort as runs do.
 constexpr int kSequenceDigits = 6;
 
@@ -99,58 +94,44 @@ std::optional<std::string_view> stemOf(std::string_view name, std::string_view p
     return name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
 }
 
-std::int64_t modifiedMs(const struct stat& status) {
-    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-}
-
-// Makes `folder` and the folders above it; the folder itself only for its
-// owner, as state should be.
-void makeFolder(const fs::path& folder) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) return;
-    fs::create_directories(folder.parent_path(), error);
-    if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
-        throw FileWriteError(folder.string(), errno, plainCause(errno));
-}
-
-// 0, or the errno of the failure.
-int writeAll(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return written < 0 ? errno : EIO;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 // Whether another process (or this one, through another opening) holds the
 // lock of the run whose journal this is: that run is still going.
-bool journalLocked(const fs::path& journal) {
-    const int descriptor = open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+bool journalLocked(const OpenFolder& folder, const std::string& journal) {
+    const int descriptor = openat(folder.descriptor(), journal.c_str(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) return false;
     const bool locked = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(descriptor);
     return locked;
 }
 
+std::string journalOf(const std::string& run) {
+    return std::string(kJournalPrefix) + run + std::string(kJournalExtension);
+}
+
 // The folder locked while this lives, so that runs take their sequences one
 // after another.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& folder)
-        : descriptor_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (descriptor_ < 0) throw FileWriteError(folder.string(), errno, plainCause(errno));
+    explicit FolderLock(const OpenFolder& folder) : descriptor_(folder.descriptor()) {
         while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    ~FolderLock() { close(descriptor_); }
+    ~FolderLock() { flock(descriptor_, LOCK_UN); }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
     int descriptor_;
 };
+
+// A kept board file's bytes read back.
+Board keptBoardOf(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) throw std::runtime_error("the file is empty");
+    // Kept boards are pictures; anything else is no board of ours.
+    if (!hasPngSignature(bytes)) throw std::runtime_error("not a picture");
+    return boardOfPng(bytes);
+}
 
 }  // namespace
 
@@ -183,18 +164,9 @@ std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
 }
 
 Board readKeptBoard(const fs::path& path) {
-    std::error_code error;
-    if (const auto size = fs::file_size(path, error); !error && size > kLargestKeptBoard)
-        throw std::runtime_error("too large for a kept board");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot be read");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    if (file.bad()) throw std::runtime_error("cannot be read");
-    if (bytes.empty()) throw std::runtime_error("the file is empty");
-    // Kept boards are pictures; anything else is no board of ours.
-    if (!hasPngSignature(bytes)) throw std::runtime_error("not a picture");
-    return boardOfPng(bytes);
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kLargestBoardFile);
+    if (bytes.size() > kLargestBoardFile) throw std::runtime_error("too large for a kept board");
+    return keptBoardOf(bytes);
 }
 
 FolderBoardStorage::Run FolderBoardStorage::runStartingNow(const fs::path& folder) {
@@ -209,36 +181,51 @@ FolderBoardStorage::Run FolderBoardStorage::runStartingNow(const fs::path& folde
 FolderBoardStorage::FolderBoardStorage(Run run) : run_(std::move(run)) {}
 
 FolderBoardStorage::~FolderBoardStorage() {
-    if (journal_ >= 0) close(journal_);
+    if (journalLock_ >= 0) close(journalLock_);
+}
+
+const OpenFolder* FolderBoardStorage::folder(bool make) {
+    if (!folder_) folder_ = OpenFolder::ofUserAlone(run_.folder, make);
+    return folder_ ? &*folder_ : nullptr;
+}
+
+std::optional<KeepFailure> FolderBoardStorage::refusal() {
+    try {
+        folder(false);
+    } catch (const FileWriteError& refused) {
+        return KeepFailure{refused.path(), refused.cause()};
+    }
+    return std::nullopt;
 }
 
 std::optional<fs::path> FolderBoardStorage::journalFile() const {
     if (runName_.empty()) return std::nullopt;
-    return run_.folder / (std::string(kJournalPrefix) + runName_ + std::string(kJournalExtension));
+    return run_.folder / journalOf(runName_);
 }
 
 std::vector<KeptEntry> FolderBoardStorage::entries() {
     std::vector<KeptEntry> found;
+    const OpenFolder* kept = nullptr;
+    try {
+        kept = folder(false);
+    } catch (const FileWriteError&) {
+        return found;  // refused: nothing there is ours to offer
+    }
+    if (kept == nullptr) return found;
     std::map<std::string, bool> liveRuns;
-    std::error_code error;
-    for (fs::directory_iterator entry(run_.folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        const auto stem = stemOf(name, kBoardPrefix, kBoardExtension);
-        struct stat status {};
-        if (!stem || lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    for (OpenFolder::Entry& entry : kept->entries()) {
+        const auto stem = stemOf(entry.name, kBoardPrefix, kBoardExtension);
+        if (!stem || !entry.regularFile) continue;
         NameParts parts = partsOfName(*stem);
         const auto live = liveRuns.try_emplace(parts.run, false);
-        if (live.second) {
-            live.first->second = journalLocked(
-                run_.folder / (std::string(kJournalPrefix) + parts.run + std::string(kJournalExtension)));
-        }
-        found.push_back({.id = entry->path().string(),
-                         .shownPlace = entry->path().string(),
+        if (live.second) live.first->second = journalLocked(*kept, journalOf(parts.run));
+        found.push_back({.id = entry.name,
+                         .shownPlace = kept->pathOf(entry.name).string(),
                          .run = std::move(parts.run),
                          .runSequence = parts.sequence,
                          .number = parts.number,
-                         .keptAtMs = modifiedMs(status),
+                         .keptAtMs = static_cast<std::int64_t>(entry.modified) * 1000 +
+                                     entry.modifiedNanoseconds / 1'000'000,
                          .live = live.first->second});
     }
     return found;
@@ -246,50 +233,55 @@ std::vector<KeptEntry> FolderBoardStorage::entries() {
 
 KeptRead FolderBoardStorage::read(const KeptEntry& entry) {
     try {
-        return {readKeptBoard(entry.id), ""};
+        const OpenFolder* kept = folder(false);
+        if (kept == nullptr) return {std::nullopt, "no such file"};
+        return {keptBoardOf(kept->read(entry.id, kLargestBoardFile)), ""};
     } catch (const std::exception& error) {
         return {std::nullopt, error.what()};
     }
 }
 
 void FolderBoardStorage::beginRun() {
-    makeFolder(run_.folder);
-    const FolderLock lock(run_.folder);
+    const OpenFolder& kept = *folder(true);
+    const FolderLock lock(kept);
     std::uint64_t sequence = 0;
-    std::error_code error;
-    for (fs::directory_iterator entry(run_.folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        auto stem = stemOf(name, kBoardPrefix, kBoardExtension);
-        if (!stem) stem = stemOf(name, kJournalPrefix, kJournalExtension);
+    for (const OpenFolder::Entry& entry : kept.entries()) {
+        auto stem = stemOf(entry.name, kBoardPrefix, kBoardExtension);
+        if (!stem) stem = stemOf(entry.name, kJournalPrefix, kJournalExtension);
         if (stem) sequence = std::max(sequence, partsOfName(*stem).sequence);
     }
+    const std::string header = "# The keys of a glowmarquint run: glowmarquint-replay plays them again\n" +
+                               scriptClockLine(run_.startOfDayHundredths);
     for (;;) {
         std::array<char, 24> digits{};
         std::snprintf(digits.data(), digits.size(), "%0*llu", kSequenceDigits,
                       static_cast<unsigned long long>(++sequence));
         const std::string name = std::string(digits.data()) + "-" + run_.started;
-        const fs::path path =
-            run_.folder / (std::string(kJournalPrefix) + name + std::string(kJournalExtension));
-        journal_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                        kPrivateFileMode);
-        if (journal_ < 0 && errno == EEXIST) continue;
-        if (journal_ < 0) throw FileWriteError(path.string(), errno, plainCause(errno));
+        try {
+            appendToFileIn(kept, journalOf(name), header, true);
+        } catch (const FileWriteError& error) {
+            if (error.errorNumber() == EEXIST) continue;
+            // Made but not written: the next try takes the same name.
+            kept.remove(journalOf(name));
+            throw;
+        }
         runName_ = name;
         break;
     }
     // Held until the run ends, by the descriptor: the lock goes with the
     // process however it ends.
-    while (flock(journal_, LOCK_EX) != 0 && errno == EINTR) {
+    journalLock_ = openat(kept.descriptor(), journalOf(runName_).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (journalLock_ >= 0) {
+        while (flock(journalLock_, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
-    unwritten_ = "# The keys of a glowmarquint run: glowmarquint-replay plays them again\n" +
-                 scriptClockLine(run_.startOfDayHundredths) + unwritten_;
 }
 
 void FolderBoardStorage::writeBoard(int number, const Board& board) {
     const std::vector<std::uint8_t> bytes = keptBoardBytes(board);
+    const OpenFolder& kept = *folder(true);
     if (const auto file = boardFiles_.find(number); file != boardFiles_.end()) {
-        writeFileReplacing(file->second, bytes, FileSync::toDisk);
+        replaceFileIn(kept, file->second, bytes, FileSync::toDisk);
         return;
     }
     // A new board of the run never replaces a file: where its name is
@@ -298,15 +290,14 @@ void FolderBoardStorage::writeBoard(int number, const Board& board) {
         const std::uint64_t numbered = static_cast<std::uint64_t>(number) + attempt - 1;
         std::string name = std::string(kBoardPrefix) + runName_;
         if (numbered > 1) name += "-" + std::to_string(numbered);
-        return run_.folder / (name + std::string(kBoardExtension));
+        return fs::path(name + std::string(kBoardExtension));
     };
-    boardFiles_[number] = writeNewFile(bytes, nameOf, 1, FileSync::toDisk).path;
+    boardFiles_[number] = writeNewFileIn(kept, bytes, nameOf, 1, FileSync::toDisk).path.filename().string();
 }
 
 void FolderBoardStorage::writeJournal() {
     if (unwritten_.empty()) return;
-    if (const int error = writeAll(journal_, unwritten_); error != 0)
-        throw FileWriteError(journalFile()->string(), error, plainCause(error));
+    appendToFileIn(*folder(true), journalOf(runName_), unwritten_, false);
     unwritten_.clear();
 }
 
@@ -339,38 +330,29 @@ void FolderBoardStorage::journalBoard(std::int64_t atHundredths, const Board& bo
 }
 
 void FolderBoardStorage::remove(const std::vector<KeptEntry>& entries) {
+    if (!folder_) return;
+    const OpenFolder& kept = *folder_;
     std::set<std::string> runs;
     for (const KeptEntry& entry : entries) {
         if (entry.live) continue;
-        std::error_code ignored;
-        fs::remove(entry.id, ignored);
+        kept.remove(entry.id);
         runs.insert(entry.run);
     }
     // A journal goes with the last board of its run, unless the run goes on.
     for (const KeptEntry& left : this->entries())
         runs.erase(left.run);
     for (const std::string& run : runs) {
-        const fs::path journal =
-            run_.folder / (std::string(kJournalPrefix) + run + std::string(kJournalExtension));
-        if (journalLocked(journal)) continue;
-        std::error_code ignored;
-        fs::remove(journal, ignored);
+        if (!journalLocked(kept, journalOf(run))) kept.remove(journalOf(run));
     }
 }
 
 // What a cut left of a board being written, once no run can be writing it.
 void FolderBoardStorage::removeStaleParts() const {
     const std::time_t stale = std::time(nullptr) - kStalePartSeconds;
-    std::error_code error;
-    for (fs::directory_iterator entry(run_.folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        struct stat status {};
-        if (!name.starts_with(kBoardPrefix) || name.find(".part-") == std::string::npos ||
-            lstat(entry->path().c_str(), &status) != 0 || status.st_mtim.tv_sec >= stale)
-            continue;
-        std::error_code ignored;
-        fs::remove(entry->path(), ignored);
+    for (const OpenFolder::Entry& entry : folder_->entries()) {
+        if (entry.name.starts_with(kBoardPrefix) && entry.name.find(".part-") != std::string::npos &&
+            entry.modified < stale)
+            folder_->remove(entry.name);
     }
 }
 

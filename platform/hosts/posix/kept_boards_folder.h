@@ -1,7 +1,12 @@
 #pragma once
 
 // The kept boards' folder: the desktop's storage of kept boards
-// ($XDG_STATE_HOME/glowmarquint, else ~/.local/state/glowmarquint).
+// ($XDG_STATE_HOME/glowmarquint, else ~/.local/state/glowmarquint). Every
+// key typed is in there, so the folder must be the user's alone (made so,
+// mode 0700; one that is another user's, open to others or a symbolic link
+// is refused and nothing is kept or read there) and its files are readable
+// by their owner alone, written through the folder held open and never
+// through a link (open_folder.h).
 //
 // Each run that keeps a board has a name of its own, "000042-20261221-
 // 143205-12345": its place among the runs (taken under a lock of the
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "platform/boards/board.h"
+#include "platform/hosts/posix/open_folder.h"
 #include "platform/keeping/board_storage.h"
 
 namespace glow {
@@ -54,6 +60,7 @@ public:
     FolderBoardStorage(const FolderBoardStorage&) = delete;
     FolderBoardStorage& operator=(const FolderBoardStorage&) = delete;
 
+    std::optional<KeepFailure> refusal() override;
     std::vector<KeptEntry> entries() override;
     KeptRead read(const KeptEntry& entry) override;
     // Writes, and syncs, before it returns.
@@ -69,16 +76,21 @@ public:
     std::optional<std::filesystem::path> journalFile() const;
 
 private:
+    // The folder, held open from its first use (made then where `make`);
+    // none where it is missing. Throws FileWriteError where it is refused,
+    // and tries again at the next use.
+    const OpenFolder* folder(bool make);
     void beginRun();
     void writeBoard(int number, const Board& board);
     void writeJournal();
     void removeStaleParts() const;
 
     Run run_;
+    std::optional<OpenFolder> folder_;
     std::string runName_;
-    int journal_ = -1;  // open and locked while the run goes
-    std::map<int, std::filesystem::path> boardFiles_;
-    std::string unwritten_;  // journal lines not yet in the file
+    int journalLock_ = -1;                   // the journal, open and locked while the run goes
+    std::map<int, std::string> boardFiles_;  // the run's boards by number: their names
+    std::string unwritten_;                  // journal lines not yet in the file
     std::optional<KeepFailure> failure_;
 };
 

@@ -1,7 +1,7 @@
 // The page's side of keeping and opening boards: the browser's IndexedDB
 // holding the kept boards, the "Open picture" button and files dropped onto
 // the page. Which board to keep, offer or bring back, and how a file becomes
-// a board, are the C++ side's rules (platform/keeping/, page_boards.h); this
+// a board, are the C++ side's rules (platform/keeping/, platform/boards/board_files.h); this
 // file only stores bytes and hands files over.
 //
 // Every kept board is read into memory before the program starts, so that
@@ -17,7 +17,6 @@ var glowArt = (function () {
   // Each page's run holds a lock of this name while it goes: its boards are
   // never pruned by another tab.
   var kRunLockPrefix = 'glowmarquint.run.';
-  var kLargestFile = 1024 * 1024;  // kLargestPageFile
   // The longest the start waits for the database, which a tab of an older
   // page that holds it open may keep from opening.
   var kLongestOpeningMs = 5000;
@@ -229,22 +228,14 @@ var glowArt = (function () {
     });
   }
 
-  function withHeapCopy(bytes, call) {
-    var pointer = _malloc(Math.max(1, bytes.length));
-    if (!pointer) throw new Error('no memory for the file');
-    try {
-      HEAPU8.set(bytes, pointer);
-      return call(pointer);
-    } finally {
-      _free(pointer);
-    }
-  }
-
-  // A picture without the board chunk: its pixels as the browser decodes
-  // them, without colour management, so that the palette's colours stay.
+  // A picture without the board chunk: the pixels of the picture the host
+  // made of it, as the browser decodes them, without colour management, so
+  // that the levels stay.
   function openPixels(file) {
+    var at = _glow_page_picture_to_decode();
+    var picture = new Blob([HEAPU8.slice(at, at + _glow_page_picture_to_decode_size())], { type: 'image/png' });
     var decoding = typeof createImageBitmap === 'function'
-      ? createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' })
+      ? createImageBitmap(picture, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' })
       : Promise.reject(new Error('no decoder'));
     decoding.then(function (bitmap) {
       var canvas = document.createElement('canvas');
@@ -254,7 +245,7 @@ var glowArt = (function () {
       context.drawImage(bitmap, 0, 0);
       var rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
       if (!glowPage.isRunning()) return;
-      withHeapCopy(rgba, function (pointer) {
+      glowPage.withHeapCopy(rgba, function (pointer) {
         withName(file.name, function (name) { _glow_page_open_pixels(pointer, bitmap.width, bitmap.height, name); });
       });
       glowPage.wake();
@@ -265,14 +256,12 @@ var glowArt = (function () {
 
   function openFile(file) {
     if (!file || !glowPage.isRunning()) return;
-    if (file.size > kLargestFile) {
-      refuse(file.name, 'the file is too large for a board');
-      return;
-    }
-    file.arrayBuffer().then(function (buffer) {
+    // Of a larger file, enough for the host to say what it is.
+    var largest = _glow_page_largest_file();
+    (file.size > largest ? file.slice(0, largest + 1) : file).arrayBuffer().then(function (buffer) {
       if (!glowPage.isRunning()) return;
       var bytes = new Uint8Array(buffer);
-      var needsPixels = withHeapCopy(bytes, function (pointer) {
+      var needsPixels = glowPage.withHeapCopy(bytes, function (pointer) {
         return withName(file.name, function (name) { return _glow_page_open_file(pointer, bytes.length, name); });
       });
       glowPage.wake();

@@ -44,6 +44,8 @@ class PageBoardStorage final : public BoardStorage {
 public:
     explicit PageBoardStorage(std::unique_ptr<PageStore> store) : store_(std::move(store)) {}
 
+    // The page's storage is the browser's, for this page alone.
+    std::optional<KeepFailure> refusal() override { return std::nullopt; }
     std::vector<KeptEntry> entries() override;
     KeptRead read(const KeptEntry& entry) override;
     void keep(const KeepRequest& request) override;
