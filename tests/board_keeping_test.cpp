@@ -695,18 +695,6 @@ fs::path privateFile(const fs::path& path, const std::string& text) {
     return path;
 }
 
-// Every key typed is in there: for the user's eyes alone.
-TEST(KeptBoardsFolder, ItsFilesAreForTheUserAlone) {
-    TemporaryFolder temporary;
-    const fs::path folder = temporary.path() / "glowmarquint";
-    FolderBoardStorage storage({folder, "20261221-143205-7", 0});
-    storage.journalKey(100, "R");
-    storage.keep({.number = 1, .board = randomBoard(20)});
-    ASSERT_FALSE(storage.takeFailure());
-    for (const std::string& name : namesIn(folder))
-        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, kOwnerReadWrite) << name;
-}
-
 // The folders that are not the user's alone, made as someone else would
 // have made them for the user's state; each holds a board kept by another
 // run, which must not be offered either.
@@ -791,15 +779,18 @@ TEST(KeptBoardsFolder, KeepsOnlyInAFolderOfTheUsersAlone) {
     }
 }
 
-// The run's own files were swapped for links to files of the user's: the
-// next board replaces the link, and the keys are not appended through it.
-TEST(KeptBoardsFolder, WritesNothingThroughALinkPutInPlaceOfItsFiles) {
+// Every key typed is in there: its files are for the user's eyes alone.
+// Swapped for links to files of the user's, the next board replaces the
+// link, and the keys are not appended through it.
+TEST(KeptBoardsFolder, ItsFilesAreTheUsersAloneAndNoneIsWrittenThroughALink) {
     TemporaryFolder temporary;
     const fs::path folder = temporary.path() / "glowmarquint";
     FolderBoardStorage storage({folder, "20261221-090000-4", 0});
     storage.journalKey(100, "R");
     storage.keep({.number = 1, .board = randomBoard(32)});
     ASSERT_FALSE(storage.takeFailure());
+    for (const std::string& name : namesIn(folder))
+        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, kOwnerReadWrite) << name;
     const fs::path board = folder / "board-000001-20261221-090000-4.png";
     const fs::path journal = *storage.journalFile();
     const fs::path secret = privateFile(temporary.path() / "secret", "the user's own\n");
