@@ -66,7 +66,7 @@ void keepInFolder(const fs::path& folder) {
     std::printf("%s\n", keepTime.line().c_str());
     std::printf("%s\n", encodeTime.line().c_str());
     std::printf("keeping: size of one kept board (a full board)\t%.1f\tKiB\n",
-                static_cast<double>(fs::file_size(storage.entries().front().id)) / 1024.0);
+                static_cast<double>(fs::file_size(storage.entries().front().shownPlace)) / 1024.0);
 }
 
 // What a host's poll spends when a keep is due: the board handed to the
