@@ -34,7 +34,9 @@ TEST(NoticeFitted, KeepsTheCauseAndTheNameShorteningTheFoldersFirst) {
         {notKept, 95,
          "Board not kept: cannot write board-000012-20270104-000001-4242.png: no space left on the device"},
         {notKept, 80, "Board not kept: cannot write board-0000...-4242.png: no space left on the device"},
-        // Too little room for the cause and a name worth reading: the end goes.
+        // Too little room for a name worth reading: the cause stays whole.
+        {notKept, 62, "Board not kept: cannot write ...: no space left on the device"},
+        // Too little room for the cause: the end goes.
         {notKept, 40, "Board not kept: cannot write board-00..."},
         // With nothing after the name, its end goes as any text's.
         {damaged, 80, "A kept board is damaged (not a picture), left as it is: board-000012-20270104..."},

@@ -44,8 +44,12 @@ std::string Notice::fitted(std::size_t room) const {
     named.append(name).append(after);
     if (fits(named)) return named;
     const std::size_t fixed = characterCount(before) + characterCount(after);
-    if (!after.empty() && room >= fixed + kShortestCutName && characterCount(name) > kShortestCutName)
-        return before + cutMiddle(name, room - fixed) + after;
+    if (!after.empty() && !name.empty()) {
+        if (room >= fixed + kShortestCutName && characterCount(name) > kShortestCutName)
+            return before + cutMiddle(name, room - fixed) + after;
+        // No room for a name worth reading: the words after it stay whole.
+        if (room >= fixed + kEllipsis.size()) return before + std::string(kEllipsis) + after;
+    }
     return cutEnd(named, room);
 }
 

@@ -36,7 +36,8 @@ struct Notice {
     // The text in at most `room` characters (code points): whole where it
     // fits; else the path from a later folder on ("before .../Pictures/x.png
     // after"), then its name alone; where words follow the path, its name
-    // cut in the middle to keep them; else the text's end cut off ("...").
+    // cut in the middle to keep them, or left out ("before ... after") where
+    // too little of it would be left; else the text's end cut off ("...").
     std::string fitted(std::size_t room) const;
 };
 
