@@ -1,6 +1,6 @@
 // Writes the terminal host's colour tables: for each colour of the VGA's
-// default palette, the terminal colour that shows it best. Run by the build;
-// a new table is one more entry of kTables.
+// default palette, the xterm colour that shows it best, the same in every
+// terminal. Run by the build; a new table is one more entry of kTables.
 //
 // Usage: glow_generate_colour_tables OUTPUT_CPP
 
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/screen/reference_data.h"
-#include "tools/xterm_colour_choice.h"
 
 namespace {
 
@@ -24,10 +24,6 @@ struct Table {
 
 constexpr Table kTables[] = {
     {"kXtermColourOfDefaultPalette", "The xterm colour 16..255 nearest to each colour.", nearestXtermColour},
-    {"kSixteenColourOfDefaultPalette", "The basic colour 0..15 nearest to each colour.",
-     [](Rgb8 colour) { return nearestAnsiColour(colour, 16); }},
-    {"kEightColourOfDefaultPalette", "The basic colour 0..7 nearest to each colour.",
-     [](Rgb8 colour) { return nearestAnsiColour(colour, 8); }},
 };
 
 std::string tableSource(const Table& table) {
