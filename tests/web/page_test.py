@@ -531,7 +531,6 @@ class PageTest(unittest.TestCase):
         with open(photo, 'wb') as out:
             out.write(bytes([0xff, 0xd8, 0xff, 0xe0, 0, 0x10]) + b'JFIF\0' + bytes(3 * 1024 * 1024))
         page = self.open()
-        self.assertShows(page, 'title')
         page.choose_file('#open-file', photo)
         self.assertNotice(page, r'^photo\.jpg is a JPEG picture; the editor opens its own PNG pictures and ANSI art$')
 

@@ -255,7 +255,13 @@ var glowArt = (function () {
   }
 
   function openFile(file) {
-    if (!file || !glowPage.isRunning()) return;
+    if (!file) return;
+    if (!glowPage.isRunning()) {
+      // Chosen while the page starts (it reads its kept boards first):
+      // opened once the program runs.
+      if (!glowPage.started()) setTimeout(function () { openFile(file); }, 50);
+      return;
+    }
     // Of a larger file, enough for the host to say what it is.
     var largest = _glow_page_largest_file();
     (file.size > largest ? file.slice(0, largest + 1) : file).arrayBuffer().then(function (buffer) {
