@@ -491,6 +491,7 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(folder, 'art.png'), 'rb') as source, open(cut, 'wb') as out:
             out.write(source.read()[:200])
         page = self.open()
+        self.assertShows(page, 'title')
         page.choose_file('#open-file', os.path.join(folder, 'art.png'))
         page.type_tokens(['Enter'])
         self.assertShows(page, 'opened')
