@@ -35,7 +35,12 @@ public:
     // a script read as it runs, an exception from a handler) is passed on.
     ScriptedRunEnd run();
 
+    // The steps undo would walk, the one in progress ended: after run().
+    EditHistory history();
+
 private:
+    void handBoard(std::optional<OpenedBoard> opened);
+
     ScriptedHost host_;
     Platform platform_;
     Program program_;

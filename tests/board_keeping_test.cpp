@@ -22,11 +22,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/scripted_run.h"
 #include "platform/boards/board_chunk.h"
-#include "platform/boards/board_typing.h"
+#include "platform/boards/board_planner.h"
 #include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/file_writing.h"
@@ -267,17 +268,20 @@ struct Storage {
 void PrintTo(const Storage& storage, std::ostream* out) { *out << storage.name; }
 
 // One run on a host, as the test drives it: its board is the test's, its
-// clock moves when the test says, and the keys it takes are what the
-// queue gives, as a host takes them.
+// clock moves when the test says, and the keys it takes are what its hand
+// gives from the queue, as a host takes them.
 struct HostRun {
     ViewedBoard viewed;
     Clock::time_point now{std::chrono::hours(1)};
     InputQueue queue;
+    EditorHand hand;
     BoardKeeping keeping{[this] { return now; }};
     std::vector<Notice> notices;
 
     HostRun(StorageKind& kind, std::optional<OpenedBoard> opened = std::nullopt) {
-        keeping.start({[this] { return viewed; }, std::move(opened)}, kind.place());
+        const BoardHandling handling{[this] { return viewed; }, std::move(opened)};
+        hand.start(handling);
+        keeping.start(handling, kind.place(), hand);
     }
     ~HostRun() { keeping.finish(); }
     HostRun(const HostRun&) = delete;
@@ -288,7 +292,7 @@ struct HostRun {
     std::vector<KeyText> take() {
         std::vector<KeyText> keys;
         for (;;) {
-            const KeyText key = queue.takeKey([this](HostAction action) {
+            const KeyText key = hand.takeKey(queue, [this](HostAction action) {
                 if (action == HostAction::bringBackBoard) notices.push_back(keeping.bringBack(queue));
                 if (action == HostAction::typeOpenedBoard) notices.push_back(keeping.typeOpenedBoard(queue));
             });
@@ -299,8 +303,9 @@ struct HostRun {
     }
     // A key the user typed that made the board `board`.
     void typed(const Board& board) {
+        queue.pushKey("R");
+        take();
         viewed = {board, RunStage::editing};
-        keeping.recordKeyAndTypeOpenedBoard("R", queue);
     }
     // Kept, as a host keeps at its next poll a second later.
     std::optional<Notice> keepASecondLater() {
@@ -312,8 +317,12 @@ struct HostRun {
     }
 };
 
-std::vector<KeyText> typing(const Board& board, std::vector<KeyText> then = {}) {
-    std::vector<KeyText> keys = boardTypingKeys(board);
+// The keys that type `board` in where the program shows `from`: what the
+// hand plans for a board opened or brought back, keys typed after it
+// behind them.
+std::vector<KeyText> typing(const Board& board, const ViewedBoard& from, std::vector<KeyText> then = {}) {
+    const BoardPosition cursor = from.stage == RunStage::beforeEditing ? BoardPosition{1, 1} : from.cursor;
+    std::vector<KeyText> keys = planKeys(from, {board, cursor, from.clipboard});
     keys.insert(keys.end(), then.begin(), then.end());
     return keys;
 }
@@ -339,7 +348,7 @@ TEST_P(Keeping, TheStartOffersTheNewestKeptBoardAndCtrlOTypesItBeforeLaterKeys) 
 
     run.queue.pushKey("q");  // typed after Ctrl+O: comes after the board
     EXPECT_TRUE(run.keeping.bringBack(run.queue).text().starts_with("Brought back the board of "));
-    EXPECT_EQ(run.take(), typing(randomBoard(2), {"q"}));
+    EXPECT_EQ(run.take(), typing(randomBoard(2), run.viewed, {"q"}));
 }
 
 TEST_P(Keeping, NothingIsBroughtBackOnTheFarewellScreenOrWhereNoneIsKept) {
@@ -360,10 +369,10 @@ TEST_P(Keeping, CtrlOInTheEditorKeepsTheScreensBoardFirstAndTogglingKeepsNothing
     HostRun run(*kind);
     run.typed(randomBoard(5));
     run.keeping.bringBack(run.queue);
-    EXPECT_EQ(run.take(), typing(randomBoard(4)));
+    EXPECT_EQ(run.take(), typing(randomBoard(4), run.viewed));
     run.viewed.board = randomBoard(4);
     run.keeping.bringBack(run.queue);
-    EXPECT_EQ(run.take(), typing(randomBoard(5)));
+    EXPECT_EQ(run.take(), typing(randomBoard(5), run.viewed));
     EXPECT_EQ(kind->boards(), (std::multiset{chunkOf(randomBoard(4)), chunkOf(randomBoard(5))}));
 
     run.viewed.board = randomBoard(5);
@@ -383,7 +392,7 @@ TEST_P(Keeping, AnOpenedBoardIsTypedBehindTheTitleKeyAndOneOpenedLaterInItsTurn)
     run.queue.pushKey("\r");
     run.queue.pushKey("z");  // typed after the title key
     std::vector<KeyText> expected{"\r"};
-    for (const KeyText& key : typing(randomBoard(6), {"z"}))
+    for (const KeyText& key : typing(randomBoard(6), run.viewed, {"z"}))
         expected.push_back(key);
     EXPECT_EQ(run.take(), expected);
 
@@ -394,7 +403,7 @@ TEST_P(Keeping, AnOpenedBoardIsTypedBehindTheTitleKeyAndOneOpenedLaterInItsTurn)
     EXPECT_FALSE(run.keeping.open({randomBoard(8), "later.ans"}, run.queue));
     run.queue.pushKey("x");
     expected = {"y"};
-    for (const KeyText& key : typing(randomBoard(8), {"x"}))
+    for (const KeyText& key : typing(randomBoard(8), run.viewed, {"x"}))
         expected.push_back(key);
     EXPECT_EQ(run.take(), expected);
     ASSERT_EQ(run.notices.size(), 1u);
@@ -453,7 +462,7 @@ TEST_P(Keeping, WithTheStorageFullCtrlOBringsTheBoardBackAndSaysWhatWasNotKept) 
                                           keptTimeText(minutesAgoMs(5) / 1000) + "; board not kept: "))
         << notice.text();
     EXPECT_TRUE(notice.failed);
-    EXPECT_EQ(run.take(), typing(randomBoard(12)));
+    EXPECT_EQ(run.take(), typing(randomBoard(12), run.viewed));
 }
 
 TEST_P(Keeping, ADamagedBoardIsNamedPassedOverAndLeftAsItIs) {
@@ -467,7 +476,7 @@ TEST_P(Keeping, ADamagedBoardIsNamedPassedOverAndLeftAsItIs) {
                                      keptTimeText(minutesAgoMs(30) / 1000) + "; damaged, left as it is: "))
             << text;
         run.keeping.bringBack(run.queue);
-        EXPECT_EQ(run.take(), typing(randomBoard(14)));
+        EXPECT_EQ(run.take(), typing(randomBoard(14), run.viewed));
         run.typed(randomBoard(19));
     }
     EXPECT_TRUE(kind->damagedAsPlanted());
@@ -496,10 +505,10 @@ TEST_P(Keeping, ABoardDatedAheadComesAfterTheRunsThatCameLaterAndSaysItsYear) {
     kind->plantBoard(2, randomBoard(16), minutesAgoMs(1));
     HostRun run(*kind);
     run.keeping.bringBack(run.queue);
-    EXPECT_EQ(run.take(), typing(randomBoard(16)));
+    EXPECT_EQ(run.take(), typing(randomBoard(16), run.viewed));
     run.viewed.board = randomBoard(16);
     const Notice notice = run.keeping.bringBack(run.queue);
-    EXPECT_EQ(run.take(), typing(randomBoard(15)));
+    EXPECT_EQ(run.take(), typing(randomBoard(15), run.viewed));
     const std::time_t aheadSeconds = std::chrono::system_clock::to_time_t(ahead);
     std::tm local{};
     localtime_r(&aheadSeconds, &local);
@@ -628,26 +637,41 @@ TEST(KeptBoardsFolder, ABoardsDataAreSyncedBeforeItTakesItsName) {
     EXPECT_EQ(readKeptBoard(finalBoard), randomBoard(5));
 }
 
-// The journal is a replay script: the keys the user typed, at their times,
-// and each board typed in as the board itself. Played again, it gives the
-// run's screens.
+// The journal is a replay script: the keys the user typed and the gestures
+// made, at their times, and each board typed in as the board itself, never
+// the keys planned for them. Played again, it gives the run's screens.
 TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
     TemporaryFolder temporary;
     const Board opened = randomBoard(6);
-    const std::vector<std::pair<std::int64_t, KeyText>> userKeys = {
-        {80, "\r"}, {250, "R"}, {250, "+"}, {412, extendedKey(scan::kRight)}};
+    // What the user did: keys, and a pick from the picker.
+    struct Given {
+        std::int64_t at;
+        KeyText key;
+        std::optional<Gesture> gesture;
+    };
+    const std::vector<Given> given = {{80, "\r", std::nullopt},
+                                      {250, "R", std::nullopt},
+                                      {250, "+", std::nullopt},
+                                      {300, {}, Pick{Pick::Kind::glyph, 219}},
+                                      {412, extendedKey(scan::kRight), std::nullopt}};
     fs::path journal;
     {
         Clock::time_point now{};
         BoardKeeping keeping([&now] { return now; });
         ViewedBoard viewed{opened, RunStage::editing};
-        keeping.start({[&viewed] { return viewed; }, OpenedBoard{opened, "art.png"}},
-                      desktopKeepingPlace(temporary.path()));
+        const BoardHandling handling{[&viewed] { return viewed; }, OpenedBoard{opened, "art.png"}};
+        EditorHand hand;
+        hand.start(handling);
+        keeping.start(handling, desktopKeepingPlace(temporary.path()), hand);
         InputQueue queue;
-        for (const auto& [at, key] : userKeys) {
-            now = Clock::time_point(std::chrono::milliseconds(at * 10 + 3));
-            queue.pushKey(key);
-            for (KeyText taken; !(taken = queue.takeKey([](HostAction) {})).empty();)
+        for (const Given& each : given) {
+            now = Clock::time_point(std::chrono::milliseconds(each.at * 10 + 3));
+            if (each.gesture) {
+                queue.pushGesture(*each.gesture);
+            } else {
+                queue.pushKey(each.key);
+            }
+            for (KeyText taken; !(taken = hand.takeKey(queue, [](HostAction) {})).empty();)
                 keeping.recordKeyAndTypeOpenedBoard(taken, queue);
         }
         ASSERT_FALSE(keeping.finish());
@@ -656,24 +680,32 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
     }
     const std::string text = contentsOf(journal);
     const Script script = parseScript(text);
-    ASSERT_EQ(script.keys.size(), userKeys.size()) << "the typing of the board is in the journal:\n" << text;
-    for (std::size_t at = 0; at < userKeys.size(); ++at) {
-        EXPECT_EQ(script.keys[at].atHundredths, userKeys[at].first) << "key " << at;
-        EXPECT_EQ(script.keys[at].text, userKeys[at].second) << "key " << at;
+    // What the user did, at its times, and behind the title key the board
+    // itself.
+    std::vector<ScriptedKey> expected;
+    for (const Given& each : given) {
+        expected.push_back(
+            {each.at, each.key, each.gesture ? std::make_shared<const Gesture>(*each.gesture) : nullptr});
     }
-    ASSERT_EQ(script.boards.size(), 1u);
-    EXPECT_EQ(script.boards[0].atHundredths, 80);
-    EXPECT_EQ(script.boards[0].keysBefore, 1u);
-    EXPECT_EQ(script.boards[0].board, opened);
+    expected.insert(expected.begin() + 1, {80, {}, std::make_shared<const Gesture>(openedBoard(opened))});
+    ASSERT_EQ(script.keys.size(), expected.size()) << text;
+    for (std::size_t at = 0; at < expected.size(); ++at) {
+        EXPECT_EQ(script.keys[at].atHundredths, expected[at].atHundredths) << "line " << at;
+        EXPECT_EQ(script.keys[at].text, expected[at].text) << "line " << at;
+        EXPECT_EQ(script.keys[at].gesture != nullptr, expected[at].gesture != nullptr) << "line " << at;
+        if (script.keys[at].gesture && expected[at].gesture) {
+            EXPECT_EQ(*script.keys[at].gesture, *expected[at].gesture) << "line " << at;
+        }
+    }
 
-    // The run as the replay tool plays `--open art.png` and its keys, and as
-    // it plays the journal: the same screen.
-    // At the same time of day: the blink goes by the clock.
-    std::string keysOnly = scriptClockLine(script.startOfDayHundredths);
-    for (const auto& [at, key] : userKeys)
-        keysOnly += scriptKeyLine(at, key);
-    keysOnly += "5.00 snapshot end.png\n";
-    ScriptedRun opening(std::make_unique<ScriptReader>(textInput(keysOnly)), OpenedBoard{opened, "art.png"});
+    // The run as the replay tool plays `--open art.png` and what the user
+    // did, and as it plays the journal: the same screen. At the same time
+    // of day: the blink goes by the clock.
+    std::string done = scriptClockLine(script.startOfDayHundredths);
+    for (const Given& each : given)
+        done += each.gesture ? scriptGestureLine(each.at, *each.gesture) : scriptKeyLine(each.at, each.key);
+    done += "5.00 snapshot end.png\n";
+    ScriptedRun opening(std::make_unique<ScriptReader>(textInput(done)), OpenedBoard{opened, "art.png"});
     ScriptedRun replaying(std::make_unique<ScriptReader>(textInput(text + "5.00 snapshot end.png\n")));
     std::vector<ScreenPixels> screens;
     for (ScriptedRun* run : {&opening, &replaying}) {
@@ -760,7 +792,8 @@ TEST(KeptBoardsFolder, KeepsOnlyInAFolderOfTheUsersAlone) {
 
         ViewedBoard viewed;
         BoardKeeping keeping;
-        keeping.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(folder));
+        EditorHand hand;
+        keeping.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(folder), hand);
         const std::string refusal = "Boards are not kept in " + folder.string() + ": " + foreign.cause;
         ASSERT_TRUE(keeping.startNotice());
         EXPECT_EQ(keeping.startNotice()->text(), refusal);
@@ -817,14 +850,16 @@ TEST(KeptBoardsFolder, NamesInTheNoticesAreEscaped) {
     ViewedBoard viewed;
     {
         BoardKeeping keeping;
+        EditorHand hand;
         keeping.start({[&viewed] { return viewed; }, OpenedBoard{randomBoard(18), "x\x1b[2J.png"}},
-                      desktopKeepingPlace(temporary.path()));
+                      desktopKeepingPlace(temporary.path()), hand);
         ASSERT_TRUE(keeping.startNotice());
         EXPECT_EQ(keeping.startNotice()->text(), "Opened 'x\\x1b[2J.png': it comes after the title screen");
     }
     std::ofstream(temporary.path() / "board-\x1b[2J\x1b[41m.png") << "not a picture";
     BoardKeeping next;
-    next.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(temporary.path()));
+    EditorHand hand;
+    next.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(temporary.path()), hand);
     ASSERT_TRUE(next.startNotice());
     EXPECT_EQ(next.startNotice()->text(), "A kept board is damaged (not a picture), left as it is: '" +
                                               temporary.path().string() + "/board-\\x1b[2J\\x1b[41m.png'");

@@ -26,7 +26,8 @@ def above(*folders):
 
 LOWER["platform"] = above(*LOWER)
 LOWER["platform/script"] = above("platform")
-LOWER["platform/keeping"] = above("platform")
+LOWER["platform/gestures"] = above("platform")
+LOWER["platform/keeping"] = above("platform/gestures")
 LOWER["platform/hosts/scripted"] = above("platform/script", "platform/keeping")
 LOWER["platform/hosts/posix"] = above("platform/script", "platform/keeping")
 LOWER["platform/hosts/window"] = above("platform/hosts/posix")

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "platform/hosts/terminal/colour_choice.h"
 #include "platform/screen/reference_data.h"
+#include "tools/generated_source.h"
 
 namespace {
 
@@ -44,20 +44,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: glow_generate_colour_tables OUTPUT_CPP\n");
         return 2;
     }
-    std::string source =
-        "// Made by tools/generate_colour_tables.cpp at build time; do not edit.\n"
-        "// clang-format off\n"
-        "#include \"platform/hosts/terminal/xterm_colours.h\"\n\n"
-        "namespace glow {\n\n";
+    std::string source = generatedSourceHead("generate_colour_tables", "at build time",
+                                             "platform/hosts/terminal/xterm_colours.h");
     for (const Table& table : kTables)
         source += tableSource(table) + "\n";
     source += "}  // namespace glow\n";
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "glow_generate_colour_tables: error: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return writeGeneratedSource("glow_generate_colour_tables", argv[1], source);
 }

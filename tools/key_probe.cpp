@@ -60,6 +60,9 @@ const char* describeAction(HostAction action) {
         case HostAction::saveScreen: return "  gives the host's own key: save a picture";
         case HostAction::toggleFullscreen: return "  gives the host's own key: full screen";
         case HostAction::bringBackBoard: return "  gives the host's own key: bring back the last board";
+        case HostAction::undo: return "  gives the host's own key: undo";
+        case HostAction::redo: return "  gives the host's own key: redo";
+        case HostAction::openPickers: return "  gives the host's own key: the glyph and colour pickers";
         case HostAction::typeOpenedBoard: break;  // no key gives it: a file opened
     }
     return "  gives a host action";
@@ -184,7 +187,8 @@ int runInWindow() {
         translator.finishBatch(queue);
         while (!queue.empty()) {
             const KeyText key =
-                queue.takeKey([](HostAction action) { std::printf("%s\n", describeAction(action)); });
+                queue.takeKey([](HostAction action) { std::printf("%s\n", describeAction(action)); },
+                              [](const Gesture&) {});
             if (key.empty()) continue;
             std::printf("%s\n", describeKey(key).c_str());
             if (endKeys.ended(key)) running = false;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/boards/board_files.h"
-#include "platform/boards/board_typing.h"
 #include "platform/boards/kept_time.h"
 #include "platform/text/shown_text.h"
 
@@ -88,7 +87,13 @@ BoardKeeping::BoardKeeping() : BoardKeeping(Clock::now) {}
 BoardKeeping::BoardKeeping(ClockReading clock) : clock_(std::move(clock)) {}
 BoardKeeping::~BoardKeeping() = default;
 
-void BoardKeeping::start(BoardHandling handling, KeepingPlace place) {
+void BoardKeeping::start(BoardHandling handling, KeepingPlace place, EditorHand& hand) {
+    hand_ = &hand;
+    // The gestures the user makes go into the journal as themselves; the
+    // keys planned for them do not.
+    hand.onScriptableGesture([this](const Gesture& gesture) {
+        if (storage_) storage_->journalGesture(hundredthsSinceStart(), gesture);
+    });
     view_ = std::move(handling.view);
     opened_ = std::move(handling.opened);
     storage_ = std::move(place.storage);
@@ -162,7 +167,7 @@ std::optional<Notice> BoardKeeping::keepIfDue() {
     if (!storage_ || !view_) return std::nullopt;
     std::optional<Notice> notice = failureNotice(storage_->takeFailure());
     const Clock::time_point now = clock_();
-    if (keysSinceKeep_ && typingLeft_ == 0 && now >= nextKeep_) {
+    if (keysSinceKeep_ && !typing_ && now >= nextKeep_) {
         handOver(view_().board);
         nextKeep_ = now + kKeepingInterval;
     }
@@ -170,23 +175,21 @@ std::optional<Notice> BoardKeeping::keepIfDue() {
 }
 
 void BoardKeeping::keepNow() {
-    if (!storage_ || !view_ || !keysSinceKeep_ || typingLeft_ > 0) return;
+    if (!storage_ || !view_ || !keysSinceKeep_ || typing_) return;
     handOver(view_().board);
     nextKeep_ = clock_() + kKeepingInterval;
 }
 
 std::optional<BoardKeeping::Clock::time_point> BoardKeeping::keepDue() const {
-    if (!storage_ || !keysSinceKeep_ || typingLeft_ > 0) return std::nullopt;
+    if (!storage_ || !keysSinceKeep_ || typing_) return std::nullopt;
     return nextKeep_;
 }
 
 bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& queue) {
     if (key.empty()) return false;
-    if (typingLeft_ > 0) {
-        --typingLeft_;
-    } else if (storage_) {
-        storage_->journalKey(hundredthsSinceStart(), key);
-    }
+    const bool planned = hand_ != nullptr && hand_->lastKeyPlanned();
+    if (!planned && storage_) storage_->journalKey(hundredthsSinceStart(), key);
+    typing_ = hand_ != nullptr && hand_->typing();
     keysSinceKeep_ = true;
     const bool first = !anyKeyTaken_;
     anyKeyTaken_ = true;
@@ -197,9 +200,9 @@ bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& q
     return first;
 }
 
-void BoardKeeping::typeBoard(const Board& board, InputQueue& queue) {
-    const std::vector<KeyText> keys = boardTypingKeys(board);
-    if (storage_) storage_->journalBoard(hundredthsSinceStart(), board);
+void BoardKeeping::typeBoard(const Board& board, InputQueue& queue, std::string keptKeys) {
+    const Gesture opened = openedBoard(board, std::move(keptKeys));
+    if (storage_) storage_->journalGesture(hundredthsSinceStart(), opened);
     // The board on the screen stays in the run's board it was kept in; what
     // is typed in now goes into the next one.
     if (numberWritten_) {
@@ -207,13 +210,13 @@ void BoardKeeping::typeBoard(const Board& board, InputQueue& queue) {
         numberWritten_ = false;
     }
     lastKept_.reset();
-    typingLeft_ += keys.size();
-    queue.pushKeysFirst(keys);
+    typing_ = true;
+    queue.pushGestureFirst(opened);
 }
 
 // Kept now, whatever the time: the failure, if it failed.
 std::optional<KeepFailure> BoardKeeping::keepAndWait(const Board& board) {
-    if (typingLeft_ == 0) handOver(board);
+    if (!typing_) handOver(board);
     storage_->waitUntilKept();
     std::optional<KeepFailure> failure = storage_->takeFailure();
     if (failure) {

@@ -31,16 +31,17 @@
 //
 // The host's part, on its own thread:
 //
-//   handleBoard(h)     keeping_.start(std::move(h), place); show keeping_.startNotice()
+//   handleBoard(h)     hand_.start(h); keeping_.start(h, place, hand_);
+//                      show keeping_.startNotice()
 //   pollKey()          keeping_.keepIfDue() first (a notice on a failure);
 //                      keeping_.recordKeyAndTypeOpenedBoard(key, queue_) for
-//                      each key returned; no sleep past keeping_.keepDue()
+//                      each key hand_.takeKey returns; no sleep past
+//                      keeping_.keepDue()
 //   Ctrl+O             show keeping_.bringBack(queue_)
 //   typeOpenedBoard    show keeping_.typeOpenedBoard(queue_) (the queue's action)
 //   restoreTextMode()  keeping_.finish()
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@
 
 #include "platform/board_view.h"
 #include "platform/boards/board.h"
+#include "platform/gestures/editor_hand.h"
 #include "platform/input_queue.h"
 #include "platform/keeping/board_storage.h"
 #include "platform/keyboard/keys.h"
@@ -77,8 +79,10 @@ public:
     BoardKeeping& operator=(const BoardKeeping&) = delete;
 
     // The program's board, a board to open after the title screen and
-    // where boards are kept. Reads the storage for the start's notice.
-    void start(BoardHandling handling, KeepingPlace place);
+    // where boards are kept; the host's hand, which types boards in and
+    // tells the gestures that go into the journal. Reads the storage for the
+    // start's notice.
+    void start(BoardHandling handling, KeepingPlace place, EditorHand& hand);
     // For the title screen: the opened file, else the board Ctrl+O brings.
     const std::optional<Notice>& startNotice() const { return startNotice_; }
 
@@ -106,9 +110,11 @@ public:
     // board typed in.
     Notice typeOpenedBoard(InputQueue& queue);
 
-    // The one way a board is typed into the program: its keys in front of
-    // the queue, the board itself into the journal.
-    void typeBoard(const Board& board, InputQueue& queue);
+    // The one way a board is typed into the program: in front of the queue
+    // as the OpenBoard gesture, which the hand plans when it comes to the
+    // front, with the kept keys of its run where there are some (undo goes
+    // on back through them); the board itself into the journal.
+    void typeBoard(const Board& board, InputQueue& queue, std::string keptKeys = {});
 
     // The program's board, for pictures that carry it.
     std::optional<Board> board() const;
@@ -130,6 +136,7 @@ private:
 
     ClockReading clock_;
     BoardView view_;
+    const EditorHand* hand_ = nullptr;
     std::unique_ptr<BoardStorage> storage_;
     std::string whyNone_;
     std::optional<OpenedBoard> opened_;     // typed in behind the title's key
@@ -143,7 +150,7 @@ private:
     bool pruned_ = false;            // whether a first board asked for pruning
     bool keysSinceKeep_ = false;
     bool anyKeyTaken_ = false;
-    std::size_t typingLeft_ = 0;  // keys at the queue's front that type a board in
+    bool typing_ = false;  // a board handed to the hand and not typed in whole yet
     std::optional<KeepFailure> lastFailure_;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/boards/board.h"
+#include "platform/boards/gesture.h"
 #include "platform/keyboard/keys.h"
 
 namespace glow {
@@ -83,10 +84,10 @@ public:
     virtual void waitUntilKept() = 0;
 
     // The journal: at hundredths of a second since the run's start, a key
-    // the program took, or a board typed in. Written with the next keep,
-    // once the run has a board.
+    // the user typed, or a gesture (a board typed in among them). Written
+    // with the next keep, once the run has a board.
     virtual void journalKey(std::int64_t atHundredths, const KeyText& key) = 0;
-    virtual void journalBoard(std::int64_t atHundredths, const Board& board) = 0;
+    virtual void journalGesture(std::int64_t atHundredths, const Gesture& gesture) = 0;
 
     // Removes the entries that are not live (and, with a run's last board,
     // what else the run left).

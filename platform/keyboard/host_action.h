@@ -1,11 +1,20 @@
 #pragma once
 
 // What a host does itself instead of typing a key for the program: the keys
-// that save, go to full screen and bring a board back, and a board opened
-// while the program runs, typed in when its turn in the queue comes.
+// that save, go to full screen, bring a board back, undo and redo, and open
+// the pickers; and a board opened while the program runs, typed in when its
+// turn in the queue comes.
 
 namespace glow {
 
-enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard, typeOpenedBoard };
+enum class HostAction {
+    saveScreen,
+    toggleFullscreen,
+    bringBackBoard,
+    undo,
+    redo,
+    openPickers,
+    typeOpenedBoard
+};
 
 }  // namespace glow

@@ -74,11 +74,12 @@ void keepInFolder(const fs::path& folder) {
 void keepOffTheKeyPath(const fs::path& folder) {
     Board board = fullBoard(1);
     BoardKeeping keeping;
+    EditorHand hand;
     keeping.start({[&board] {
                        return ViewedBoard{board, RunStage::editing};
                    },
                    std::nullopt},
-                  desktopKeepingPlace(folder));
+                  desktopKeepingPlace(folder), hand);
     InputQueue queue;
     bench::Figure handOver("keeping: time a key waits for it (handed to the writing thread)", "ms", 3);
     for (int keep = 0; keep < kKeeps; ++keep) {
@@ -112,12 +113,13 @@ void waitsWithBoardsKept(const fs::path& folder) {
     for (int start = 0; start < kStarts; ++start) {
         const Board onScreen = fullBoard(1);
         BoardKeeping keeping;
+        EditorHand hand;
         auto began = Clock::now();
         keeping.start({[&onScreen] {
                            return ViewedBoard{onScreen, RunStage::editing};
                        },
                        std::nullopt},
-                      desktopKeepingPlace(folder));
+                      desktopKeepingPlace(folder), hand);
         startTime.add(millisecondsSince(began));
         InputQueue queue;
         began = Clock::now();

@@ -74,8 +74,8 @@ void StorageOnThread::journalKey(std::int64_t atHundredths, const KeyText& key) 
     journal_.push_back({atHundredths, key, std::nullopt});
 }
 
-void StorageOnThread::journalBoard(std::int64_t atHundredths, const Board& board) {
-    journal_.push_back({atHundredths, {}, board});
+void StorageOnThread::journalGesture(std::int64_t atHundredths, const Gesture& gesture) {
+    journal_.push_back({atHundredths, {}, gesture});
 }
 
 void StorageOnThread::writeWhatComes() {
@@ -88,8 +88,8 @@ void StorageOnThread::writeWhatComes() {
         writing_ = true;
         lock.unlock();
         for (const JournalLine& line : work.journal) {
-            if (line.board) {
-                storage_->journalBoard(line.atHundredths, *line.board);
+            if (line.gesture) {
+                storage_->journalGesture(line.atHundredths, *line.gesture);
             } else {
                 storage_->journalKey(line.atHundredths, line.key);
             }

@@ -31,15 +31,15 @@ public:
     std::optional<KeepFailure> takeFailure() override;
     void waitUntilKept() override;
     void journalKey(std::int64_t atHundredths, const KeyText& key) override;
-    void journalBoard(std::int64_t atHundredths, const Board& board) override;
+    void journalGesture(std::int64_t atHundredths, const Gesture& gesture) override;
     void remove(const std::vector<KeptEntry>& entries) override;
 
 private:
-    // A key or a board for the journal, in the order they came.
+    // A key or a gesture for the journal, in the order they came.
     struct JournalLine {
         std::int64_t atHundredths = 0;
         KeyText key;
-        std::optional<Board> board;
+        std::optional<Gesture> gesture;
     };
     struct Work {
         std::vector<JournalLine> journal;

@@ -325,8 +325,8 @@ void FolderBoardStorage::journalKey(std::int64_t atHundredths, const KeyText& ke
     unwritten_ += scriptKeyLine(atHundredths, key);
 }
 
-void FolderBoardStorage::journalBoard(std::int64_t atHundredths, const Board& board) {
-    unwritten_ += scriptBoardLine(atHundredths, board);
+void FolderBoardStorage::journalGesture(std::int64_t atHundredths, const Gesture& gesture) {
+    unwritten_ += scriptGestureLine(atHundredths, gesture);
 }
 
 void FolderBoardStorage::remove(const std::vector<KeptEntry>& entries) {

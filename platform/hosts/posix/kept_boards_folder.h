@@ -68,7 +68,7 @@ public:
     std::optional<KeepFailure> takeFailure() override;
     void waitUntilKept() override {}
     void journalKey(std::int64_t atHundredths, const KeyText& key) override;
-    void journalBoard(std::int64_t atHundredths, const Board& board) override;
+    void journalGesture(std::int64_t atHundredths, const Gesture& gesture) override;
     void remove(const std::vector<KeptEntry>& entries) override;
 
     // This run's name and journal, once it has kept a board.

@@ -12,27 +12,16 @@ public:
 
     int startOfDayHundredths() const override { return script_.startOfDayHundredths; }
 
-    // Keys and boards in their order, each before the snapshots of its time.
     bool next(ScriptCommand& command) override {
         const bool keysLeft = nextKey_ < script_.keys.size();
         const bool snapshotsLeft = nextSnapshot_ < script_.snapshots.size();
-        const auto beforeSnapshot = [&](std::int64_t at) {
-            return !snapshotsLeft || at <= script_.snapshots[nextSnapshot_].atHundredths;
-        };
-        if (nextBoard_ < script_.boards.size() && script_.boards[nextBoard_].keysBefore == nextKey_) {
-            const ScriptedBoard& board = script_.boards[nextBoard_];
-            if (beforeSnapshot(board.atHundredths)) {
-                ++nextBoard_;
-                command.kind = ScriptCommand::Kind::board;
-                command.atHundredths = board.atHundredths;
-                command.board = board.board;
-                return true;
-            }
-        } else if (keysLeft && beforeSnapshot(script_.keys[nextKey_].atHundredths)) {
+        if (keysLeft && (!snapshotsLeft || script_.keys[nextKey_].atHundredths <=
+                                               script_.snapshots[nextSnapshot_].atHundredths)) {
             const ScriptedKey& key = script_.keys[nextKey_++];
-            command.kind = ScriptCommand::Kind::key;
+            command.kind = key.gesture ? ScriptCommand::Kind::gesture : ScriptCommand::Kind::key;
             command.atHundredths = key.atHundredths;
             command.key = key.text;
+            if (key.gesture) command.gesture = *key.gesture;
             return true;
         }
         if (snapshotsLeft) {
@@ -50,7 +39,6 @@ private:
     Script script_;
     std::size_t nextKey_ = 0;
     std::size_t nextSnapshot_ = 0;
-    std::size_t nextBoard_ = 0;
 };
 
 }  // namespace
@@ -61,9 +49,10 @@ ScriptedHost::ScriptedHost(Script script)
 ScriptedHost::ScriptedHost(std::unique_ptr<ScriptSource> source)
     : source_(std::move(source)), startOfDayHundredths_(source_->startOfDayHundredths()) {}
 
-// Reads commands up to the first key whose time has come, queueing the
-// snapshots on the way; stops at the first command still to come.
-bool ScriptedHost::takeKeyDue(KeyText& text) {
+// Reads commands up to the first key or gesture whose time has come, into
+// the queue, queueing the snapshots on the way; stops at the first command
+// still to come.
+bool ScriptedHost::queueInputDue() {
     for (;;) {
         if (!aheadRead_) {
             if (sourceEnded_ || !source_->next(ahead_)) {
@@ -75,10 +64,14 @@ bool ScriptedHost::takeKeyDue(KeyText& text) {
         if (ahead_.atHundredths > elapsed_) return false;
         aheadRead_ = false;
         switch (ahead_.kind) {
-            case ScriptCommand::Kind::key: text.swap(ahead_.key); return true;
-            case ScriptCommand::Kind::board:
-                keeping_.typeBoard(ahead_.board, queue_);
-                text = takeQueued();
+            case ScriptCommand::Kind::key: queue_.pushKey(std::move(ahead_.key)); return true;
+            case ScriptCommand::Kind::gesture:
+                // A board typed in goes the way of every board typed in.
+                if (const auto* opened = std::get_if<OpenBoard>(&ahead_.gesture); opened && opened->board) {
+                    keeping_.typeBoard(*opened->board, queue_, opened->keptKeys);
+                } else {
+                    queue_.pushGesture(std::move(ahead_.gesture));
+                }
                 return true;
             case ScriptCommand::Kind::snapshot:
                 snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
@@ -87,16 +80,18 @@ bool ScriptedHost::takeKeyDue(KeyText& text) {
     }
 }
 
-KeyText ScriptedHost::takeQueued() {
-    return queue_.takeKey([](HostAction) {});
-}
-
+// Gestures are planned as they come to the front, their keys ahead of the
+// script's later ones.
 KeyText ScriptedHost::pollKey() {
     ++polls_;
-    KeyText text = takeQueued();
-    if (!text.empty() || takeKeyDue(text)) {
+    KeyText text;
+    do {
+        text = hand_.takeKey(queue_, [](HostAction) {});
+    } while (text.empty() && queueInputDue());
+    if (!text.empty()) {
         keeping_.recordKeyAndTypeOpenedBoard(text, queue_);
         ++keysTaken_;
+        if (keyHandler_) keyHandler_(text);
         // The clock stands still, as a key was waiting, also for one that
         // the platform takes without a text (Platform::pollKey).
         return text;
@@ -107,7 +102,7 @@ KeyText ScriptedHost::pollKey() {
         snapshotsDue_.pop_front();
         if (snapshotHandler_ && screen_ != nullptr) snapshotHandler_(snapshot, *screen_);
     }
-    if (!aheadRead_ && sourceEnded_) throw ScriptUsedUp{};
+    if (!aheadRead_ && sourceEnded_ && queue_.empty()) throw ScriptUsedUp{};
     ++elapsed_;
     return text;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// A host with a virtual clock and a script of key presses, for tests and
-// the replay tool. Supports: timed keys queued in script order, boards typed
-// in (the script's own and one opened behind the title screen's key, as the
-// other hosts do it), snapshots of the screen at given times, a start time
-// of day, a script read as the run reaches its commands. Keeps no boards.
-// Shows nothing, sleeps never: each pollKey that finds no key moves the
-// clock by one hundredth.
+// A host with a virtual clock and a script of key presses and gestures, for
+// tests and the replay tool. Supports: timed keys and gestures queued in
+// script order (gestures through the hand every host has,
+// platform/gestures/editor_hand.h), boards typed in (the script's own and
+// one opened behind the title screen's key, as the other hosts do it),
+// snapshots of the screen at given times, a start time of day, a script
+// read as the run reaches its commands. Keeps no boards. Shows nothing,
+// sleeps never: each pollKey that finds no key moves the clock by one
+// hundredth.
 
 #include <cstdint>
 #include <deque>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/host.h"
 #include "platform/input_queue.h"
 #include "platform/keeping/board_keeping.h"
@@ -49,8 +52,12 @@ public:
     KeyText pollKey() override;
     float clockSeconds() override;
     void restoreTextMode() override { keeping_.finish(); }
-    // Types `handling.opened` in behind the title screen's key.
-    void handleBoard(const BoardHandling& handling) override { keeping_.start(handling, {}); }
+    // The program's board for the gestures, and a board to open, typed in
+    // behind the title screen's key.
+    void handleBoard(const BoardHandling& handling) override {
+        hand_.start(handling);
+        keeping_.start(handling, {}, hand_);
+    }
 
     // Called for each snapshot when its time has come.
     void onSnapshot(SnapshotHandler handler) { snapshotHandler_ = std::move(handler); }
@@ -68,10 +75,14 @@ public:
     std::int64_t elapsedHundredths() const { return elapsed_; }
     std::uint64_t pollCount() const { return polls_; }
     std::size_t keysTaken() const { return keysTaken_; }
+    EditorHand& hand() { return hand_; }
+    void endStep() { hand_.endStep(); }
+    // Called with each key pollKey returns, as a host hands it to the
+    // program and its journal.
+    void onKeyTaken(std::function<void(const KeyText&)> handler) { keyHandler_ = std::move(handler); }
 
 private:
-    bool takeKeyDue(KeyText& text);
-    KeyText takeQueued();
+    bool queueInputDue();
 
     std::unique_ptr<ScriptSource> source_;
     int startOfDayHundredths_;
@@ -81,8 +92,8 @@ private:
     bool sourceEnded_ = false;
     // Snapshots whose time has come, read while keys of that time remained.
     std::deque<ScriptedSnapshot> snapshotsDue_;
-    // The keys that type a board in, ahead of the script's.
     InputQueue queue_;
+    EditorHand hand_;
     BoardKeeping keeping_;
     const Screen* screen_ = nullptr;
     std::size_t keysTaken_ = 0;
@@ -93,6 +104,7 @@ private:
     std::int64_t clockShift_ = 0;
     SnapshotHandler snapshotHandler_;
     IdleHandler idleHandler_;
+    std::function<void(const KeyText&)> keyHandler_;
 };
 
 }  // namespace glow

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -200,6 +201,7 @@ private:
     NoticeTimer noticeTimer_;
     HeldKey bringBackKey_;
     BoardKeeping keeping_;
+    EditorHand hand_;
     std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
@@ -245,7 +247,8 @@ void TerminalHost::openDisplay(const Screen& screen) {
 }
 
 void TerminalHost::handleBoard(const BoardHandling& handling) {
-    keeping_.start(handling, desktopKeepingPlace());
+    hand_.start(handling);
+    keeping_.start(handling, desktopKeepingPlace(), hand_);
 }
 
 void TerminalHost::restoreTextMode() {
@@ -392,7 +395,7 @@ KeyText TerminalHost::pollKey() {
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
-    KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+    KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
     // The title's notice goes with the title.
     if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
     return key;
@@ -405,7 +408,11 @@ void TerminalHost::perform(HostAction action) {
             break;
         case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
         case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
-        case HostAction::toggleFullscreen: break;
+        // Undo and redo are the hand's; the pickers are not shown here yet.
+        case HostAction::toggleFullscreen:
+        case HostAction::undo:
+        case HostAction::redo:
+        case HostAction::openPickers: break;
     }
 }
 

@@ -54,7 +54,7 @@ public:
     void waitUntilKept() override {}
     // The page keeps no journal.
     void journalKey(std::int64_t, const KeyText&) override {}
-    void journalBoard(std::int64_t, const Board&) override {}
+    void journalGesture(std::int64_t, const Gesture&) override {}
     void remove(const std::vector<KeptEntry>& entries) override;
 
 private:

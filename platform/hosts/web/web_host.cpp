@@ -31,6 +31,7 @@
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_files.h"
 #include "platform/boards/picture_name.h"
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/web/page_png.h"
 #include "platform/hosts/web/web_boards.h"
@@ -111,7 +112,8 @@ public:
     }
 
     void handleBoard(const BoardHandling& handling) override {
-        keeping_.start(handling, pageKeepingPlace());
+        hand_.start(handling);
+        keeping_.start(handling, pageKeepingPlace(), hand_);
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
@@ -150,12 +152,16 @@ private:
     // Host actions queued before the key are carried out on the way, so that
     // they see the screen as the keys typed before them left it.
     KeyText takeKey() {
-        KeyText key = queue_.takeKey([this](HostAction action) {
+        KeyText key = hand_.takeKey(queue_, [this](HostAction action) {
             switch (action) {
                 case HostAction::saveScreen: savePicture(); break;
                 case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
                 case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
                 case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
+                // Undo and redo are the hand's; the pickers are not shown here yet.
+                case HostAction::undo:
+                case HostAction::redo:
+                case HostAction::openPickers: break;
             }
         });
         // The title's notice goes with the title.
@@ -219,6 +225,7 @@ private:
     PadAxisKeys padAxes_;
     BoardKeeping keeping_{pageNow};
     NoticeTimer noticeTimer_;
+    EditorHand hand_;
     std::time_t lastPictureTime_ = 0;
     std::uint64_t pictureAttempt_ = 0;
     bool closed_ = false;

@@ -45,6 +45,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -148,7 +149,8 @@ public:
     float clockSeconds() override { return localClockSeconds(); }
 
     void handleBoard(const BoardHandling& handling) override {
-        keeping_.start(handling, desktopKeepingPlace());
+        hand_.start(handling);
+        keeping_.start(handling, desktopKeepingPlace(), hand_);
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
@@ -172,7 +174,7 @@ private:
     // The key text behind the host actions at the front of the queue, which
     // are performed first: the screen shows every key typed before them.
     KeyText takeQueued() {
-        KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+        KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
         if (!key.empty()) ++keysTaken_;
         // The title's notice goes with the title.
         if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
@@ -286,6 +288,10 @@ private:
             case HostAction::saveScreen: saveScreen(); break;
             case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
             case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
+            // Undo and redo are the hand's; the pickers are not shown here yet.
+            case HostAction::undo:
+            case HostAction::redo:
+            case HostAction::openPickers: break;
         }
     }
 
@@ -369,6 +375,7 @@ private:
     std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
     BoardKeeping keeping_;
+    EditorHand hand_;
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
