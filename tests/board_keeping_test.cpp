@@ -683,6 +683,7 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
     // What the user did, at its times, and behind the title key the board
     // itself.
     std::vector<ScriptedKey> expected;
+    expected.reserve(given.size() + 1);
     for (const Given& each : given) {
         expected.push_back(
             {each.at, each.key, each.gesture ? std::make_shared<const Gesture>(*each.gesture) : nullptr});
