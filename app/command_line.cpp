@@ -35,6 +35,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (line.host != HostChoice::byEnvironment && line.host != host)
                 return misused("--window and --terminal together");
             line.host = host;
+        } else if (argument == "--words") {
+            line.boardInWords = true;
         } else {
             return misused("unknown option " + quotedName(argument));
         }
@@ -42,10 +44,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
-std::string usageLine() { return "usage: glowmarquint [--window | --terminal] [FILE]"; }
+std::string usageLine() { return "usage: glowmarquint [--window | --terminal] [--words] [FILE]"; }
 
 std::string helpText() {
-    return "Usage: glowmarquint [--window | --terminal] [FILE]\n"
+    return "Usage: glowmarquint [--window | --terminal] [--words] [FILE]\n"
            "Paint character art: a board of 40 x 23 cells, each one of the PC's\n"
            "8 x 8 glyphs in one colour of the VGA palette.\n"
            "\n"
@@ -53,6 +55,9 @@ std::string helpText() {
            "              editor saved, a 320 x 200 picture of its screen, or ANSI art\n"
            "  --window    run in a window (needs a display)\n"
            "  --terminal  run in this terminal\n"
+           "  --words     say the board in words: after each key a line naming the\n"
+           "              cursor's cell, its glyph and its colour (Ctrl+D turns it\n"
+           "              on and off)\n"
            "  --help      show this help and exit\n"
            "  --version   show the name and version and exit\n"
            "\n"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's command line: glowmarquint [--window | --terminal] [FILE].
+// The editor's command line: glowmarquint [--window | --terminal] [--words] [FILE].
 
 #include <optional>
 #include <string>
@@ -15,7 +15,8 @@ struct CommandLine {
     Action action = Action::run;
     HostChoice host = HostChoice::byEnvironment;
     std::optional<std::string> file;
-    std::string misuse;  // what was wrong, for Action::misuse
+    bool boardInWords = false;  // --words
+    std::string misuse;         // what was wrong, for Action::misuse
 };
 
 // The arguments after the program's name.

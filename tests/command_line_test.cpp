@@ -36,6 +36,14 @@ TEST(CommandLine, TakesAHostChoiceAndOneFile) {
     }
 }
 
+TEST(CommandLine, WordsAskForTheBoardInWords) {
+    EXPECT_FALSE(parseCommandLine({"art.png"}).boardInWords);
+    const CommandLine line = parseCommandLine({"--words", "art.png"});
+    EXPECT_EQ(line.action, Action::run);
+    EXPECT_TRUE(line.boardInWords);
+    EXPECT_EQ(line.file, "art.png");
+}
+
 TEST(CommandLine, SaysWhatIsWrong) {
     const struct {
         std::vector<std::string> arguments;
