@@ -79,9 +79,10 @@ public:
         gestureObserver_ = std::move(observer);
     }
     bool lastKeyTypedForGesture() const { return lastKeyForGesture_; }
-    // Whether the key takeKey returned last was typed for a gesture or an
-    // opened board rather than by the user.
+    // Whether the key takeKey returned last was planned, for any gesture or
+    // an opened board, and whether keys it planned are still to come.
     bool lastKeyPlanned() const { return lastKeyPlanned_; }
+    bool typing() const { return plannedLeft_ > 0; }
 
 private:
     enum class StepKind { run, single, planned, stroke };

@@ -42,10 +42,8 @@ std::optional<ScreenPixels> screenOfPng(const std::string& path) {
 }
 
 std::string savedNoticeProblem(const WindowFrame& shown, const std::filesystem::path& saved) {
-    SaveNotice notice;
-    notice.outcome = SaveNotice::Outcome::saved;
-    notice.path = saved;
-    return noticeProblem(shown, {notice.text(), [&](std::size_t room) { return notice.text(room); }});
+    const SaveResult result{SaveResult::Outcome::saved, saved, ""};
+    return noticeProblem(shown, result.notice());
 }
 
 std::string pickersProblem(const WindowFrame& shown, const PickerPicture& picture, const PixelRect& area) {

@@ -305,7 +305,7 @@ TEST_F(WindowEndToEnd, TheBoardInWordsFollowsEachKeyAndGesture) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
         if (const auto frame = takeFrame(x->display(), window))
-            problem = noticeProblem(*frame, {last, [&](std::size_t room) { return last.substr(0, room); }});
+            problem = noticeProblem(*frame, {.before = last});
     }
     EXPECT_EQ(problem, "") << "the notice line should say the last line";
     EXPECT_EQ(windowTitle(x->display(), window), kTitle) << "the title stays the program's";

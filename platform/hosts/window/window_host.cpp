@@ -60,7 +60,7 @@
 #include "platform/gestures/editor_hand.h"
 #include "platform/gestures/pickers.h"
 #include "platform/gestures/pointer_stroke.h"
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -94,10 +94,6 @@ constexpr int kMinimumWindowHeight = 240;
 constexpr int kJoystickPollMilliseconds = 16;
 
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
-// The notice of the start stays while the title screen does, the board in
-// words until the next line replaces it.
-constexpr auto kStartNoticeTime = std::chrono::hours(24);
-constexpr auto kWordsNoticeTime = std::chrono::hours(24);
 
 using Clock = std::chrono::steady_clock;
 
@@ -114,11 +110,6 @@ constexpr SignalHandling kStopSignals[] = {
 int millisecondsPastNextHalfSecond() {
     const long left = nanosecondsToNextHalfSecond();
     return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
-}
-
-// A notice of plain words, cut at the room it has.
-Notice plainNotice(const std::string& text) {
-    return {text, [text](std::size_t room) { return text.substr(0, room); }};
 }
 
 PointerStroke::Button pointerButton(Uint8 button) {
@@ -145,9 +136,7 @@ public:
             SDL_PushEvent(&wake);
         });
         // A lost X server keeps the board as a closed window does.
-        beforeLostXConnectionEnds([this] { keeping_.finish(); });
-        // The kept keys hold each gesture in place of the keys typed for it.
-        hand_.onScriptableGesture([this](const Gesture& gesture) { keeping_.performed(gesture); });
+        beforeLostXConnectionEnds([this] { reportLastKeep(keeping_.finish()); });
     }
     ~WindowHost() override { restoreTextMode(); }
 
@@ -167,13 +156,13 @@ public:
     KeyText pollKey() override {
         if (restored_) throw HostError("the window is closed");
         throwIfEnded();
-        if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
+        if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeQueued(); !key.empty()) return key;
         takeWaitingEvents();
         throwIfEnded();
         if (KeyText key = takeQueued(); !key.empty()) return key;
         // The program has drawn what every key given to it did.
-        settleTakenKeys();
+        sayBoardInWordsIfDue();
         endDueTimers();
         presentIfChanged();
         startControllersOnce();
@@ -188,16 +177,13 @@ public:
         hand_.start(handling);
         cursorView_ = handling.cursorView;
         wordsOn_ = handling.boardInWords;
-        keeping_.start(handling);
-        if (const auto notice = keeping_.startNotice()) {
-            showKeepingNotice(*notice, kStartNoticeTime);
-            startNoticeShown_ = true;
-        }
+        keeping_.start(handling, desktopKeepingPlace(), hand_);
+        if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
     void restoreTextMode() override {
         if (restored_) return;
-        keeping_.finish();
+        const std::optional<std::string> keepingFailure = keeping_.finish();
         restored_ = true;
         // In the order of their making, backwards; SDL itself last.
         signals_.reset();
@@ -208,6 +194,7 @@ public:
         sdl_.reset();
         stopNotingXErrors();
         beforeLostXConnectionEnds({});
+        reportLastKeep(keepingFailure);
     }
 
 private:
@@ -238,18 +225,14 @@ private:
             ++keysTaken_;
             wordsDue_ = true;
             // The title's notice goes with the title.
-            if (keeping_.taken(key, queue_, hand_.lastKeyTypedForGesture()) && startNoticeShown_) endNotice();
+            if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
             return key;
         }
     }
 
-    // What follows once the program has taken every key queued: the end of
-    // a pointer stroke for the kept keys, and the board in words.
-    void settleTakenKeys() {
-        if (strokeEnding_) {
-            keeping_.strokeEnded();
-            strokeEnding_ = false;
-        }
+    // The current cell in words once the program has taken every key
+    // queued: a burst of keys or a gesture's keys gives one line.
+    void sayBoardInWordsIfDue() {
         if (!std::exchange(wordsDue_, false) || !wordsOn_ || !cursorView_) return;
         const CursorCell now = cursorView_();
         if (now.stage == RunStage::editing) sayInWords(cellInWords(now.cursor, now.cell));
@@ -280,7 +263,7 @@ private:
     // The notice, the pointer's time and a long press end at their moments.
     void endDueTimers() {
         const auto now = Clock::now();
-        if (noticeEnds_ && now >= *noticeEnds_) endNotice();
+        if (noticeTimer_.due(now)) endNotice();
         if (pointerHides_ && now >= *pointerHides_) {
             pointerHides_.reset();
             SDL_ShowCursor(SDL_DISABLE);
@@ -294,8 +277,7 @@ private:
     }
 
     void endNotice() {
-        noticeEnds_.reset();
-        startNoticeShown_ = false;
+        noticeTimer_.ended();
         setTitleNotice("");
         presenter_->setNotice(std::nullopt);
         noticeText_.clear();
@@ -305,7 +287,7 @@ private:
     void waitForEvents() {
         int timeout = millisecondsPastNextHalfSecond();
         const std::optional<Clock::time_point> longPress = touch_ ? touch_->secondButtonAt : std::nullopt;
-        for (const auto& moment : {noticeEnds_, pointerHides_, keeping_.keepDue(), longPress}) {
+        for (const auto& moment : {noticeTimer_.ends(), pointerHides_, keeping_.keepDue(), longPress}) {
             if (!moment) continue;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*moment - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
@@ -407,8 +389,9 @@ private:
             case HostAction::bringBackBoard:
                 pickers_.close();
                 pickersChanged();
-                showKeepingNotice(keeping_.bringBack(queue_));
+                showNotice(keeping_.bringBack(queue_));
                 break;
+            case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
             case HostAction::openPickers: cyclePickers(); break;
             case HostAction::toggleBoardInWords: toggleBoardInWords(); break;
             // Undo and redo are the hand's.
@@ -454,10 +437,7 @@ private:
         if (!pickers_.isOpen()) pointer_.move(cellAt(pixel), queue_);
     }
 
-    void releasePointer() {
-        pointer_.release(queue_);
-        strokeEnding_ = true;
-    }
+    void releasePointer() { pointer_.release(queue_); }
 
     void fingerDown(const SDL_TouchFingerEvent& finger) {
         // One finger at a time: the others rest on the screen.
@@ -481,7 +461,7 @@ private:
         if (!current) {
             pickers_.close();
             pickersChanged();
-            showNotice(plainNotice("The pickers open in the editor"));
+            showNotice({.before = "The pickers open in the editor"});
             return;
         }
         pointer_.cancel();
@@ -537,14 +517,14 @@ private:
         wordsOn_ = !wordsOn_;
         const std::string said = wordsOn_ ? "Board in words on" : "Board in words off";
         words_.say(said);
-        showNotice(plainNotice(said));
+        showNotice({.before = said});
     }
 
     // On the notice line, replacing the last, and to assistive technology;
     // the title stays: a window manager redraws its bar for each new one.
     void sayInWords(const std::string& line) {
         words_.say(line);
-        showNotice(plainNotice(line), kWordsNoticeTime, false);
+        showNotice({.before = line, .lasting = NoticeLasting::untilReplaced}, false);
     }
 
     bool fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -553,7 +533,7 @@ private:
         const bool wasFullscreen = fullscreen();
         if (SDL_SetWindowFullscreen(window_.get(), wasFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             // The window stays as it was; the run goes on.
-            showNotice(plainNotice(std::string("No full screen: ") + SDL_GetError()));
+            showNotice({.before = std::string("No full screen: ") + SDL_GetError(), .failed = true});
             return;
         }
         // In full screen the pointer stays hidden until a button is
@@ -584,18 +564,17 @@ private:
     }
 
     // Shows `notice` over the frame, and after the title unless not
-    // `inTitle`, for a few seconds. The same notice again only lasts
+    // `inTitle`, as long as it lasts. The same notice again only lasts
     // longer: setting the title anew makes the window manager draw its
     // title bar again, which a burst of presses turns into a busy X server.
-    void showNotice(Notice notice, Clock::duration lasting = kNoticeTime, bool inTitle = true) {
-        startNoticeShown_ = false;
-        if (notice.text != noticeText_) {
-            setTitleNotice(inTitle ? notice.text : "");
-            noticeText_ = notice.text;
+    void showNotice(Notice notice, bool inTitle = true) {
+        noticeTimer_.show(notice, Clock::now());
+        if (const std::string text = notice.text(); text != noticeText_) {
+            setTitleNotice(inTitle ? text : "");
+            noticeText_ = text;
             presenter_->setNotice(std::move(notice));
             tracker_.forceRepaint();
         }
-        noticeEnds_ = Clock::now() + lasting;
     }
 
     void setTitleNotice(const std::string& text) {
@@ -604,14 +583,9 @@ private:
         SDL_SetWindowTitle(window_.get(), programTitle(text).c_str());
     }
 
-    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime) {
-        showNotice({notice.text, notice.fitted}, lasting);
-    }
-
     void saveScreen() {
         if (screen_ == nullptr) return;
-        const SaveNotice saved = pictureSaver_.save(*screen_, keeping_.board());
-        showNotice({saved.text(), [saved](std::size_t room) { return saved.text(room); }});
+        showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
     }
 
     void openController(int deviceIndex) {
@@ -641,18 +615,17 @@ private:
 
     bool controllersStarted_ = false;
     std::map<SDL_JoystickID, SdlGameController> controllers_;
-    std::optional<Clock::time_point> noticeEnds_;
+    NoticeTimer noticeTimer_;
     std::string noticeText_;   // the notice shown, empty for none
     std::string titleNotice_;  // the notice in the title, empty for none
     std::optional<Clock::time_point> pointerHides_;
     bool pointerUsedInFullScreen_ = false;
     PictureSaver pictureSaver_;
-    HostBoardKeeping keeping_;
+    BoardKeeping keeping_;
     EditorHand hand_;
     CursorView cursorView_;
     PointerStroke pointer_;
     std::optional<Touch> touch_;
-    bool strokeEnding_ = false;  // a button let go: the stroke ends once its entries are taken
     Pickers pickers_;
     BoardPosition pickersCell_;  // the current cell when they opened
     PixelRect pickersArea_;      // their picture's place, empty while closed
@@ -660,7 +633,6 @@ private:
     bool wordsOn_ = false;
     bool wordsDue_ = false;  // keys were taken since the board was last said
     WordsOutput words_;
-    bool startNoticeShown_ = false;       // shown from the start until the title's key
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
