@@ -84,6 +84,16 @@ protected:
         return false;
     }
 
+    // The kept journals' text, all of them.
+    std::string journal() const {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(kept, error)) {
+            if (entry.path().extension() == ".replay") text += fileText(entry.path());
+        }
+        return text;
+    }
+
     // How long `board` took to be kept, from now; ten seconds at most.
     std::chrono::steady_clock::duration untilKept(const Board& board) const {
         const auto from = std::chrono::steady_clock::now();
@@ -198,6 +208,12 @@ TEST_F(WindowKeeping, AfterKillNineUndoGoesOnBackThroughTheKilledRunsSteps) {
     ASSERT_TRUE(showsScreen(window, screens.at("painted"), {8, 5}, "painted"));
     untilKept(painted);
     ASSERT_TRUE(keeps(painted)) << "the board was not kept in " << kept;
+    // The journal is written after the board: killed between the two, the
+    // board comes back as one step.
+    const auto journalled = std::chrono::steady_clock::now() + 10s;
+    while (journal().find(drag) == std::string::npos && std::chrono::steady_clock::now() < journalled)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(journal().find(drag), std::string::npos) << journal();
     killNine();
 
     window = startProgram();

@@ -181,21 +181,23 @@ TEST_F(WindowEndToEnd, KeysShowTheReplaysScreensAndPrtScSavesThem) {
 // a drag faster than the host reads pastes into every cell on its way;
 // the pickers with the keys and with the pointer (each shown over the
 // frame, the current cell's values marked); undo and redo with every key
-// for them; presses on the bars and below the board do nothing. Every
-// screen is the replay tool's for the same gestures.
+// for them; presses on the bars and below the board do nothing, on the
+// title screen too, and on the finished board a click only goes back to
+// editing. Every screen is the replay tool's for the same gestures.
 TEST_F(WindowEndToEnd, PaintingWithThePointerAndThePickersShowsTheReplaysScreens) {
     const BoardPosition dragEnd{16, 9};
     const auto screens = replayScreens(
         folder,
-        "0.50 key Enter\n0.60 key r\n0.70 key r\n0.80 key r\n0.90 key +\n1.00 key +\n1.10 key a\n"
-        "1.20 key Right\n1.30 key r\n"
+        "0.30 click 5 5\n0.50 key Enter\n0.60 key r\n0.70 key r\n0.80 key r\n0.90 key +\n1.00 key +\n"
+        "1.10 key a\n1.20 key Right\n1.30 key r\n1.40 key Space\n1.45 click 20 20\n"
         "2.00 secondclick 2 1\n2.10 click 10 5\n2.20 " +
             dragThrough({{10, 5}, {16, 5}, dragEnd}) +
             "\n"
             "3.00 pick glyph 51\n3.10 pick colour 4\n"
             "4.00 undo\n4.10 undo\n4.20 redo\n4.30 redo\n"
             "5.00 key r\n",
-        {{"1.50", "typed"},
+        {{"0.40", "title"},
+         {"1.50", "typed"},
          {"2.50", "painted"},
          {"3.50", "picked"},
          {"4.05", "undone-once"},
@@ -205,7 +207,14 @@ TEST_F(WindowEndToEnd, PaintingWithThePointerAndThePickersShowsTheReplaysScreens
          {"5.50", "end"}});
     const Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
-    type({"Return", "r", "r", "r", "plus", "plus", "a", "Right", "r"});
+    // On the title screen the pointer does nothing; on the finished board
+    // it only goes back to editing.
+    pointer(moveTo(window, {5, 5}));
+    pointer({"click", "1"});
+    ASSERT_TRUE(showsScreen(window, screens.at("title"), {34, 20}, "title"));
+    type({"Return", "r", "r", "r", "plus", "plus", "a", "Right", "r", "space"});
+    pointer(moveTo(window, {20, 20}));
+    pointer({"click", "1"});
     ASSERT_TRUE(showsScreen(window, screens.at("typed"), {2, 1}, "typed"));
 
     pointer(moveTo(window, {2, 1}));
@@ -316,6 +325,11 @@ TEST_F(WindowEndToEnd, TheFarewellKeyEndsTheRunAndClosesTheWindow) {
     const Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
     type({"Return", "Escape"});
+    ASSERT_TRUE(showsScreen(window, screens.at("farewell"), {33, 19}, "farewell"));
+    // The pointer is no key: the farewell screen stays.
+    pointer(moveTo(window, {10, 10}));
+    pointer({"click", "1", "click", "3"});
+    EXPECT_FALSE(program->waitForExit(300ms)) << "a click ended the run";
     ASSERT_TRUE(showsScreen(window, screens.at("farewell"), {33, 19}, "farewell"));
     type({"x"});
     EXPECT_EQ(program->waitForExit(20s), 0);

@@ -337,6 +337,14 @@ TEST_F(WindowHostWithHand, OnATouchScreenAFingerClicksDragsAndALongPressCopies) 
     const std::vector<KeyText> painted = keysTaken();
     EXPECT_EQ(std::count(painted.begin(), painted.end(), "B"), 4) << "a drag pastes into every cell";
     EXPECT_EQ(editor.viewed.cursor, (BoardPosition{5, 10}));
+    // The lifted finger's stroke is over: a mouse moved over the board
+    // without a button does nothing.
+    SDL_Event moved{};
+    moved.type = SDL_MOUSEMOTION;
+    moved.motion.x = drawable.width / 2;
+    moved.motion.y = drawable.height / 2;
+    pushEvent(moved);
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{});
 }
 
 // While the pickers are open the keys are theirs: the arrows choose, Enter

@@ -203,7 +203,8 @@ private:
     struct Touch {
         SDL_FingerID finger = 0;
         std::optional<BoardPosition> cell;
-        std::optional<Clock::time_point> secondButtonAt;
+        std::optional<Clock::time_point> secondButtonAt;  // while it may still be a long press
+        bool copied = false;                              // it was one
     };
 
     // The key text behind the host actions at the front of the queue, which
@@ -270,6 +271,7 @@ private:
         }
         if (touch_ && touch_->secondButtonAt && now >= *touch_->secondButtonAt) {
             touch_->secondButtonAt.reset();
+            touch_->copied = true;
             // The finger copies its cell; lifted, it does nothing more.
             pointer_.cancel();
             pointer_.press(PointerStroke::Button::second, touch_->cell, queue_);
@@ -366,8 +368,8 @@ private:
                 break;
             case SDL_FINGERUP:
                 if (!touch_ || touch_->finger != event.tfinger.fingerId) break;
-                // Lifted before the long press: the main button let go.
-                if (touch_->secondButtonAt) releasePointer();
+                // Lifted before a long press: the main button let go.
+                if (!touch_->copied) releasePointer();
                 touch_.reset();
                 break;
             case SDL_SYSWMEVENT:
@@ -444,7 +446,7 @@ private:
         if (touch_) return;
         const ScreenPoint pixel = fingerPixel(finger);
         const bool onBoard = !pickers_.isOpen();
-        touch_ = Touch{finger.fingerId, cellAt(pixel), std::nullopt};
+        touch_ = Touch{finger.fingerId, cellAt(pixel), std::nullopt, false};
         if (onBoard) touch_->secondButtonAt = Clock::now() + kLongPress;
         pressPointer(PointerStroke::Button::main, pixel);
     }
