@@ -485,8 +485,10 @@ TEST(TerminalHost, BasicColoursAsTheTerminalSaysItShowsThem) {
 
 // The cursor and line wrap are given back as the terminal said they were,
 // and on where it said nothing. Mouse reporting that an earlier program
-// left on is turned off, and the reports that came meanwhile are no keys.
-TEST(TerminalHost, ModesGivenBackAsFoundAndMouseReportingOff) {
+// left on is turned off before the pointer's own (button events in the SGR
+// encoding), and the reports that came meanwhile are no keys; at the end
+// every kind is off.
+TEST(TerminalHost, ModesGivenBackAsFoundAndThePointerReportedOnlyWhileItRuns) {
     const struct {
         const char* what;
         std::string answers;
@@ -499,15 +501,18 @@ TEST(TerminalHost, ModesGivenBackAsFoundAndMouseReportingOff) {
     for (const auto& c : cases) {
         OpenHost open(modernTerminal(), c.answers);
         const std::string entered = open.terminal.output();
-        for (const char* mode : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l", "\x1b[?1015l"})
-            EXPECT_NE(entered.find(mode), std::string::npos) << c.what << ": mouse mode left on";
+        const std::size_t pointerOn = entered.find("\x1b[?1002h\x1b[?1006h");
+        ASSERT_NE(pointerOn, std::string::npos) << c.what << ": no button events in SGR";
+        for (const char* mode : {"\x1b[?1000l", "\x1b[?1003l", "\x1b[?1005l", "\x1b[?1015l", "\x1b[?1016l"})
+            EXPECT_LT(entered.find(mode), pointerOn) << c.what << ": mouse mode left on";
         open.terminal.type("\x1b[M #%\x1b[<0;3;4M\x1b[<0;3;4mx");
         EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"x"}) << c.what;
         open.host->restoreTextMode();
         const std::string left = open.terminal.output();
         EXPECT_NE(left.find(c.cursor), std::string::npos) << c.what;
         EXPECT_NE(left.find(c.wrap), std::string::npos) << c.what;
-        EXPECT_NE(left.find("\x1b[?1000l"), std::string::npos) << c.what << ": mouse off at the end too";
+        for (const char* mode : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l"})
+            EXPECT_NE(left.find(mode), std::string::npos) << c.what << ": mouse off at the end too";
     }
 }
 
