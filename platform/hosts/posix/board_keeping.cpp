@@ -77,6 +77,20 @@ std::string runOfFile(const std::string& name, std::string_view prefix, std::str
     return run;
 }
 
+// The script of the run that kept the board file `boardName`; empty where
+// there is none or it cannot be read, which leaves the board one step.
+std::string keptKeysOf(const OpenFolder& kept, const std::string& boardName) {
+    constexpr std::size_t kLargestScript = 64 * 1024 * 1024;
+    const std::string name = std::string(kScriptPrefix) + runOfFile(boardName, kBoardPrefix, kBoardExtension) +
+                             std::string(kScriptExtension);
+    try {
+        const std::vector<std::uint8_t> bytes = kept.read(name, kLargestScript);
+        return {bytes.begin(), bytes.end()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // The first `count` characters of UTF-8 `text`.
 std::string firstCharacters(std::string_view text, std::size_t count) {
     std::size_t end = 0;
@@ -225,7 +239,7 @@ KeptBoardChoice BoardKeeper::newest(const Board& unlike) {
         try {
             Board board = keptBoardOf(kept->read(entry.name, kLargestBoardFile));
             if (board == unlike || isBlank(board)) continue;
-            choice.board = KeptBoard{path, entry.modified, board};
+            choice.board = KeptBoard{path, entry.modified, board, keptKeysOf(*kept, entry.name)};
             return choice;
         } catch (const std::exception& error) {
             if (!choice.damaged) choice.damaged = DamagedBoard{path, entry.modified, error.what()};
@@ -468,11 +482,40 @@ std::optional<HostBoardKeeping::Clock::time_point> HostBoardKeeping::keepDue() c
     return nextKeep_;
 }
 
-bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue) {
+std::int64_t HostBoardKeeping::hundredthsNow() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count() / 10;
+}
+
+void HostBoardKeeping::endDrag() {
+    if (!drag_) return;
+    keyLines_ += scriptGestureLine(dragStarted_, *drag_);
+    drag_.reset();
+}
+
+void HostBoardKeeping::recordGesture(const Gesture& gesture) {
+    if (!writer_) return;
+    keysSinceKeep_ = true;
+    const auto* drag = std::get_if<Drag>(&gesture);
+    if (drag != nullptr && drag->continues && drag_) {
+        drag_->cells.insert(drag_->cells.end(), drag->cells.begin(), drag->cells.end());
+        return;
+    }
+    endDrag();
+    if (drag != nullptr) {
+        drag_ = Drag{drag->cells, false};
+        dragStarted_ = hundredthsNow();
+        return;
+    }
+    keyLines_ += scriptGestureLine(hundredthsNow(), gesture);
+}
+
+bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue, bool typedForGesture) {
     if (key.empty()) return false;
     if (writer_) {
-        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
-        keyLines_ += scriptKeyLine(since.count() / 10, key);
+        if (!typedForGesture) {
+            endDrag();
+            keyLines_ += scriptKeyLine(hundredthsNow(), key);
+        }
         keysSinceKeep_ = true;
     }
     const bool first = !anyKeyTaken_;
@@ -486,6 +529,7 @@ bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue) {
 }
 
 std::optional<std::string> HostBoardKeeping::keepAndWait(const Board& board) {
+    endDrag();
     std::string lines = std::move(keyLines_);
     keyLines_.clear();
     return writer_->withKeeper([&](BoardKeeper& keeper) -> std::optional<std::string> {
@@ -524,7 +568,8 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
         if (choice.damaged) return offerNotice("", choice);
         return plainNotice("No other kept board to bring back");
     }
-    queue.pushGestureFirst(openedBoard(choice.board->board));
+    // Undo goes on back through that run's steps.
+    queue.pushGestureFirst(openedBoard(choice.board->board, choice.board->keptKeys));
     opened_.reset();
     return offerNotice("Brought back the board of ", choice);
 }

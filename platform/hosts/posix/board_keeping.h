@@ -30,6 +30,7 @@
 
 #include "platform/board_view.h"
 #include "platform/boards/board.h"
+#include "platform/boards/gesture.h"
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/open_folder.h"
 #include "platform/input_queue.h"
@@ -53,6 +54,9 @@ struct KeptBoard {
     std::filesystem::path path;
     std::time_t keptAt = 0;
     Board board;
+    // The script of its run's keys, from which its steps are made again;
+    // empty where there is none.
+    std::string keptKeys = {};
 };
 
 struct DamagedBoard {
@@ -62,8 +66,8 @@ struct DamagedBoard {
 };
 
 // What the folder holds for a run: the newest board that reads and differs
-// from `unlike`, and the newest damaged file newer than it; or why the
-// folder is not used.
+// from `unlike` with its run's keys, and the newest damaged file newer than
+// it; or why the folder is not used.
 struct KeptBoardChoice {
     std::optional<KeptBoard> board;
     std::optional<DamagedBoard> damaged;
@@ -129,8 +133,10 @@ struct KeepingNotice {
 //
 //   handleBoard(h)     keeping_.start(std::move(h)); show keeping_.startNotice()
 //   pollKey()          keeping_.keepIfDue() first (a notice on a failure);
-//                      keeping_.taken(key, queue_) for each key returned;
-//                      no sleep past keeping_.keepDue()
+//                      keeping_.taken(key, queue_, typedForGesture) for each
+//                      key returned; no sleep past keeping_.keepDue()
+//   each gesture       keeping_.recordGesture(g) (EditorHand::onScriptableGesture):
+//                      the run's script holds it in place of its keys
 //   Ctrl+O             show keeping_.bringBack(queue_)
 //   restoreTextMode()  keeping_.finish(), once the user can read standard error
 class HostBoardKeeping {
@@ -155,7 +161,12 @@ public:
     std::optional<KeepingNotice> keepIfDue();
     std::optional<Clock::time_point> keepDue() const;
     // Whether it was the run's first key (the one that ends the title).
-    bool taken(const KeyText& key, InputQueue& queue);
+    // A key typed for a gesture (EditorHand::lastKeyTypedForGesture) is
+    // not written: the gesture's line is.
+    bool taken(const KeyText& key, InputQueue& queue, bool typedForGesture = false);
+    // A gesture's line in the run's script; the parts of one drag, which
+    // the pointer gives as it moves, as one line when the drag ends.
+    void recordGesture(const Gesture& gesture);
     KeepingNotice bringBack(InputQueue& queue);
     // The program's board, for pictures that carry it.
     std::optional<Board> board() const;
@@ -169,6 +180,9 @@ private:
     struct Writer;
     std::optional<std::string> keepAndWait(const Board& board);
     std::optional<KeepingNotice> failureNotice(std::optional<std::string> failure);
+    std::int64_t hundredthsNow() const;
+    // The drag so far into the script's lines.
+    void endDrag();
 
     BoardView view_;
     std::optional<OpenedBoard> opened_;
@@ -176,6 +190,8 @@ private:
     std::optional<KeepingNotice> startNotice_;
     Clock::time_point started_;
     std::string keyLines_;  // the script's lines not yet handed over
+    std::optional<Drag> drag_;  // the drag going on, and when it began
+    std::int64_t dragStarted_ = 0;
     bool keysSinceKeep_ = false;
     bool anyKeyTaken_ = false;
     Clock::time_point nextKeep_;

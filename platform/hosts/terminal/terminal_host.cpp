@@ -280,6 +280,8 @@ void TerminalHost::openDisplay(const Screen& screen) {
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
     keeping_.start(handling);
+    // The run's script holds each gesture, so that its steps come back whole.
+    hand_.onScriptableGesture([this](const Gesture& gesture) { keeping_.recordGesture(gesture); });
     cursorView_ = handling.cursorView;
     boardInWords_ = handling.boardInWords;
 }
@@ -435,7 +437,7 @@ KeyText TerminalHost::pollKey() {
     KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
     if (!key.empty()) wordsDue_ = true;
     // The title's notice goes with the title.
-    if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
+    if (keeping_.taken(key, queue_, hand_.lastKeyTypedForGesture()) && startNoticeShown_) endNotice();
     return key;
 }
 
