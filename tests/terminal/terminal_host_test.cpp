@@ -32,6 +32,7 @@
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/terminal/terminal_host.h"
+#include "platform/keyboard/keys.h"
 #include "platform/numbers.h"
 #include "tests/posix/temporary_folder.h"
 
@@ -564,6 +565,68 @@ TEST(TerminalHost, AResizeRepaintsAScreenThatStandsStill) {
     // Centred in 100 x 40: the screen's top-left cell is at row 8, column 31.
     EXPECT_NE(frame.find("\x1b[8;31H"), std::string::npos) << frame;
     EXPECT_NE(frame.find("Hi"), std::string::npos) << frame;
+}
+
+// The program's state as the hand reads it: editing, the cursor at the
+// first cell of a blank board, nothing copied.
+BoardHandling editingAtTheFirstCell() {
+    BoardHandling handling;
+    handling.view = [] {
+        ViewedBoard board;
+        board.stage = RunStage::editing;
+        board.cursor = {1, 1};
+        return board;
+    };
+    return handling;
+}
+
+// The keys a click types: the cursor from the first cell to the one under
+// the pointer, in the order the bytes came among the keys typed; none off
+// the board. A report split across reads is one.
+TEST(TerminalHost, AClickOnTheCentredDrawingMovesToItsBoardCell) {
+    const KeyText right = extendedKey(scan::kRight);
+    const KeyText down = extendedKey(scan::kDown);
+    const struct {
+        const char* what;
+        unsigned short columns, rows;
+        std::vector<std::string> bytes;  // written one after the other
+        std::vector<KeyText> keys;
+    } cases[] = {
+        {"80 x 30: the drawing from row 3, column 21",
+         80,
+         30,
+         {"x\x1b[<0;23;4M\x1b[<0;23;4mz"},
+         {"x", right, right, down, "z"}},
+        {"split across reads",
+         80,
+         30,
+         {"\x1b[<0;2", "3;4M\x1b[", "<0;23;4m", "z"},
+         {right, right, down, "z"}},
+        {"80 x 24: from row 1", 80, 24, {"\x1b[<0;22;3M\x1b[<0;22;3mz"}, {right, down, down, "z"}},
+        {"row 24 of the screen", 80, 30, {"\x1b[<0;23;26M\x1b[<0;23;26mz"}, {"z"}},
+        {"the margin", 80, 30, {"\x1b[<0;20;4M\x1b[<0;20;4mz"}, {"z"}},
+        {"the wheel", 80, 30, {"\x1b[<64;23;4M\x1b[<64;23;4mz"}, {"z"}},
+        {"too small for the board: the request shows", 40, 20, {"\x1b[<0;1;2M\x1b[<0;1;2mz"}, {}},
+    };
+    for (const auto& c : cases) {
+        OpenHost open;
+        open.host->handleBoard(editingAtTheFirstCell());
+        open.terminal.resize(c.columns, c.rows);
+        raise(SIGWINCH);
+        EXPECT_EQ(open.host->pollKey(), "") << c.what;
+        std::vector<KeyText> keys;
+        for (const std::string& bytes : c.bytes) {
+            open.terminal.type(bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (KeyText key = open.host->pollKey(); !key.empty()) keys.push_back(key);
+        }
+        const auto deadline = Clock::now() + std::chrono::milliseconds(c.keys.empty() ? 300 : 2000);
+        while ((keys.empty() || keys.back() != "z") && Clock::now() < deadline) {
+            KeyText key = open.host->pollKey();
+            if (!key.empty()) keys.push_back(key);
+        }
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
 }
 
 // In a terminal too small for the screen no key acts unseen: keys wait

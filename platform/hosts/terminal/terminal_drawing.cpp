@@ -83,6 +83,13 @@ std::optional<ScreenCell> TerminalDrawing::screenCellAt(int column, int row) con
     return cell;
 }
 
+std::optional<BoardPosition> TerminalDrawing::boardCellAt(int column, int row) const {
+    const auto cell = screenCellAt(column, row);
+    if (!cell || cell->row > kBoardRows || (panelPlace_ && panelPlace_->contains(column, row)))
+        return std::nullopt;
+    return BoardPosition{cell->column, cell->row};
+}
+
 void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
     notice_ = std::move(text);
     wordsCameLast_ = false;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/boards/board.h"
+#include "platform/boards/viewed_board.h"
 #include "platform/hosts/terminal/cell_reader.h"
 #include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/xterm_colours.h"
@@ -106,6 +107,9 @@ public:
     // The screen's cell that the terminal's cell (from 1) shows, if it shows
     // one of the drawing.
     std::optional<ScreenCell> screenCellAt(int column, int row) const;
+    // The board's cell there: none on rows 24 and 25, in the margins and
+    // under the panel.
+    std::optional<BoardPosition> boardCellAt(int column, int row) const;
 
     // Forget what the terminal shows: the next frame clears it, draws every
     // cell and writes the title again.

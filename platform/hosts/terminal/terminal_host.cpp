@@ -192,7 +192,6 @@ private:
     void pickersKey(const KeyText& key);
     void showPickers();
     void handOnPointer(const MouseReport& report);
-    std::optional<BoardPosition> boardCellAt(int column, int row) const;
     std::optional<CellPixels> cellPixels() const;
     void showWords();
     void perform(HostAction action);
@@ -677,12 +676,6 @@ std::optional<CellPixels> TerminalHost::cellPixels() const {
     return CellPixels{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
 }
 
-std::optional<BoardPosition> TerminalHost::boardCellAt(int column, int row) const {
-    const auto cell = drawing_->screenCellAt(column, row);
-    if (!cell || cell->row > kBoardRows) return std::nullopt;
-    return BoardPosition{cell->column, cell->row};
-}
-
 void TerminalHost::handOnPointer(const MouseReport& report) {
     // A terminal that reports pixels although asked for cells: its cells'
     // size tells the cell, where it says it.
@@ -708,7 +701,7 @@ void TerminalHost::handOnPointer(const MouseReport& report) {
         pickers_.close();
         showPickers();
     }
-    const std::optional<BoardPosition> cell = boardCellAt(event.column, event.row);
+    const std::optional<BoardPosition> cell = drawing_->boardCellAt(event.column, event.row);
     if (event.button == PointerButton::right) {
         if (event.action == PointerAction::press) stroke_.press(PointerStroke::Button::second, cell, queue_);
         return;
