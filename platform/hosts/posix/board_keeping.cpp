@@ -81,7 +81,8 @@ std::string runOfFile(const std::string& name, std::string_view prefix, std::str
 // there is none or it cannot be read, which leaves the board one step.
 std::string keptKeysOf(const OpenFolder& kept, const std::string& boardName) {
     constexpr std::size_t kLargestScript = 64 * 1024 * 1024;
-    const std::string name = std::string(kScriptPrefix) + runOfFile(boardName, kBoardPrefix, kBoardExtension) +
+    const std::string name = std::string(kScriptPrefix) +
+                             runOfFile(boardName, kBoardPrefix, kBoardExtension) +
                              std::string(kScriptExtension);
     try {
         const std::vector<std::uint8_t> bytes = kept.read(name, kLargestScript);

@@ -136,7 +136,9 @@ struct KeepingNotice {
 //                      keeping_.taken(key, queue_, typedForGesture) for each
 //                      key returned; no sleep past keeping_.keepDue()
 //   each gesture       keeping_.recordGesture(g) (EditorHand::onScriptableGesture):
-//                      the run's script holds it in place of its keys
+//                      the run's script holds it in place of its keys;
+//                      keeping_.endDrag() once the pointer is let go and
+//                      the queue is empty
 //   Ctrl+O             show keeping_.bringBack(queue_)
 //   restoreTextMode()  keeping_.finish(), once the user can read standard error
 class HostBoardKeeping {
@@ -167,6 +169,9 @@ public:
     // A gesture's line in the run's script; the parts of one drag, which
     // the pointer gives as it moves, as one line when the drag ends.
     void recordGesture(const Gesture& gesture);
+    // The pointer was let go and every part of its drag performed: the
+    // drag's line is written now.
+    void endDrag();
     KeepingNotice bringBack(InputQueue& queue);
     // The program's board, for pictures that carry it.
     std::optional<Board> board() const;
@@ -181,15 +186,13 @@ private:
     std::optional<std::string> keepAndWait(const Board& board);
     std::optional<KeepingNotice> failureNotice(std::optional<std::string> failure);
     std::int64_t hundredthsNow() const;
-    // The drag so far into the script's lines.
-    void endDrag();
 
     BoardView view_;
     std::optional<OpenedBoard> opened_;
     std::unique_ptr<Writer> writer_;  // with the keeper; none while nothing is kept
     std::optional<KeepingNotice> startNotice_;
     Clock::time_point started_;
-    std::string keyLines_;  // the script's lines not yet handed over
+    std::string keyLines_;      // the script's lines not yet handed over
     std::optional<Drag> drag_;  // the drag going on, and when it began
     std::int64_t dragStarted_ = 0;
     bool keysSinceKeep_ = false;

@@ -225,6 +225,7 @@ private:
     Pickers pickers_;
     // Keys typed after Ctrl+P while its turn has not come: the pickers'.
     std::optional<std::vector<KeyText>> keysForPickers_;
+    bool pointerHeld_ = false;  // the main button, between its press and release
     bool boardInWords_ = false;
     // A key or gesture since the board in words was last said.
     bool wordsDue_ = false;
@@ -412,6 +413,7 @@ void TerminalHost::inputEnded() {
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
+    if (!pointerHeld_ && queue_.empty()) keeping_.endDrag();
     if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
     decideKeysIfDue();
     endNoticeIfDue();
@@ -706,6 +708,7 @@ void TerminalHost::handOnPointer(const MouseReport& report) {
         if (event.action == PointerAction::press) stroke_.press(PointerStroke::Button::second, cell, queue_);
         return;
     }
+    pointerHeld_ = event.action != PointerAction::release;
     switch (event.action) {
         case PointerAction::press: stroke_.press(PointerStroke::Button::main, cell, queue_); break;
         case PointerAction::motion: stroke_.move(cell, queue_); break;
