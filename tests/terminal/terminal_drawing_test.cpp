@@ -846,6 +846,9 @@ TEST(TerminalDrawing, TheBoardInWordsOnItsRowBesideTheNotice) {
         drawing.showWords(words);
         terminal.play(drawing.frame(screen.pixels()));
         EXPECT_EQ(terminal.line(24).substr(20, words.size()), words);
+        // In the terminal's own colours, as a notice, over the drawing's blank row too.
+        EXPECT_EQ(terminal.cell(24, 21).foreground, Colour{});
+        EXPECT_EQ(terminal.cell(24, 21).background, Colour{});
         drawing.showNotice(notice);
         terminal.play(drawing.frame(screen.pixels()));
         EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);

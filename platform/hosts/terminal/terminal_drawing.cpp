@@ -300,7 +300,7 @@ void TerminalDrawing::writeWords(const ScreenPixels& pixels, std::string& out) {
     if (wordsShownRow_ != 0 && !noticeThere) clearTextRow(pixels, wordsShownRow_, out);
     wordsShownRow_ = row;
     if (row == 0) return;
-    clearTextRow(pixels, row, out);
+    startTextRow(row, out);
     const auto width = static_cast<std::size_t>(std::max(columns_, 1));
     std::string line;
     std::size_t characters = 0;
@@ -453,10 +453,14 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     return {line};
 }
 
-void TerminalDrawing::clearTextRow(const ScreenPixels& pixels, int row, std::string& out) {
+void TerminalDrawing::startTextRow(int row, std::string& out) {
     moveTo(row, 1, out);
     out.append("\x1b[0m\x1b[2K");
     forgetCursorAndColours();
+}
+
+void TerminalDrawing::clearTextRow(const ScreenPixels& pixels, int row, std::string& out) {
+    startTextRow(row, out);
     const int screenRow = row - layout_.originRow + 1;
     if (screenRow < 1 || screenRow > layout_.lastRow) return;
     for (int column = 1; column <= kTextColumns; ++column)
@@ -481,7 +485,7 @@ void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wan
         const int row = first + static_cast<int>(at);
         // The words lose a row the notice takes.
         if (row == wordsShownRow_) wordsShownRow_ = 0;
-        clearTextRow(pixels, row, out);
+        startTextRow(row, out);
         // Centred under the drawing; the terminal counts characters, not bytes.
         const std::size_t characters = characterCount(lines[at]);
         moveTo(row, 1 + static_cast<int>(width - std::min(width, characters)) / 2, out);

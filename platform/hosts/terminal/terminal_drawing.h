@@ -211,8 +211,10 @@ private:
     void writeWords(const ScreenPixels& pixels, std::string& out);
     // What the title shows after the program's name.
     std::string titleText() const;
-    // A terminal row in the terminal's own colours again; where it lies over
-    // the drawing's blank rows, those cells drawn again.
+    // A terminal row in the terminal's own colours, for a line of text.
+    void startTextRow(int row, std::string& out);
+    // The same for a row a line leaves; where it lies over the drawing's
+    // blank rows, those cells drawn again.
     void clearTextRow(const ScreenPixels& pixels, int row, std::string& out);
     // The notice where it goes, and the title when it changed or is not known.
     void writeNotice(const ScreenPixels& pixels, std::string& out);
