@@ -90,15 +90,15 @@ std::optional<BoardPosition> TerminalDrawing::boardCellAt(int column, int row) c
     return BoardPosition{cell->column, cell->row};
 }
 
-void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
-    notice_ = std::move(text);
+void TerminalDrawing::showNotice(Notice notice) {
+    notice_ = std::move(notice);
     wordsCameLast_ = false;
     ++noticeWanted_;
 }
 
 void TerminalDrawing::clearNotice() {
     if (!notice_) return;
-    notice_ = nullptr;
+    notice_.reset();
     ++noticeWanted_;
 }
 
@@ -422,7 +422,7 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
 
 std::string TerminalDrawing::titleText() const {
     if (wordsInTitle_) return *words_;
-    return noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : "";
+    return noticePlace_ == NoticePlace::title ? notice_->text() : "";
 }
 
 std::vector<std::string> TerminalDrawing::noticeLines() const {
@@ -437,7 +437,7 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     // line it gives for one row.
     std::vector<std::string> words;
     std::string word;
-    for (const char character : shown(notice_(std::string::npos)) + ' ') {
+    for (const char character : shown(notice_->text()) + ' ') {
         if (character != ' ') {
             word += character;
         } else if (!word.empty()) {
@@ -448,7 +448,7 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     std::vector<std::string> whole = wrapWords(words, width);
     const int freeRows = textRows_.freeRows.second - textRows_.freeRows.first + 1;
     if (static_cast<int>(whole.size()) <= freeRows) return whole;
-    std::string line = notice_(width);
+    std::string line = notice_->fitted(width);
     if (!printsAsItReads(line, shownCharacters())) line = shownName(line, shownCharacters()).substr(0, width);
     return {line};
 }

@@ -26,7 +26,7 @@
 #include "platform/gestures/editor_hand.h"
 #include "platform/gestures/pickers.h"
 #include "platform/gestures/pointer_stroke.h"
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -67,8 +67,6 @@ constexpr std::chrono::milliseconds kAnswerWait{100};
 // closes them and acts as it would without them; keys go to them alone,
 // those typed after Ctrl+P and before they opened too.
 
-// The notice of the start stays while the title screen does.
-constexpr auto kStartNoticeTime = std::chrono::hours(24);
 constexpr std::string_view kEscapeKey = "\x1b";
 // Escape from the title, the board and the farewell screen ends the program.
 constexpr int kEscapesToQuit = 3;
@@ -165,7 +163,7 @@ public:
     void handleBoard(const BoardHandling& handling) override;
 
 private:
-    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime);
+    void showNotice(Notice notice);
     void endNotice();
     void enterRawMode();
     void enterTerminal();
@@ -216,9 +214,9 @@ private:
     int modesFd_ = -1;
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
-    std::optional<Clock::time_point> noticeEnds_;
+    NoticeTimer noticeTimer_;
     HeldKey bringBackKey_;
-    HostBoardKeeping keeping_;
+    BoardKeeping keeping_;
     EditorHand hand_;
     CursorView cursorView_;
     PointerStroke stroke_;
@@ -229,7 +227,6 @@ private:
     bool boardInWords_ = false;
     // A key or gesture since the board in words was last said.
     bool wordsDue_ = false;
-    bool startNoticeShown_ = false;          // shown from the start until the title's key
     std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
@@ -270,18 +267,13 @@ void TerminalHost::openDisplay(const Screen& screen) {
     applyAnswers();
     repaintAll();
     updateTerminalSize();
-    if (const auto notice = keeping_.startNotice()) {
-        showKeepingNotice(*notice, kStartNoticeTime);
-        startNoticeShown_ = true;
-    }
+    if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     takeDecoded();
 }
 
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
-    keeping_.start(handling);
-    // The run's script holds each gesture, so that its steps come back whole.
-    hand_.onScriptableGesture([this](const Gesture& gesture) { keeping_.recordGesture(gesture); });
+    keeping_.start(handling, desktopKeepingPlace(), hand_);
     cursorView_ = handling.cursorView;
     boardInWords_ = handling.boardInWords;
 }
@@ -294,7 +286,7 @@ void TerminalHost::restoreTextMode() {
     for (const std::string& text : noticesShown_)
         std::fprintf(stderr, "%s: %s\n", identity::kCommand.data(), shownName(text).c_str());
     noticesShown_.clear();
-    keeping_.finish();
+    reportLastKeep(keeping_.finish());
     signals_.reset();
     close(modesFd_);
     modesFd_ = -1;
@@ -414,7 +406,7 @@ KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
     if (!pointerHeld_ && queue_.empty()) keeping_.endDrag();
-    if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
+    if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
     decideKeysIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
@@ -438,18 +430,17 @@ KeyText TerminalHost::pollKey() {
     KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
     if (!key.empty()) wordsDue_ = true;
     // The title's notice goes with the title.
-    if (keeping_.taken(key, queue_, hand_.lastKeyTypedForGesture()) && startNoticeShown_) endNotice();
+    if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
     return key;
 }
 
 void TerminalHost::perform(HostAction action) {
     switch (action) {
-        case HostAction::saveScreen: {
-            const SaveNotice notice = pictureSaver_.save(*screen_, keeping_.board());
-            showKeepingNotice({notice.text(), [notice](std::size_t room) { return notice.text(room); }});
+        case HostAction::saveScreen:
+            showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
             break;
-        }
-        case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
         case HostAction::openPickers: {
             // Not while the editor waits for no key: then the keys typed
             // after Ctrl+P are the program's.
@@ -466,8 +457,7 @@ void TerminalHost::perform(HostAction action) {
             // The line itself comes after the next key, so that the notice is
             // read first where the two share a row.
             if (!boardInWords_) drawing_->clearWords();
-            const std::string text = boardInWords_ ? "Board in words on" : "Board in words off";
-            showKeepingNotice({text, [text](std::size_t room) { return text.substr(0, room); }});
+            showNotice(Notice{boardInWords_ ? "Board in words on" : "Board in words off"});
             break;
         }
         // Undo and redo are the hand's; a terminal has no full screen.
@@ -511,22 +501,21 @@ void TerminalHost::pickersKey(const KeyText& key) {
     showPickers();
 }
 
-void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
-    drawing_->showNotice(notice.fitted);
-    if (noticesShown_.empty() || noticesShown_.back() != notice.text) noticesShown_.push_back(notice.text);
-    startNoticeShown_ = false;
-    // Cleared at the first wake after it is due: the next half second.
-    noticeEnds_ = Clock::now() + lasting;
+// Cleared at the first wake after it is due: the next half second.
+void TerminalHost::showNotice(Notice notice) {
+    noticeTimer_.show(notice, Clock::now());
+    if (noticesShown_.empty() || noticesShown_.back() != notice.text())
+        noticesShown_.push_back(notice.text());
+    drawing_->showNotice(std::move(notice));
 }
 
 void TerminalHost::endNotice() {
-    noticeEnds_.reset();
-    startNoticeShown_ = false;
+    noticeTimer_.ended();
     drawing_->clearNotice();
 }
 
 void TerminalHost::endNoticeIfDue() {
-    if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
+    if (noticeTimer_.due(Clock::now())) endNotice();
 }
 
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
