@@ -720,6 +720,7 @@ TEST(TerminalDrawing, RepaintAllDrawsEverythingAgain) {
 // A panel of 16 x 3 cells, each its own letter on a colour of its own.
 std::vector<CellLook> letterPanel() {
     std::vector<CellLook> cells;
+    cells.reserve(48);
     for (int at = 0; at < 48; ++at)
         cells.push_back({static_cast<std::uint8_t>('A' + at % 26), 15, static_cast<ColourNumber>(20 + at)});
     return cells;

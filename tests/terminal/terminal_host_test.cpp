@@ -629,6 +629,30 @@ TEST(TerminalHost, AClickOnTheCentredDrawingMovesToItsBoardCell) {
     }
 }
 
+// A terminal that keeps reporting the pointer in pixels (it says so when
+// asked) has its reports taken in pixels, with the cells' size it gives;
+// where it gives none, the pointer does nothing.
+TEST(TerminalHost, PointerReportsInPixelsWhereTheTerminalKeepsThem) {
+    for (const bool pixelsKnown : {true, false}) {
+        OpenHost open(modernTerminal(), "\x1b[?1016;1$y\x1b[?62;c");
+        open.host->handleBoard(editingAtTheFirstCell());
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 30;
+        size.ws_xpixel = pixelsKnown ? 800 : 0;
+        size.ws_ypixel = pixelsKnown ? 600 : 0;
+        ASSERT_EQ(ioctl(open.terminal.master(), TIOCSWINSZ, &size), 0);
+        EXPECT_EQ(open.host->pollKey(), "") << "the drawing shown first";
+        // Cells of 10 x 20 pixels: pixel 225, 65 is cell 23, 4, the board's 3, 2.
+        open.terminal.type("\x1b[<0;225;65M\x1b[<0;225;65mz");
+        const std::vector<KeyText> expected =
+            !pixelsKnown ? std::vector<KeyText>{"z"}
+                         : std::vector<KeyText>{extendedKey(scan::kRight), extendedKey(scan::kRight),
+                                                extendedKey(scan::kDown), "z"};
+        EXPECT_EQ(open.pollKeys(expected.size()), expected) << (pixelsKnown ? "pixels known" : "unknown");
+    }
+}
+
 // In a terminal too small for the screen no key acts unseen: keys wait
 // until it is large enough and the screen is shown again.
 TEST(TerminalHost, KeysWaitWhileTheTerminalIsTooSmall) {

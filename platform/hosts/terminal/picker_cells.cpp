@@ -17,7 +17,8 @@ CellLook blockAt(const PickerPicture& picture, int x, int y) {
 std::vector<CellLook> pickerCells(const PickerPicture& picture) {
     const int itemRows = picture.height / kPickerItemPixels - 1;
     std::vector<CellLook> cells;
-    cells.reserve(static_cast<std::size_t>(kPickerColumns * (itemRows + 1)));
+    const int cellCount = kPickerColumns * (itemRows + 1);
+    cells.reserve(static_cast<std::size_t>(cellCount));
     for (int row = 0; row < itemRows; ++row) {
         for (int column = 0; column < kPickerColumns; ++column) {
             const int left = column * kPickerItemPixels;

@@ -354,8 +354,8 @@ std::optional<std::pair<int, int>> TerminalDrawing::panelCellAt(int column, int 
     if (shown_ != Shown::drawing || !panelPlace_ || !panelPlace_->contains(column, row)) return std::nullopt;
     const int atColumn = column - panelPlace_->column;
     const int atRow = row - panelPlace_->row;
-    if (static_cast<std::size_t>(atRow * panelPlace_->width + atColumn) >= panelCellsShown_.size())
-        return std::nullopt;
+    const int index = atRow * panelPlace_->width + atColumn;
+    if (static_cast<std::size_t>(index) >= panelCellsShown_.size()) return std::nullopt;
     return std::pair(atColumn, atRow);
 }
 

@@ -375,6 +375,11 @@ void TerminalHost::present() {
         return;
     const std::string bytes = drawing_->frame(screen_->pixels());
     screenShown_ = drawing_->showsScreen();
+    // Pickers that cannot be seen take no keys: those wait with the others.
+    if (!screenShown_ && pickers_.isOpen()) {
+        pickers_.close();
+        drawing_->closePanel();
+    }
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
