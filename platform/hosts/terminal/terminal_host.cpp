@@ -447,8 +447,8 @@ void TerminalHost::perform(HostAction action) {
         case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
         case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
         case HostAction::openPickers: {
-            // Not while the editor waits for no key: then the keys typed
-            // after Ctrl+P are the program's.
+            // They open only while the editor waits for a key; where they
+            // do not, the keys typed after Ctrl+P are the program's.
             pickers_.cycle(hand_.currentCell());
             showPickers();
             std::vector<KeyText> typedMeanwhile = keysForPickers_.value_or(std::vector<KeyText>{});
