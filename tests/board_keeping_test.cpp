@@ -21,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -742,42 +741,43 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
     EXPECT_TRUE(screens[0] == screens[1]) << "the journal replays to another screen";
 }
 
-// The entries a pointer stroke takes (a drag read in pieces) go into the
-// journal as one drag, so that its replay makes the one step the stroke
-// was; a key or another gesture ends it there.
-TEST(KeptBoardsFolder, TheJournalHoldsAStrokeAsOneDrag) {
+// A drag that the pointer gives in parts, one for each cell it enters, is
+// one line of the journal, and so one step when the run is replayed.
+TEST(KeptBoardsFolder, ADragGivenInPartsIsOneLineOfTheJournal) {
     TemporaryFolder temporary;
-    const std::vector<Gesture> made = {Drag{{{1, 1}, {2, 1}}}, Drag{{{3, 1}, {4, 2}}, true},
-                                       Drag{{{5, 2}}, true},   Drag{{{9, 9}}},
-                                       Click{{4, 4}},          Drag{{{6, 6}}}};
     fs::path journal;
     {
-        // A board worth keeping: a journal goes with a kept board.
-        ViewedBoard viewed{randomBoard(8), RunStage::editing};
+        Clock::time_point now{};
+        BoardKeeping keeping([&now] { return now; });
+        ViewedBoard viewed{randomBoard(3), RunStage::editing};
+        viewed.clipboard = BoardCell{65, 4};
         const BoardHandling handling{[&viewed] { return viewed; }, std::nullopt};
         EditorHand hand;
         hand.start(handling);
-        BoardKeeping keeping;
         keeping.start(handling, desktopKeepingPlace(temporary.path()), hand);
         InputQueue queue;
-        queue.pushKey("\r");
-        for (const Gesture& gesture : made)
-            queue.pushGesture(gesture);
-        queue.pushKey("r");
-        for (KeyText taken; !(taken = hand.takeKey(queue, [](HostAction) {})).empty();)
-            keeping.recordKeyAndTypeOpenedBoard(taken, queue);
+        const auto take = [&] {
+            for (KeyText taken; !(taken = hand.takeKey(queue, [](HostAction) {})).empty();)
+                keeping.recordKeyAndTypeOpenedBoard(taken, queue);
+        };
+        now += std::chrono::milliseconds(1000);
+        queue.pushGesture(Drag{{{1, 1}, {2, 1}}, false});
+        take();
+        queue.pushGesture(Drag{{{3, 1}}, true});
+        queue.pushGesture(Drag{{{4, 2}}, true});
+        take();
+        viewed.board = randomBoard(4);
+        keeping.endDrag();
+        queue.pushKey("R");
+        take();
         ASSERT_FALSE(keeping.finish());
         for (const std::string& name : namesIn(temporary.path()))
             if (name.ends_with(".replay")) journal = temporary.path() / name;
     }
-    std::vector<std::string> lines;
-    std::istringstream text(contentsOf(journal));
-    for (std::string line; std::getline(text, line);) {
-        if (!line.empty() && line.front() != '#' && !line.starts_with("clock"))
-            lines.push_back(line.substr(line.find(' ') + 1));
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"key byte 13", "drag 1 1 2 1 3 1 4 2 5 2", "drag 9 9",
-                                               "click 4 4", "drag 6 6", "key r"}));
+    const std::string text = contentsOf(journal);
+    EXPECT_NE(text.find("1.00 drag 1 1 2 1 3 1 4 2\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("drag", text.find("drag") + 1), std::string::npos) << "one drag line: " << text;
+    EXPECT_LT(text.find("drag"), text.find("key R")) << text;
 }
 
 constexpr fs::perms kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;

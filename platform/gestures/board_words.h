@@ -27,8 +27,8 @@ std::string colourName(int colour);
 
 std::string cellInWords(BoardPosition at, BoardCell cell);
 
-// The item chosen in an open picker, such as "glyph picker: full block, 219"
-// or "colour picker: colour 4, dark red".
-std::string pickerChoiceInWords(Pick::Kind kind, int value);
+// The pickers' choice: "glyph picker: full block, 219", "colour picker:
+// colour 4, dark red".
+std::string pickInWords(const Pick& pick);
 
 }  // namespace glow

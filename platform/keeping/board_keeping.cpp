@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/boards/board_files.h"
@@ -138,30 +137,7 @@ std::int64_t BoardKeeping::hundredthsSinceStart() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock_() - started_).count() / 10;
 }
 
-void BoardKeeping::journalGesture(const Gesture& gesture) {
-    if (!storage_) return;
-    const auto* drag = std::get_if<Drag>(&gesture);
-    if (drag != nullptr && drag->continues && openStroke_) {
-        openStroke_->drag.cells.insert(openStroke_->drag.cells.end(), drag->cells.begin(), drag->cells.end());
-        return;
-    }
-    journalStroke();
-    if (drag != nullptr) {
-        openStroke_ = OpenStroke{hundredthsSinceStart(), Drag{drag->cells}};
-        return;
-    }
-    storage_->journalGesture(hundredthsSinceStart(), gesture);
-}
-
-void BoardKeeping::journalStroke() {
-    if (!openStroke_) return;
-    storage_->journalGesture(openStroke_->atHundredths, openStroke_->drag);
-    openStroke_.reset();
-}
-
 void BoardKeeping::handOver(const Board& board) {
-    // What the board kept shows is in the journal kept with it.
-    journalStroke();
     KeepRequest request{.number = number_};
     if (!isBlank(board) && board != lastKept_) {
         request.board = board;
@@ -207,13 +183,33 @@ std::optional<BoardKeeping::Clock::time_point> BoardKeeping::keepDue() const {
     return nextKeep_;
 }
 
+void BoardKeeping::journalGesture(const Gesture& gesture) {
+    if (!storage_) return;
+    const auto* drag = std::get_if<Drag>(&gesture);
+    if (drag != nullptr && drag->continues && drag_) {
+        drag_->cells.insert(drag_->cells.end(), drag->cells.begin(), drag->cells.end());
+        return;
+    }
+    endDrag();
+    if (drag != nullptr) {
+        drag_ = Drag{drag->cells, false};
+        dragStarted_ = hundredthsSinceStart();
+        return;
+    }
+    storage_->journalGesture(hundredthsSinceStart(), gesture);
+}
+
+void BoardKeeping::endDrag() {
+    if (!drag_) return;
+    if (storage_) storage_->journalGesture(dragStarted_, *drag_);
+    drag_.reset();
+}
+
 bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& queue) {
     if (key.empty()) return false;
     const bool planned = hand_ != nullptr && hand_->lastKeyPlanned();
-    if (!planned && storage_) {
-        journalStroke();
-        storage_->journalKey(hundredthsSinceStart(), key);
-    }
+    if (!planned) endDrag();
+    if (!planned && storage_) storage_->journalKey(hundredthsSinceStart(), key);
     typing_ = hand_ != nullptr && hand_->typing();
     keysSinceKeep_ = true;
     const bool first = !anyKeyTaken_;
@@ -227,10 +223,8 @@ bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& q
 
 void BoardKeeping::typeBoard(const Board& board, InputQueue& queue, std::string keptKeys) {
     const Gesture opened = openedBoard(board, std::move(keptKeys));
-    if (storage_) {
-        journalStroke();
-        storage_->journalGesture(hundredthsSinceStart(), opened);
-    }
+    endDrag();
+    if (storage_) storage_->journalGesture(hundredthsSinceStart(), opened);
     // The board on the screen stays in the run's board it was kept in; what
     // is typed in now goes into the next one.
     if (numberWritten_) {
@@ -244,6 +238,7 @@ void BoardKeeping::typeBoard(const Board& board, InputQueue& queue, std::string 
 
 // Kept now, whatever the time: the failure, if it failed.
 std::optional<KeepFailure> BoardKeeping::keepAndWait(const Board& board) {
+    endDrag();
     if (!typing_) handOver(board);
     storage_->waitUntilKept();
     std::optional<KeepFailure> failure = storage_->takeFailure();

@@ -180,7 +180,8 @@ TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
 // through them (a drag one step however many cells it pasted), Ctrl+Y
 // forward again, each screen the replay tool's for that run's gestures.
 TEST_F(WindowKeeping, AfterKillNineUndoGoesOnBackThroughTheKilledRunsSteps) {
-    const std::string drag = dragThrough({{5, 5}, {8, 5}});
+    // Read in two parts, kept as one drag.
+    const std::string drag = dragThrough({{5, 5}, {8, 5}, {8, 7}});
     const auto screens = replayScreens(
         folder,
         "0.50 key Enter\n0.60 key r\n0.70 key r\n0.80 key a\n0.90 key Right\n1.00 key +\n1.10 " + drag +
@@ -197,6 +198,8 @@ TEST_F(WindowKeeping, AfterKillNineUndoGoesOnBackThroughTheKilledRunsSteps) {
     painted.at(2, 1) = {32, 20};
     for (int column = 5; column <= 8; ++column)
         painted.at(column, 5) = {34, 15};
+    painted.at(8, 6) = {34, 15};
+    painted.at(8, 7) = {34, 15};
 
     Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
@@ -204,8 +207,9 @@ TEST_F(WindowKeeping, AfterKillNineUndoGoesOnBackThroughTheKilledRunsSteps) {
     pointer(moveTo(window, {5, 5}));
     pointer({"mousedown", "1"});
     pointer(moveTo(window, {8, 5}));
+    pointer(moveTo(window, {8, 7}));
     pointer({"mouseup", "1"});
-    ASSERT_TRUE(showsScreen(window, screens.at("painted"), {8, 5}, "painted"));
+    ASSERT_TRUE(showsScreen(window, screens.at("painted"), {8, 7}, "painted"));
     untilKept(painted);
     ASSERT_TRUE(keeps(painted)) << "the board was not kept in " << kept;
     // The journal is written after the board: killed between the two, the

@@ -156,6 +156,9 @@ public:
     KeyText pollKey() override {
         if (restored_) throw HostError("the window is closed");
         throwIfEnded();
+        // A drag's parts all performed and the pointer let go: its one
+        // line goes into the journal.
+        if (!pointerHeld_ && queue_.empty()) keeping_.endDrag();
         if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeQueued(); !key.empty()) return key;
         takeWaitingEvents();
@@ -273,7 +276,7 @@ private:
             touch_->secondButtonAt.reset();
             touch_->copied = true;
             // The finger copies its cell; lifted, it does nothing more.
-            pointer_.cancel();
+            cancelPointer();
             pointer_.press(PointerStroke::Button::second, touch_->cell, queue_);
         }
     }
@@ -335,7 +338,7 @@ private:
                 // A stroke does not go on where the pointer comes back from
                 // another window.
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    pointer_.cancel();
+                    cancelPointer();
                     touch_.reset();
                 }
                 break;
@@ -432,6 +435,7 @@ private:
             pressOnPickersPicture(pixel);
             return;
         }
+        if (button == PointerStroke::Button::main) pointerHeld_ = true;
         pointer_.press(button, cellAt(pixel), queue_);
     }
 
@@ -439,7 +443,15 @@ private:
         if (!pickers_.isOpen()) pointer_.move(cellAt(pixel), queue_);
     }
 
-    void releasePointer() { pointer_.release(queue_); }
+    void releasePointer() {
+        pointer_.release(queue_);
+        pointerHeld_ = false;
+    }
+
+    void cancelPointer() {
+        pointer_.cancel();
+        pointerHeld_ = false;
+    }
 
     void fingerDown(const SDL_TouchFingerEvent& finger) {
         // One finger at a time: the others rest on the screen.
@@ -466,7 +478,7 @@ private:
             showNotice({.before = "The pickers open in the editor"});
             return;
         }
-        pointer_.cancel();
+        cancelPointer();
         touch_.reset();
         if (cursorView_) pickersCell_ = cursorView_().cursor;
         pickers_.cycle(current);
@@ -503,7 +515,7 @@ private:
             return;
         }
         layOutPickers();
-        if (wordsOn_) sayInWords(pickerChoiceInWords(pickers_.kind(), pickers_.chosen()));
+        if (wordsOn_) sayInWords(pickInWords({pickers_.kind(), pickers_.chosen()}));
     }
 
     void layOutPickers() {
@@ -627,6 +639,7 @@ private:
     EditorHand hand_;
     CursorView cursorView_;
     PointerStroke pointer_;
+    bool pointerHeld_ = false;  // the main button or a finger is down on the board
     std::optional<Touch> touch_;
     Pickers pickers_;
     BoardPosition pickersCell_;  // the current cell when they opened
