@@ -80,6 +80,28 @@ TEST(PointerStroke, ClicksDragsAndTheSecondButton) {
              p.press(Button::second, BoardPosition{7, 8}, q);
          },
          gestures({SecondClick{{7, 8}}})},
+        {"held still in its first cell: a copy, and the rest of the stroke does nothing",
+         [](PointerStroke& p, InputQueue& q) {
+             p.press(Button::main, BoardPosition{4, 2}, q);
+             p.move(BoardPosition{4, 2}, q);
+             p.hold(q);
+             p.move(BoardPosition{6, 2}, q);
+             p.release(q);
+         },
+         gestures({SecondClick{{4, 2}}})},
+        {"held once the drag began, or off its first cell: no copy",
+         [](PointerStroke& p, InputQueue& q) {
+             p.press(Button::main, BoardPosition{4, 2}, q);
+             p.move(BoardPosition{5, 2}, q);
+             p.hold(q);
+             p.release(q);
+             p.press(Button::main, BoardPosition{8, 8}, q);
+             p.move(std::nullopt, q);
+             p.hold(q);
+             p.release(q);
+             p.hold(q);
+         },
+         gestures({Drag{{{4, 2}, {5, 2}}, false}})},
         {"a lost pointer ends the stroke",
          [](PointerStroke& p, InputQueue& q) {
              p.press(Button::main, BoardPosition{3, 3}, q);
