@@ -18,4 +18,10 @@ std::string cellInWords(BoardPosition at, BoardCell cell) {
            std::to_string(cell.colour) + ", " + colourName(cell.colour);
 }
 
+std::string pickInWords(Pick pick) {
+    const std::string value = std::to_string(pick.value);
+    if (pick.kind == Pick::Kind::glyph) return "glyph " + value + ", " + glyphName(pick.value);
+    return "colour " + value + ", " + colourName(pick.value);
+}
+
 }  // namespace glow

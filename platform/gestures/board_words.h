@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/boards/board.h"
+#include "platform/boards/gesture.h"
 #include "platform/boards/viewed_board.h"
 
 namespace glow {
@@ -25,5 +26,7 @@ std::string glyphName(int code);
 std::string colourName(int colour);
 
 std::string cellInWords(BoardPosition at, BoardCell cell);
+// A picker's item in the same words: "glyph 219, full block", "colour 4, dark red".
+std::string pickInWords(Pick pick);
 
 }  // namespace glow
