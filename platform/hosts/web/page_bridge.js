@@ -29,6 +29,12 @@ mergeInto(LibraryManager.library, {
     return bytes.length;
   },
   glow_page_toggle_full_screen: function () { glowPage.toggleFullScreen(); },
+  glow_page_show_pickers: function (rgba, width, height, colours, room) {
+    glowHand.showPickers(rgba ? HEAPU8.slice(rgba, rgba + width * height * 4) : null, width, height, colours, room);
+  },
+  glow_page_say: function (text) { glowHand.say(UTF8ToString(text)); },
+  glow_page_words_asked: function () { return glowHand.wordsAsked() ? 1 : 0; },
+  glow_page_words_shown: function (on) { glowHand.wordsShown(on); },
   glow_page_close: function () { glowPage.close(); },
   glow_page_run_ended: function (exitStatus) { glowPage.runEnded(exitStatus); },
 });
