@@ -933,13 +933,16 @@ class PageTest(unittest.TestCase):
     def test_a_finger_paints_and_copies_and_two_fingers_do_nothing(self):
         setup = ['key Enter', 'key R', 'key R', 'key R', 'key A', 'key Right', 'key R', 'key R', 'key R', 'key R']
         replay_stages('touch', [
-            ('painted', setup + ['secondclick 2 1', 'drag ' + drag_cells((3, 4), (9, 4)), 'click 20 12']),
+            ('painted', setup + ['secondclick 2 1', 'drag ' + drag_cells((3, 4), (9, 4)), 'undo', 'redo',
+                                 'click 20 12']),
+            ('undone', ['undo']),
         ])
         page = self.open(width=390, height=844, device_scale=3.0, touch=True)
         self.assertShows(page, 'title')
         page.type_tokens(['Enter', 'R', 'R', 'R', 'A', 'Right', 'R', 'R', 'R', 'R'])
         # A long press copies the cell ($) and moves there; a finger drawn
-        # across cells pastes it; a tap moves the cursor.
+        # across cells pastes it; a tap moves the cursor. Undo and Redo
+        # tapped at once after a swipe, while the browser would still fling.
         page.touch('touchStart', page.cell_centre(2, 1))
         time.sleep(0.8)
         page.touch('touchEnd')
@@ -948,6 +951,8 @@ class PageTest(unittest.TestCase):
         for step in range(1, 4):
             page.touch('touchMove', (start[0] + (end[0] - start[0]) * step / 3, start[1]))
         page.touch('touchEnd')
+        page.tap('#undo-button')
+        page.tap('#redo-button')
         page.touch('touchStart', page.cell_centre(20, 12))
         page.touch('touchEnd')
         self.assertShows(page, 'touch painted')
@@ -969,6 +974,8 @@ class PageTest(unittest.TestCase):
             const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
             document.getElementById('screen').dispatchEvent(menu);
             return menu.defaultPrevented;'''), 'a long press on the picture would open a menu')
+        page.tap('#undo-button')
+        self.assertShows(page, 'touch undone')
 
     def picker_item_centre(self, page, value):
         """The middle of the open picker's item for `value`, in CSS px."""

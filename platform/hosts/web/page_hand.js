@@ -90,8 +90,9 @@ var glowHand = (function () {
     pickerCanvas.tabIndex = 0;
     pickerCanvas.setAttribute('role', 'application');
     pickerCanvas.title = 'Arrows choose, Enter takes, Tab goes to the other picker, Escape closes';
-    pickerCanvas.addEventListener('click', function (event) {
-      if (!glowPage.isRunning()) return;
+    pickerCanvas.addEventListener('pointerdown', function (event) {
+      if (!glowPage.isRunning() || event.button !== 0) return;
+      event.preventDefault();
       var box = pickerCanvas.getBoundingClientRect();
       wakeIf(_glow_page_picker(kPickerPointer, Math.floor((event.clientX - box.left) * pickerSource.width / box.width),
                                Math.floor((event.clientY - box.top) * pickerSource.height / box.height)));
@@ -139,15 +140,13 @@ var glowHand = (function () {
     context.drawImage(pickerSource, 0, 0, pickerCanvas.width, pickerCanvas.height);
   }
 
-  document.getElementById('glyph-tab').addEventListener('click', function () {
+  pressOnPointer('glyph-tab', function () {
     if (colourShown) _glow_page_picker(kOtherPicker, 0, 0);
   });
-  document.getElementById('colour-tab').addEventListener('click', function () {
+  pressOnPointer('colour-tab', function () {
     if (!colourShown) _glow_page_picker(kOtherPicker, 0, 0);
   });
-  document.getElementById('picker-close').addEventListener('click', function () {
-    _glow_page_picker(kClosePickers, 0, 0);
-  });
+  pressOnPointer('picker-close', function () { _glow_page_picker(kClosePickers, 0, 0); });
   // Escape on the pickers' buttons closes them (on their picture it is the
   // pickers' own key).
   document.getElementById('picker-bar').addEventListener('keydown', function (event) {
@@ -160,9 +159,19 @@ var glowHand = (function () {
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });
   });
 
+  // The buttons of the hand press as the pointer goes down on them, as the
+  // pad's do, and on a click alone.
+  function pressOnPointer(id, press) {
+    var element = document.getElementById(id);
+    element.addEventListener('pointerdown', function (event) {
+      if (event.button === 0) press();
+    });
+    glowPads.pressOnClickAlone(element, press);
+  }
+
   // The tools that do what a host key does (glow_page_tool's numbers).
   ['undo-button', 'redo-button', 'pickers-button', 'words-button'].forEach(function (id, tool) {
-    document.getElementById(id).addEventListener('click', function () {
+    pressOnPointer(id, function () {
       if (glowPage.isRunning()) wakeIf(_glow_page_tool(tool));
     });
   });
