@@ -177,11 +177,11 @@ var glowLayout = (function () {
     return best;
   }
 
-  // The open pickers' box, the bar of their buttons over the picture at
-  // `scale` device pixels a pixel, in the bottom right corner beside the
-  // picture or centred below it, whichever leaves the panel a place and the
-  // larger picture; none where neither fits. The room above it, or beside
-  // it, may take the panel.
+  // The open pickers' box (the bar of their buttons on top of the picker's
+  // picture, at `scale` device pixels a pixel of it) in the bottom right
+  // corner beside the picture or centred below it, whichever leaves the
+  // panel a place and the larger picture; none where neither fits. The room
+  // above the box, or beside it, may take the panel.
   function placePickers(box, ratio, scale) {
     var size = { width: Math.max(pickerPicture.width * scale / ratio, pickerBar.offsetWidth),
                  height: pickerBar.offsetHeight + kMargin + pickerPicture.room * scale / ratio };
