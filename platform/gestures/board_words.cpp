@@ -14,14 +14,14 @@ std::string colourName(int colour) {
 
 std::string cellInWords(BoardPosition at, BoardCell cell) {
     return "column " + std::to_string(at.column) + ", row " + std::to_string(at.row) + ": " +
-           glyphName(cell.glyph) + ", " + std::to_string(cell.glyph) + "; colour " +
-           std::to_string(cell.colour) + ", " + colourName(cell.colour);
+           glyphName(cell.glyph) + ", " + std::to_string(cell.glyph) + "; " +
+           pickInWords({Pick::Kind::colour, cell.colour});
 }
 
 std::string pickInWords(Pick pick) {
-    const std::string value = std::to_string(pick.value);
-    if (pick.kind == Pick::Kind::glyph) return "glyph " + value + ", " + glyphName(pick.value);
-    return "colour " + value + ", " + colourName(pick.value);
+    const bool glyph = pick.kind == Pick::Kind::glyph;
+    return (glyph ? "glyph " : "colour ") + std::to_string(pick.value) + ", " +
+           (glyph ? glyphName(pick.value) : colourName(pick.value));
 }
 
 }  // namespace glow
