@@ -2,9 +2,8 @@
 // notices, saving pictures, full screen and the end of a run (page_layout.js
 // places the parts, page_pads.js has the game pads and the on-screen pad,
 // page_hand.js the pointer and the pickers, page_png.js writes the
-// pictures). The rules (which key gives which key
-// text, the enlargement factor) are the C++ side's; this file only moves
-// events and pixels.
+// pictures). The rules (which key gives which key text, the enlargement
+// factor) are the C++ side's; this file only moves events and pixels.
 var glowPage = (function () {
   'use strict';
   var kWidth = 320, kHeight = 200;
