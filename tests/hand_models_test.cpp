@@ -238,8 +238,8 @@ TEST(Pickers, ThePictureIsDrawnWithTheProgramsGlyphsAndPalette) {
 TEST(BoardWords, SayACellInOneShortLine) {
     EXPECT_EQ(cellInWords({12, 5}, {219, 4}), "column 12, row 5: full block, 219; colour 4, dark red");
     EXPECT_EQ(cellInWords({1, 23}, {32, 15}), "column 1, row 23: space, 32; colour 15, white");
-    EXPECT_EQ(pickInWords({Pick::Kind::glyph, 219}), "glyph 219, full block");
-    EXPECT_EQ(pickInWords({Pick::Kind::colour, 4}), "colour 4, dark red");
+    EXPECT_EQ(pickInWords({Pick::Kind::glyph, 219}), "glyph picker: full block, 219");
+    EXPECT_EQ(pickInWords({Pick::Kind::colour, 4}), "colour picker: colour 4, dark red");
     EXPECT_EQ(glyphName(65), "latin capital letter a");
     EXPECT_EQ(glyphName(127), "house");
     EXPECT_EQ(glyphName(177), "medium shade");

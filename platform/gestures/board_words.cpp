@@ -14,14 +14,14 @@ std::string colourName(int colour) {
 
 std::string cellInWords(BoardPosition at, BoardCell cell) {
     return "column " + std::to_string(at.column) + ", row " + std::to_string(at.row) + ": " +
-           glyphName(cell.glyph) + ", " + std::to_string(cell.glyph) + "; " +
-           pickInWords({Pick::Kind::colour, cell.colour});
+           glyphName(cell.glyph) + ", " + std::to_string(cell.glyph) + "; colour " +
+           std::to_string(cell.colour) + ", " + colourName(cell.colour);
 }
 
-std::string pickInWords(Pick pick) {
-    const bool glyph = pick.kind == Pick::Kind::glyph;
-    return (glyph ? "glyph " : "colour ") + std::to_string(pick.value) + ", " +
-           (glyph ? glyphName(pick.value) : colourName(pick.value));
+std::string pickInWords(const Pick& pick) {
+    if (pick.kind == Pick::Kind::glyph)
+        return "glyph picker: " + glyphName(pick.value) + ", " + std::to_string(pick.value);
+    return "colour picker: colour " + std::to_string(pick.value) + ", " + colourName(pick.value);
 }
 
 }  // namespace glow

@@ -26,7 +26,9 @@ std::string glyphName(int code);
 std::string colourName(int colour);
 
 std::string cellInWords(BoardPosition at, BoardCell cell);
-// A picker's item in the same words: "glyph 219, full block", "colour 4, dark red".
-std::string pickInWords(Pick pick);
+
+// The pickers' choice: "glyph picker: full block, 219", "colour picker:
+// colour 4, dark red".
+std::string pickInWords(const Pick& pick);
 
 }  // namespace glow
