@@ -79,7 +79,6 @@ NAMED_KEYS = {
     'Ctrl+Z': _letter('z', CTRL),
     'Ctrl+Y': _letter('y', CTRL),
     'Ctrl+Shift+Z': Key('Z', 'KeyZ', 90, None, CTRL | SHIFT),
-    'Shift+Tab': Key('Tab', 'Tab', 9, None, SHIFT),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),
 }
 

@@ -957,7 +957,7 @@ class PageTest(unittest.TestCase):
             ('title', []),
             ('painted', setup + ['click 10 5', 'drag ' + drag_cells((3, 3), (12, 3), (12, 8)),
                                  'secondclick 12 8', 'drag ' + drag_cells((30, 15), (34, 19))]),
-            ('undone', ['undo', 'undo', 'redo']),
+            ('undone', ['undo', 'undo', 'redo', 'undo', 'redo']),
             ('buttons', ['undo', 'undo', 'redo']),
             ('edited again', ['key Space', 'drag 5 20 6 20', 'click 40 23']),
         ])
@@ -974,7 +974,7 @@ class PageTest(unittest.TestCase):
         page.stroke([page.cell_centre(12, 8)], button='right')
         page.stroke([page.cell_centre(30, 15), page.cell_centre(34, 19)], pointer_type='pen')
         self.assertShows(page, 'pointer painted')
-        page.type_tokens(['Ctrl+Z', 'Ctrl+Z', 'Ctrl+Y'])
+        page.type_tokens(['Ctrl+Z', 'Ctrl+Z', 'Ctrl+Y', 'Ctrl+Z', 'Ctrl+Shift+Z'])
         self.assertShows(page, 'pointer undone')
         page.click('#undo-button')
         # The keyboard alone reaches the buttons too: F6, then Tab from the first tool.
