@@ -69,6 +69,12 @@ void PointerStroke::release(InputQueue& queue) {
     cancel();
 }
 
+void PointerStroke::hold(InputQueue& queue) {
+    if (!pressedAt_ || dragging_ || last_ != pressedAt_) return;
+    queue.pushGesture(SecondClick{*pressedAt_});
+    cancel();
+}
+
 void PointerStroke::cancel() {
     pressedAt_.reset();
     last_.reset();

@@ -46,6 +46,15 @@ PixelRect frameRect(int drawableWidth, int drawableHeight) {
     return {(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
 }
 
+std::optional<ScreenPixel> screenPixelAt(const PixelRect& frame, double x, double y) {
+    if (frame.empty()) return std::nullopt;
+    const double across = std::floor((x - frame.x) * kScreenWidth / frame.width);
+    const double down = std::floor((y - frame.y) * kScreenHeight / frame.height);
+    // Also false for a point that is not a number.
+    if (!(across >= 0 && across < kScreenWidth && down >= 0 && down < kScreenHeight)) return std::nullopt;
+    return ScreenPixel{static_cast<int>(across), static_cast<int>(down)};
+}
+
 int prescaleFactor(int frameWidth, int frameHeight) {
     const int fitting = std::min(frameWidth / kScreenWidth, frameHeight / kScreenHeight);
     if (fitting >= 2) return fitting;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/screen/frame_tracker.h"
@@ -31,6 +32,18 @@ struct PixelSize {
 
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
 PixelRect frameRect(int drawableWidth, int drawableHeight);
+
+// A pixel of the 320 x 200 screen.
+struct ScreenPixel {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPixel&) const = default;
+};
+
+// The screen pixel that the frame shows at point (x, y), in the frame's own
+// units (window or device pixels, fractions allowed); none on the bars
+// around it.
+std::optional<ScreenPixel> screenPixelAt(const PixelRect& frame, double x, double y);
 
 // The whole factor the screen is enlarged by before the smooth scale: the
 // largest that fits in the frame where that is 2 or more, else the
