@@ -68,7 +68,7 @@ TEST(ReplayCommandLine, AWrongCommandLineGivesOneLineOfUsage) {
         const char* arguments;
         const char* what;
     } cases[] = {
-        {"--frobnicate script.txt", "unknown option --frobnicate"},
+        {"--frobnicate script.txt", "unknown option '--frobnicate'"},
         {"script.txt other.txt", "one script at a time"},
         {"--open", "--open needs a value"},
         {"--gif= script.txt", "--gif needs a value"},
@@ -142,12 +142,13 @@ TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     const auto missing =
         runTool("open-missing", "--open absent.png script.txt", kPainting + "1.00 snapshot s.png\n");
     EXPECT_EQ(missing.exitStatus, 2);
-    EXPECT_EQ(missing.errors, "absent.png: no such file\n");
+    EXPECT_EQ(missing.errors, "glowmarquint-replay: cannot open absent.png: no such file\n");
     EXPECT_FALSE(fs::exists(missing.folder / "s.png"));
     const auto binary =
         runTool("open-binary", "--open '" GLOW_REPLAY_PATH "' script.txt", "0.10 key Enter\n");
     EXPECT_EQ(binary.exitStatus, 2);
-    EXPECT_EQ(binary.errors, GLOW_REPLAY_PATH ": neither a PNG picture nor ANSI art\n");
+    EXPECT_EQ(binary.errors,
+              "glowmarquint-replay: cannot open " GLOW_REPLAY_PATH ": neither a PNG picture nor ANSI art\n");
 }
 
 struct GifFrames {
