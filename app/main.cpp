@@ -75,9 +75,11 @@ int main(int argc, char** argv) {
     if (line.file) {
         // Before any host starts: a file that cannot be opened opens no window.
         try {
-            opened = glow::OpenedBoard{glow::readBoardFile(*line.file), *line.file};
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "glowmarquint: cannot open %s\n", error.what());
+            glow::BoardReading reading = glow::readBoardFile(*line.file);
+            opened = glow::OpenedBoard{reading.board, *line.file, std::move(reading.note)};
+        } catch (const glow::BoardFileError& error) {
+            std::fprintf(stderr, "glowmarquint: %s%s\n", error.namesKind() ? "" : "cannot open ",
+                         error.what());
             return glow::kUsageErrorStatus;
         }
     }

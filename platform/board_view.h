@@ -31,6 +31,8 @@ using BoardView = std::function<ViewedBoard()>;
 struct OpenedBoard {
     Board board;
     std::string name;  // the file as the user named it
+    // What the board does not show of the file, for the opening's notice.
+    std::string note = {};
 };
 
 struct BoardHandling {

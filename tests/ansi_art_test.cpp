@@ -46,8 +46,8 @@ TEST(AnsiArt, OpensFromFilesOfEitherForm) {
     const Board board = test::randomBoard(5);
     std::ofstream(folder.path() / "art.ans", std::ios::binary) << ansiArtOfBoard(board, kDate);
     std::ofstream(folder.path() / "art.txt", std::ios::binary) << terminalTextOfBoard(board);
-    EXPECT_EQ(readBoardFile(folder.path() / "art.ans"), board);
-    EXPECT_EQ(readBoardFile(folder.path() / "art.txt"), board);
+    EXPECT_EQ(readBoardFile(folder.path() / "art.ans").board, board);
+    EXPECT_EQ(readBoardFile(folder.path() / "art.txt").board, board);
 }
 
 std::uint16_t littleEndian16(std::string_view bytes, std::size_t at) {
@@ -84,7 +84,9 @@ TEST(AnsiArt, SpeaksEachFormsColours) {
     EXPECT_NE(art.find("C\r\n\r\n"), std::string::npos);  // blank cells at a row's end are left out
 
     const std::string text = terminalTextOfBoard(board);
-    EXPECT_NE(text.find("\x1b[0;40;31mA\x1b[0;40;91mB\x1b[38;2;"), std::string::npos);
+    EXPECT_NE(text.find("\x1b[0;40;48;2;0;0;0;31;38;2;170;0;0mA\x1b[0;40;48;2;0;0;0;91;38;2;255;85;85mB"
+                        "\x1b[0;40;48;2;0;0;0;38;2;"),
+              std::string::npos);
     EXPECT_EQ(text.find('t'), std::string::npos);
     std::size_t lines = 0;
     for (const char c : text)
@@ -101,60 +103,63 @@ TEST(AnsiArt, SpeaksEachFormsColours) {
     EXPECT_NE(shown.find(U"\u2588\u2591\u00a0\u2302"), std::u32string::npos);
 }
 
-// Debian's ansilove renders a file as its SAUCE record says; its 8 x 8 font
-// differs from the board's in a few glyphs, so the colours are compared, cell
-// by cell.
+// Debian's ansilove renders a file as its SAUCE record says (40 columns),
+// or as 80 columns in the same 8 x 8 font; its font differs from the
+// board's in a few glyphs, so the colours are compared, cell by cell.
 TEST(AnsiArt, AnsiloveShowsEveryCellInItsBoardColour) {
     const std::string ansilove = GLOW_ANSILOVE;
     if (ansilove.empty()) GTEST_SKIP() << "ansilove is not installed (scripts/packages-test.txt)";
     const TemporaryFolder folder;
     const auto palette = widenPalette(kDefaultPalette);
     for (const auto& [name, board] : boardsWithLookAlikes()) {
-        SCOPED_TRACE(name);
-        const auto art = folder.path() / (name + ".ans");
-        const auto picture = folder.path() / (name + ".png");
-        std::ofstream(art, std::ios::binary) << ansiArtOfBoard(board, kDate);
-        const std::string command = ansilove + " -q -S '" + art.string() + "' -o '" + picture.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (const std::string width : {"-S", "-f 80x50"}) {
+            SCOPED_TRACE(name + " " + width);
+            const auto art = folder.path() / (name + ".ans");
+            const auto picture = folder.path() / (name + ".png");
+            std::ofstream(art, std::ios::binary) << ansiArtOfBoard(board, kDate);
+            const std::string command =
+                ansilove + " -q " + width + " '" + art.string() + "' -o '" + picture.string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, picture.c_str()));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        ASSERT_EQ(image.width, 320U);
-        const ScreenPixels drawn = test::drawnBoard(board);
-        int wrong = 0;
-        for (int row = 1; row <= kBoardRows; ++row) {
-            for (int column = 1; column <= kBoardColumns; ++column) {
-                std::vector<Rgb8> expected;
-                std::vector<Rgb8> shown;
-                for (int y = (row - 1) * 8; y < row * 8; ++y) {
-                    for (int x = (column - 1) * 8; x < column * 8; ++x) {
-                        const ColourNumber pixel = drawn[pixelIndex(x, y)];
-                        if (pixel != 0) expected.push_back(palette[pixel]);
-                        if (static_cast<png_uint_32>(y) >= image.height) continue;
-                        const std::size_t at =
-                            3 * (static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x));
-                        const Rgb8 colour{rgb[at], rgb[at + 1], rgb[at + 2]};
-                        if (colour != Rgb8{0, 0, 0}) shown.push_back(colour);
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_file(&image, picture.c_str()));
+            image.format = PNG_FORMAT_RGB;
+            std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+            ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+            ASSERT_EQ(image.width, width == "-S" ? 320U : 640U);
+            const ScreenPixels drawn = test::drawnBoard(board);
+            int wrong = 0;
+            for (int row = 1; row <= kBoardRows; ++row) {
+                for (int column = 1; column <= kBoardColumns; ++column) {
+                    std::vector<Rgb8> expected;
+                    std::vector<Rgb8> shown;
+                    for (int y = (row - 1) * 8; y < row * 8; ++y) {
+                        for (int x = (column - 1) * 8; x < column * 8; ++x) {
+                            const ColourNumber pixel = drawn[pixelIndex(x, y)];
+                            if (pixel != 0) expected.push_back(palette[pixel]);
+                            if (static_cast<png_uint_32>(y) >= image.height) continue;
+                            const std::size_t at =
+                                3 * (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x));
+                            const Rgb8 colour{rgb[at], rgb[at + 1], rgb[at + 2]};
+                            if (colour != Rgb8{0, 0, 0}) shown.push_back(colour);
+                        }
+                    }
+                    const auto only = [](const std::vector<Rgb8>& colours) {
+                        return colours.empty() || std::all_of(colours.begin(), colours.end(),
+                                                              [&](Rgb8 c) { return c == colours.front(); });
+                    };
+                    const bool same = expected.empty() == shown.empty() && only(shown) &&
+                                      (expected.empty() || expected.front() == shown.front());
+                    if (!same && wrong++ < 5) {
+                        ADD_FAILURE() << "cell (" << column << ", " << row << "), colour "
+                                      << int{board.at(column, row).colour} << ", glyph "
+                                      << int{board.at(column, row).glyph} << ": not shown in its colour";
                     }
                 }
-                const auto only = [](const std::vector<Rgb8>& colours) {
-                    return colours.empty() || std::all_of(colours.begin(), colours.end(),
-                                                          [&](Rgb8 c) { return c == colours.front(); });
-                };
-                const bool same = expected.empty() == shown.empty() && only(shown) &&
-                                  (expected.empty() || expected.front() == shown.front());
-                if (!same && wrong++ < 5) {
-                    ADD_FAILURE() << "cell (" << column << ", " << row << "), colour "
-                                  << int{board.at(column, row).colour} << ", glyph "
-                                  << int{board.at(column, row).glyph} << ": not shown in its colour";
-                }
             }
+            EXPECT_EQ(wrong, 0);
         }
-        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -170,8 +175,23 @@ std::string sauceFor(int columns) {
     return record;
 }
 
+std::string rowsOf(int rows, const std::string& row) {
+    std::string art;
+    for (int i = 0; i < rows; ++i)
+        art += row + "\r\n";
+    return art;
+}
+
+std::string sauceFor(int columns, int rows) {
+    std::string record = sauceFor(columns);
+    record[1 + 98] = static_cast<char>(rows & 0xff);
+    record[1 + 99] = static_cast<char>(rows >> 8);
+    return record;
+}
+
 // Art from other editors: the cells the board has room for, in the board's
-// nearest colours.
+// nearest colours, what it cannot show as near as it can be, and the note
+// saying what was left out or changed.
 TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
     const std::string wide80 = std::string(79, 'x') + "yz" + sauceFor(80);
     const struct {
@@ -180,6 +200,7 @@ TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
         int column;
         int row;
         BoardCell cell;
+        std::optional<std::string> note = std::nullopt;
     } cases[] = {
         {"plain text", "Hi\r\nyou", 1, 2, {'y', 7}},
         {"LF alone", "Hi\nyou", 3, 2, {'u', 7}},
@@ -202,18 +223,78 @@ TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
         {"modes are ignored", "\x1b[?7h\x1b[2JG", 1, 1, {'G', 7}},
         {"code page 437 bytes", "\xdb\xb0", 2, 1, {176, 7}},
         {"UTF-8 text", "\xe2\x96\x88\xe2\x96\x91", 2, 1, {176, 7}},
-        {"UTF-8 of characters the code page lacks: code page 437", "\xe2\x98\xba", 3, 1, {186, 7}},
+        {"UTF-8 of a glyph the board lacks: its stand-in", "\xe2\x98\xba", 1, 1, {'o', 7}},
         {"text after DOS's end of file is not read",
          "a\x1a"
          "b",
          2,
          1,
          {32, 15}},
+        {"80 x 50 by its SAUCE record",
+         rowsOf(50, std::string(79, 'x')) + sauceFor(80, 50),
+         40,
+         23,
+         {'x', 7},
+         "80 x 50 art: the left 40 x 23 shown"},
+        {"wider",
+         rowsOf(10, std::string(60, 'x')),
+         40,
+         10,
+         {'x', 7},
+         "60 x 10 art: the left 40 columns shown"},
+        {"longer", rowsOf(30, "x"), 1, 23, {'x', 7}, "1 x 30 art: the top 23 rows shown"},
+        {"blanks beyond the board are nothing left out",
+         "x" + std::string(70, ' ') + rowsOf(30, ""),
+         1,
+         1,
+         {'x', 7},
+         ""},
+        {"card suits as their stand-ins",
+         "\x03\x04\x05\x06",
+         4,
+         1,
+         {'^', 7},
+         "4 cells changed: \u2665 as v, \u2666 as *, \u2663 as %, \u2660 as ^"},
+        {"UTF-8 that code page 437 lacks: a question mark, an emoji two columns wide",
+         "5\xe2\x82\xac \xf0\x9f\x98\x80!",
+         6,
+         1,
+         {'!', 7},
+         "2 cells changed: \u20ac (U+20AC) as ?, \U0001f600 (U+1F600) as ?"},
+        {"an emoji with its joiners and skin tone is one character",
+         "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd\xe2\x80\x8d\xe2\x99\x80\xef\xb8\x8f!",
+         3,
+         1,
+         {'!', 7},
+         "1 cell changed: \U0001f44d (U+1F44D) as ?"},
+        {"UTF-8 with box drawing and an emoji",
+         "\xe2\x94\x8c\xf0\x9f\x8e\xa8",
+         1,
+         1,
+         {218, 7},
+         "1 cell changed: \U0001f3a8 (U+1F3A8) as ?"},
+        {"CR alone ends lines", "ab\rcd\r", 2, 2, {'d', 7}, ""},
+        {"blinking is iCE colours' bright background", "\x1b[5;44m ", 1, 1, {219, 9}, ""},
+        {"SGR 25 ends it", "\x1b[5;44m\x1b[25m ", 1, 1, {219, 1}, ""},
+        {"dark text on a light background: the nearest colour that shows",
+         "\x1b[30;47mA",
+         1,
+         1,
+         {'A', 8},
+         ""},
+        {"a dark upper half block: the light lower half", "\x1b[30;47m\xdf", 1, 1, {220, 7}, ""},
+        {"a dark full block on a light background: blank", "\x1b[30;47m\xdb", 1, 1, {}, ""},
+        {"light text on light: its own colour", "\x1b[1;33;47mA", 1, 1, {'A', 14}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(boardOfAnsiArt(c.art).at(c.column, c.row), c.cell);
+        const BoardReading reading = readAnsiArt(c.art);
+        EXPECT_EQ(reading.board.at(c.column, c.row), c.cell);
+        if (c.note) {
+            EXPECT_EQ(reading.note, *c.note);
+        }
     }
+    EXPECT_EQ(readAnsiArt(ansiArtOfBoard(test::allGlyphsBoard(), kDate)).note, "");
 }
 
 TEST(AnsiArtOfOtherEditors, SaysWhatItCannotRead) {
@@ -221,8 +302,7 @@ TEST(AnsiArtOfOtherEditors, SaysWhatItCannotRead) {
         std::string art;
         const char* cause;
     } cases[] = {
-        {"ab\x07", "the byte 0x07 at offset 2 is a control character that no cell shows"},
-        {std::string("a\0b", 3), "the byte 0x00 at offset 1"},
+        {std::string("a\0b", 3), "the byte 0x00 at offset 1 is a control character that no cell shows"},
         {"\x1b", "the escape sequence at offset 0 is cut short"},
         {"ab\x1b[1;3", "the escape sequence at offset 2 is cut short"},
         {"\x1b(B", "is not a control sequence (ESC [) of ANSI art"},

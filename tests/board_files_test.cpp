@@ -8,12 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/program_board.h"
 #include "app/scripted_run.h"
+#include "platform/boards/ansi_art.h"
 #include "platform/boards/board_chunk.h"
+#include "platform/boards/board_files.h"
 #include "platform/boards/board_typing.h"
+#include "platform/boards/png_chunks.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/screen/reference_data.h"
@@ -62,7 +66,7 @@ Bytes rgbPngOf(const ScreenPixels& screen) {
 Board readBack(const Bytes& bytes) {
     const TemporaryFolder folder;
     writeBytes(folder.path() / "board.png", bytes);
-    return readBoardFile(folder.path() / "board.png");
+    return readBoardFile(folder.path() / "board.png").board;
 }
 
 // Where the chunk's data starts in a picture that has one.
@@ -213,6 +217,107 @@ TEST(BoardFile, RefusesWhatIsNoBoardInOneLine) {
             EXPECT_NE(message.find(c.cause), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
+    }
+}
+
+// How a host reads a file: a board or the words that refuse it.
+struct HostReading {
+    std::optional<Board> board;
+    std::string refusal;
+};
+
+HostReading onTheDesktop(const std::filesystem::path& path) {
+    try {
+        return {readBoardFile(path).board, {}};
+    } catch (const BoardFileError& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
+// The page's way: the bytes to the rule, a picture's pixels decoded outside
+// it (by the browser in the page; here by libpng).
+HostReading inThePage(const Bytes& bytes, const std::string& name) {
+    try {
+        const FileContent content = readBoardFileBytes(bytes);
+        if (const auto* reading = std::get_if<BoardReading>(&content)) return {reading->board, {}};
+        const auto& picture = std::get<PixelsToDecode>(content);
+        const DecodedPixels decoded = decodePixels(picture);
+        return {boardOfDecodedPixels(picture, decoded.rgba, decoded.width, decoded.height).board, {}};
+    } catch (const BoardFormatError& error) {
+        return {std::nullopt, refusalOfFile(name, error)};
+    }
+}
+
+Bytes withChunk(Bytes png, std::string_view name, const Bytes& data) {
+    Bytes chunk;
+    appendPngChunk(chunk, name, data);
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
+    return png;
+}
+
+// One rule for every host: the same file gives the same board, or the same
+// cause, on the desktop and in the page.
+TEST(BoardFileRule, TheDesktopAndThePageReadEveryFileAlike) {
+    Board white;
+    white.at(1, 1) = {65, 31};
+    white.at(2, 1) = {219, 31};
+    const Bytes jpeg = {0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J', 'F', 'I', 'F', 0};
+    Bytes largeJpeg = jpeg;
+    largeJpeg.resize(2 * kLargestBoardFile);
+    const auto text = [](std::string_view art) { return Bytes(art.begin(), art.end()); };
+    Bytes longChunk = boardChunkData(Board{});
+    longChunk.resize(900'000, 32);
+    const std::string kOwnKinds = "; the editor opens its own PNG pictures and ANSI art";
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::optional<Board> board;
+        std::string cause;  // or, for a file of another kind, what follows its name
+    } cases[] = {
+        {"white.png", pngOf(white, false), white, ""},
+        {"chunk.png", pngOf(test::randomBoard(8), true), test::randomBoard(8), ""},
+        {"art.ans", text(ansiArtOfBoard(test::randomBoard(9), "20270101")), test::randomBoard(9), ""},
+        {"photo.jpg", jpeg, std::nullopt, " is a JPEG picture" + kOwnKinds},
+        {"large.jpg", largeJpeg, std::nullopt, " is a JPEG picture" + kOwnKinds},
+        {"anim.gif", text(std::string("GIF89a\x01\0\x01\0", 10)), std::nullopt,
+         " is a GIF picture" + kOwnKinds},
+        {"pic.webp", text(std::string("RIFF\x24\0\0\0WEBPVP8 ", 16)), std::nullopt,
+         " is a WebP picture" + kOwnKinds},
+        {"paper.pdf", text("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"), std::nullopt, " is a PDF document" + kOwnKinds},
+        {"huge-chunk.png", withChunk(pngOf(Board{}, false), kBoardChunkName, Bytes(9'000'000, 1)),
+         std::nullopt, ": the file is too large for a board"},
+        {"long-chunk.png", withChunk(pngOf(Board{}, false), kBoardChunkName, longChunk), std::nullopt,
+         ": the board chunk is longer than a board"},
+        {"other-size.png", withChunk(otherPng(Bytes(16 * 8), 16, 8, PNG_FORMAT_GRAY), "tEXt", text("a")),
+         std::nullopt, ": a picture of 16 x 8 pixels, not of the 320 x 200 screen"},
+    };
+    const TemporaryFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(folder.path() / c.name, c.bytes);
+        const HostReading desktop = onTheDesktop(folder.path() / c.name);
+        const HostReading page = inThePage(c.bytes, c.name);
+        EXPECT_EQ(desktop.board, c.board);
+        EXPECT_EQ(page.board, c.board);
+        if (c.board) continue;
+        const bool otherKind = c.cause.starts_with(" is ");
+        EXPECT_EQ(desktop.refusal, (folder.path() / c.name).string() + c.cause);
+        EXPECT_EQ(page.refusal, std::string(c.name) + (otherKind ? c.cause : " cannot be opened" + c.cause));
+    }
+}
+
+// A file whose size says 0 may still have bytes.
+TEST(BoardFileRule, ReadsFilesOfProcToTheirEnd) {
+    const BoardReading status = readBoardFile("/proc/self/status");
+    EXPECT_EQ(status.board.at(1, 1), (BoardCell{'N', 7}));  // "Name:"
+}
+
+// The page has no zlib: the CRC is the rule's own, and it is zlib's.
+TEST(BoardFileRule, TheChunksCrcIsZlibs) {
+    const Bytes data = pngOf(test::randomBoard(2), true);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1000}, data.size()}) {
+        const auto part = std::span(data).first(size);
+        EXPECT_EQ(pngCrc(part), crc32(0L, part.data(), static_cast<uInt>(size)));
     }
 }
 

@@ -55,7 +55,8 @@ TEST(ReplayCommandLine, HelpAndVersionOnStandardOutput) {
     const auto help = runTool("help", "--help");
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(
-        help.output.rfind("usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT\n", 0),
+        help.output.rfind(
+            "usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT\n", 0),
         0U);
     EXPECT_EQ(help.errors, "");
     const auto version = runTool("version", "--version");
@@ -73,6 +74,7 @@ TEST(ReplayCommandLine, AWrongCommandLineGivesOneLineOfUsage) {
         {"--open", "--open needs a value"},
         {"--gif= script.txt", "--gif needs a value"},
         {"--speed 2 script.txt", "--speed is for --gif"},
+        {"--keep-idle script.txt", "--keep-idle is for --gif"},
         {"--gif a.gif --speed 0 script.txt", "--speed takes a number"},
         {"--gif a.gif --speed fast script.txt", "--speed takes a number"},
         {"--open a.png --open b.png script.txt", "--open given twice"},
@@ -81,10 +83,10 @@ TEST(ReplayCommandLine, AWrongCommandLineGivesOneLineOfUsage) {
         SCOPED_TRACE(c.arguments);
         const auto run = runTool("usage", c.arguments, kPainting + "1.00 snapshot s.png\n");
         EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_EQ(run.errors,
-                  std::string("glowmarquint-replay: ") + c.what +
-                      (std::string(c.what).ends_with("number") ? " from 0.01 to 1000" : "") +
-                      "; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT\n");
+        EXPECT_EQ(run.errors, std::string("glowmarquint-replay: ") + c.what +
+                                  (std::string(c.what).ends_with("number") ? " from 0.01 to 1000" : "") +
+                                  "; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] "
+                                  "[--keep-idle]] SCRIPT\n");
         EXPECT_FALSE(fs::exists(run.folder / "s.png"));
         EXPECT_EQ(run.output, "");
     }
@@ -100,7 +102,7 @@ TEST(ReplaySnapshots, EveryFormatReadsBackAsTheProgramsBoard) {
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     for (const char* file : {"s.png", "s.ans", "S.TXT"}) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(readBoardFile(run.folder / file), board);
+        EXPECT_EQ(readBoardFile(run.folder / file).board, board);
     }
     EXPECT_TRUE(hasSauceRecord(readFile(run.folder / "s.ans")));
     EXPECT_EQ(readFile(run.folder / "S.TXT").find("SAUCE"), std::string::npos);
@@ -128,7 +130,7 @@ TEST(ReplayOpen, TypesTheBoardInAfterTheTitleKey) {
         }
         const auto run = runTool("open", "--open '" + file.string() + "' script.txt", script);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
-        EXPECT_EQ(readBoardFile(run.folder / "opened.png"), board);
+        EXPECT_EQ(readBoardFile(run.folder / "opened.png").board, board);
         const IndexedImage opened = readIndexedPng((run.folder / "opened.png").string());
         ScreenPixels shown{};
         std::copy(opened.pixels.begin(), opened.pixels.end(), shown.begin());
@@ -205,6 +207,13 @@ ScreenPixels pixelsOfPng(const fs::path& path) {
     return pixels;
 }
 
+int delaysBeforeTheLast(const GifFrames& frames) {
+    int total = 0;
+    for (std::size_t i = 0; i + 1 < frames.delays.size(); ++i)
+        total += frames.delays[i];
+    return total;
+}
+
 TEST(ReplayGif, ItsLastFrameIsTheLastSnapshot) {
     const std::string script = kPainting + "1.00 snapshot a.png\n3.20 key X\n4.00 snapshot b.png\n";
     const auto run = runTool("gif", "--gif run.gif script.txt", script);
@@ -232,11 +241,32 @@ TEST(ReplayGif, ItsLastFrameIsTheLastSnapshot) {
     const auto fast = runTool("gif-fast", "--gif=run.gif --speed 4 script.txt", script);
     ASSERT_EQ(fast.exitStatus, 0) << fast.errors;
     const GifFrames fastFrames = decodeGif(fast.folder / "run.gif");
-    int fastTotal = 0;
-    for (std::size_t i = 0; i + 1 < fastFrames.delays.size(); ++i)
-        fastTotal += fastFrames.delays[i];
-    EXPECT_NEAR(fastTotal, 100, 2);
+    EXPECT_NEAR(delaysBeforeTheLast(fastFrames), 100, 2);
     EXPECT_TRUE(test::screensEqual(fastFrames.screens.back(), frames.screens.back(), "gif-fast-last"));
+}
+
+// A kept journal holds long pauses of blinking and ends on the farewell:
+// the GIF keeps 3 seconds of a pause and ends on the last editing screen.
+TEST(ReplayGif, LongPausesAndTheFarewellAreLeftOut) {
+    const std::string script =
+        "0.20 key Enter\n0.50 key R\n30.00 key R\n31.70 snapshot edit.png\n31.80 key Esc\n"
+        "32.50 snapshot farewell.png\n33.00 key Enter\n";
+    const auto run = runTool("gif-idle", "--gif run.gif script.txt", script);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const GifFrames frames = decodeGif(run.folder / "run.gif");
+    EXPECT_TRUE(
+        test::screensEqual(frames.screens.back(), pixelsOfPng(run.folder / "edit.png"), "gif-idle-last"));
+    const ScreenPixels farewell = pixelsOfPng(run.folder / "farewell.png");
+    EXPECT_TRUE(std::find(frames.screens.begin(), frames.screens.end(), farewell) == frames.screens.end());
+    // The last frame came with the blink at 31.50, of which 26.50 seconds of
+    // the pause are left out.
+    EXPECT_NEAR(delaysBeforeTheLast(frames), 3150 - 2650, 2);
+
+    const auto whole = runTool("gif-whole", "--gif run.gif --keep-idle script.txt", script);
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
+    const GifFrames wholeFrames = decodeGif(whole.folder / "run.gif");
+    EXPECT_NEAR(delaysBeforeTheLast(wholeFrames), 3150, 2);
+    EXPECT_TRUE(test::screensEqual(wholeFrames.screens.back(), frames.screens.back(), "gif-whole-last"));
 }
 
 }  // namespace

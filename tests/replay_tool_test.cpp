@@ -81,7 +81,7 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
          "glowmarquint-replay: script.txt:1: cannot write 'no/\\x1b]2;x\\x07.png': no such folder\n"},
         {"no-argument", "", "",
          "glowmarquint-replay: no script given; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif "
-         "[--speed N]] SCRIPT\n"},
+         "[--speed N] [--keep-idle]] SCRIPT\n"},
         {"after-the-end", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n",
          "script.txt",
          "glowmarquint-replay: script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},

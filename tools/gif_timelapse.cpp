@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/screen/frame_tracker.h"
+
 namespace glow {
 namespace {
 
@@ -21,35 +23,6 @@ int appendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
     const char* cause = GifErrorString(error);
     throw GifError(std::string("cannot encode the GIF (") + what +
                    "): " + (cause != nullptr ? cause : "unknown"));
-}
-
-struct Rectangle {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The smallest rectangle holding every pixel that differs; empty if none.
-Rectangle changedArea(const ScreenPixels& before, const ScreenPixels& after) {
-    int left = kScreenWidth;
-    int right = -1;
-    int top = kScreenHeight;
-    int bottom = -1;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const auto* a = &before[pixelIndex(0, y)];
-        const auto* b = &after[pixelIndex(0, y)];
-        if (std::equal(a, a + kScreenWidth, b)) continue;
-        top = std::min(top, y);
-        bottom = y;
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (a[x] == b[x]) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-    }
-    if (bottom < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace
@@ -116,8 +89,10 @@ void GifTimelapse::show(const ScreenPixels& screen, std::int64_t atHundredths) {
 
 void GifTimelapse::writeFrame(const ScreenPixels& screen, std::int64_t delay) {
     GifFileType* gif = encoder_->gif;
-    Rectangle area = anyWritten_ ? changedArea(shown_, screen) : Rectangle{0, 0, kScreenWidth, kScreenHeight};
-    if (area.width == 0) area = {0, 0, 1, 1};  // nothing changed: a pixel as it was, to hold the time
+    constexpr ChangedArea kOnePixel{0, 0, 1, 1};  // nothing changed: a pixel as it was, to hold the time
+    ChangedArea area =
+        anyWritten_ ? differingArea(shown_, screen) : ChangedArea{0, 0, kScreenWidth, kScreenHeight};
+    if (area.empty()) area = kOnePixel;
     std::int64_t left = delay;
     bool first = true;
     while (first || left > 0) {
@@ -133,15 +108,16 @@ void GifTimelapse::writeFrame(const ScreenPixels& screen, std::int64_t delay) {
         if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension.data()) == GIF_ERROR) {
             fail("frame", gif->Error);
         }
-        if (!first) area = {0, 0, 1, 1};
-        if (EGifPutImageDesc(gif, area.left, area.top, area.width, area.height, false, nullptr) ==
+        if (!first) area = kOnePixel;
+        const int width = area.right - area.left;
+        if (EGifPutImageDesc(gif, area.left, area.top, width, area.bottom - area.top, false, nullptr) ==
             GIF_ERROR) {
             fail("frame", gif->Error);
         }
-        for (int y = area.top; y < area.top + area.height; ++y) {
+        for (int y = area.top; y < area.bottom; ++y) {
             // giflib takes the row as writable, but only reads it.
             auto* row = const_cast<GifPixelType*>(&screen[pixelIndex(area.left, y)]);
-            if (EGifPutLine(gif, row, area.width) == GIF_ERROR) fail("pixels", gif->Error);
+            if (EGifPutLine(gif, row, width) == GIF_ERROR) fail("pixels", gif->Error);
         }
         ++framesWritten_;
         first = false;

@@ -1,4 +1,4 @@
-// glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT: runs
+// glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT: runs
 // the whole program on the scripted host and writes the script's snapshots
 // (indexed PNG files with the board, ANSI art, terminal text). The script is
 // read line by line as the run reaches it, so a long script costs no more
@@ -106,9 +106,9 @@ int replay(const glow::ReplayOptions& options) {
     std::optional<glow::Board> opened;
     if (options.openFile) {
         try {
-            opened = glow::readBoardFile(*options.openFile);
+            opened = glow::readBoardFile(*options.openFile).board;
         } catch (const glow::BoardFileError& error) {
-            report(std::string("cannot open ") + error.what());
+            report((error.namesKind() ? "" : "cannot open ") + std::string(error.what()));
             return kBadScript;
         }
     }
@@ -129,7 +129,8 @@ int replay(const glow::ReplayOptions& options) {
         if (opened) source = glow::withBoardTyped(std::move(source), *opened);
         glow::ScriptedRun run(std::move(source));
         std::optional<glow::GifRecorder> gif;
-        if (options.gifFile) gif.emplace(run, *options.gifFile, options.gifSpeed.value_or(1));
+        if (options.gifFile)
+            gif.emplace(run, *options.gifFile, options.gifSpeed.value_or(1), options.gifKeepsIdle);
         run.host().onSnapshot([&run](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));

@@ -32,9 +32,17 @@ const Option<ReplayOptions> kOptions[] = {
      [](ReplayOptions& options, std::string_view file) {
          return takeOnce(options.openFile, "--open", file);
      }},
-    {"gif", "OUT.gif", "write the run as an animated GIF, each change a frame",
+    {"gif", "OUT.gif",
+     "write the run as an animated GIF, each change a frame, up\n"
+     "to the farewell screen; of a pause in the keys longer\n"
+     "than 3 seconds only its first 3 seconds",
      [](ReplayOptions& options, std::string_view file) { return takeOnce(options.gifFile, "--gif", file); }},
     {"speed", "N", "play the GIF N times as fast (0.01 to 1000; default 1)", takeSpeed},
+    {"keep-idle", "", "keep the pauses in the GIF whole",
+     [](ReplayOptions& options, std::string_view) {
+         options.gifKeepsIdle = true;
+         return std::string();
+     }},
 };
 
 std::string takeScript(ReplayOptions& options, std::string_view script) {
@@ -45,13 +53,14 @@ std::string takeScript(ReplayOptions& options, std::string_view script) {
 
 std::string finish(const ReplayOptions& options) {
     if (options.gifSpeed && !options.gifFile) return "--speed is for --gif";
+    if (options.gifKeepsIdle && !options.gifFile) return "--keep-idle is for --gif";
     if (options.script.empty()) return "no script given";
     return "";
 }
 
 const CommandSyntax<ReplayOptions> kSyntax{
     .command = identity::kReplayCommand,
-    .usage = "[--open FILE] [--gif OUT.gif [--speed N]] SCRIPT",
+    .usage = "[--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT",
     .about =
         "Runs the editor on the keys of SCRIPT and writes the snapshots it asks for:\n"
         "PNG pictures that open again, ANSI art for names ending in .ans, terminal\n"

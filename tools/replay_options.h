@@ -1,7 +1,7 @@
 #pragma once
 
 // The replay tool's command line:
-//   glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N]] SCRIPT
+//   glowmarquint-replay [--open FILE] [--gif OUT.gif [--speed N] [--keep-idle]] SCRIPT
 
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@ struct ReplayOptions {
     std::optional<std::string> openFile;
     std::optional<std::string> gifFile;
     std::optional<double> gifSpeed;  // given: times as fast as the run
+    bool gifKeepsIdle = false;
 };
 
 const CommandSyntax<ReplayOptions>& replaySyntax();

@@ -110,6 +110,15 @@ int main(int argc, char** argv) {
     write(folder / "chunk.png", {withChunk.begin(), withChunk.end()});
     write(folder / "pixels.png", {pixelsOnly.begin(), pixelsOnly.end()});
     write(folder / "board.ans", ansiArtOfBoard(board, "20260101"));
+    write(folder / "board.txt", terminalTextOfBoard(board));
+    // Art of another editor: 80 x 50 cells, each in a colour of its own.
+    std::string wide;
+    for (int row = 0; row < 50; ++row) {
+        for (int column = 0; column < 80; ++column)
+            wide += "\x1b[" + std::to_string(30 + (row + column) % 8) + ";4" + std::to_string(column % 8) +
+                    "m\xdb";
+    }
+    write(folder / "wide.ans", wide);
 
     print("open a full board: read a picture with the board chunk", "ms", 2,
           [&] { return millisecondsOf([&] { readBoardFile(folder / "chunk.png"); }); });
@@ -117,6 +126,10 @@ int main(int argc, char** argv) {
           [&] { return millisecondsOf([&] { readBoardFile(folder / "pixels.png"); }); });
     print("open a full board: read ANSI art", "ms", 2,
           [&] { return millisecondsOf([&] { readBoardFile(folder / "board.ans"); }); });
+    print("open a full board: read terminal text", "ms", 2,
+          [&] { return millisecondsOf([&] { readBoardFile(folder / "board.txt"); }); });
+    print("open a full board: read 80 x 50 art of another editor", "ms", 2,
+          [&] { return millisecondsOf([&] { readBoardFile(folder / "wide.ans"); }); });
     const std::vector<KeyText> typing = boardTypingKeys(board);
     std::printf("open a full board: keys that type it\t%zu\tkeys\n", typing.size());
     print("open a full board: the keys worked out", "ms", 2,

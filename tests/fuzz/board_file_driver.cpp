@@ -43,9 +43,18 @@ std::optional<std::string> checkPngReading(std::span<const std::uint8_t> bytes) 
     }
 }
 
+// The note goes into a notice of one line.
+std::optional<std::string> checkNote(const std::string& note) {
+    if (std::any_of(note.begin(), note.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        return "a note with a control character: " + note;
+    return std::nullopt;
+}
+
 std::optional<std::string> checkAnsiReading(std::span<const std::uint8_t> bytes) {
     try {
-        return checkBoard(boardOfAnsiArt({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+        const BoardReading reading = readAnsiArt({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (auto failure = checkNote(reading.note)) return failure;
+        return checkBoard(reading.board);
     } catch (const BoardFormatError& error) {
         return checkError(error);
     }

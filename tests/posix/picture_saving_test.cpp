@@ -136,12 +136,12 @@ TEST_F(PictureSaving, PicturesCarryTheBoardTheyAreGiven) {
     board.at(1, 1) = {'H', 143};
     const SaveNotice first = saver.save(screen, board);
     ASSERT_EQ(first.outcome, SaveNotice::Outcome::saved) << first.text();
-    EXPECT_EQ(readBoardFile(first.path), board);
+    EXPECT_EQ(readBoardFile(first.path).board, board);
     EXPECT_EQ(saver.save(screen, board).outcome, SaveNotice::Outcome::alreadySaved);
     board.at(5, 5) = {255, 15};
     const SaveNotice other = saver.save(screen, board);
     ASSERT_EQ(other.outcome, SaveNotice::Outcome::saved) << other.text();
-    EXPECT_EQ(readBoardFile(other.path), board);
+    EXPECT_EQ(readBoardFile(other.path).board, board);
     expectHolds(other.path, screen);
 }
 

@@ -2,89 +2,47 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <zlib.h>
+
 #include <string>
 
-#include "platform/boards/ansi_art.h"
 #include "platform/boards/board_chunk.h"
+#include "platform/boards/png_chunks.h"
+#include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/web/page_png.h"
 #include "platform/screen/reference_data.h"
 #include "tests/boards.h"
 
 namespace glow {
 namespace {
 
-using test::drawnBoard;
-
-std::vector<std::uint8_t> pictureOf(const Board& board, bool withChunk) {
-    return encodePixelsPng(drawnBoard(board), kDefaultPalette,
-                           withChunk ? std::optional(board) : std::nullopt);
+// The page's picture as the browser finishes it: the rows deflated, the
+// parts joined.
+std::vector<std::uint8_t> pagePicture(const Board& board) {
+    const PagePictureParts parts =
+        pagePictureParts(test::drawnBoard(board), widenPalette(kDefaultPalette), boardChunkData(board));
+    uLongf size = compressBound(static_cast<uLong>(parts.rows.size()));
+    std::vector<std::uint8_t> deflated(size);
+    EXPECT_EQ(compress(deflated.data(), &size, parts.rows.data(), static_cast<uLong>(parts.rows.size())),
+              Z_OK);
+    deflated.resize(size);
+    std::vector<std::uint8_t> png = parts.head;
+    const std::vector<std::uint8_t> end = pagePictureEnd(deflated);
+    png.insert(png.end(), end.begin(), end.end());
+    return png;
 }
 
-std::vector<std::uint8_t> rgbaOf(const Board& board) {
-    const ScreenPixels pixels = drawnBoard(board);
-    const auto palette = widenPalette(kDefaultPalette);
-    std::vector<std::uint8_t> rgba;
-    for (const std::uint8_t number : pixels) {
-        const Rgb8 colour = palette[number];
-        rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, 255});
-    }
-    return rgba;
-}
-
-std::string refusal(const std::vector<std::uint8_t>& bytes) {
-    try {
-        boardOfPageFile(bytes);
-    } catch (const BoardFormatError& error) {
-        return error.what();
-    }
-    return "(opened)";
-}
-
-TEST(PageFiles, PicturesWithTheBoardChunkGiveTheirBoardExactly) {
+TEST(PagePictures, AreTheDesktopsPicturesOfTheScreenAndBoard) {
     for (const auto& [name, board] : test::sampleBoards()) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(boardOfPageFile(pictureOf(board, true)), board);
-    }
-}
-
-TEST(PageFiles, PicturesWithoutTheChunkAreReadFromTheirPixels) {
-    const Board board = test::stripesBoard();
-    EXPECT_EQ(boardOfPageFile(pictureOf(board, false)), std::nullopt);
-    EXPECT_EQ(boardOfDecodedPicture(rgbaOf(board), 320, 200), board);
-    EXPECT_THROW(boardOfDecodedPicture(rgbaOf(board), 200, 320), BoardFormatError);
-}
-
-TEST(PageFiles, AnsiArtGivesItsBoard) {
-    const Board board = test::randomBoard(7);
-    const std::string art = ansiArtOfBoard(board, "20261221");
-    EXPECT_EQ(boardOfPageFile({reinterpret_cast<const std::uint8_t*>(art.data()), art.size()}), board);
-}
-
-TEST(PageFiles, WhatCannotBeReadSaysWhy) {
-    const std::vector<std::uint8_t> picture = pictureOf(test::cornersBoard(), true);
-    std::vector<std::uint8_t> otherSize = picture;
-    otherSize[16 + 3] = 100;  // IHDR's width, low byte: 320 becomes 356
-    std::vector<std::uint8_t> damagedChunk = picture;
-    const auto chunk =
-        std::search(damagedChunk.begin(), damagedChunk.end(), kBoardChunkName, kBoardChunkName + 4);
-    ASSERT_NE(chunk, damagedChunk.end());
-    chunk[10] ^= 1;
-    const struct {
-        const char* what;
-        std::vector<std::uint8_t> bytes;
-        std::string cause;
-    } kCases[] = {
-        {"empty", {}, "the file is empty"},
-        {"cut", {picture.begin(), picture.begin() + 40}, "the picture is cut short"},
-        {"other size", otherSize, "the picture is 356 x 200 pixels, not 320 x 200"},
-        {"damaged chunk", damagedChunk, "the board chunk is damaged (its CRC does not match)"},
-        {"too large", std::vector<std::uint8_t>(kLargestPageFile + 1, 'A'),
-         "the file is too large for a board"},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(refusal(c.bytes), c.cause);
+        const std::vector<std::uint8_t> png = pagePicture(board);
+        EXPECT_EQ(boardOfPng(png), board);
+        const std::vector<std::uint8_t> desktop = encodePixelsPng(test::drawnBoard(board), kDefaultPalette);
+        const PixelsToDecode pagePixels = pixelsToDecode(partsOfPng(png));
+        const PixelsToDecode desktopPixels = pixelsToDecode(partsOfPng(desktop));
+        EXPECT_EQ(pagePixels.palette, desktopPixels.palette);
+        EXPECT_EQ(decodePixels(pagePixels).rgba, decodePixels(desktopPixels).rgba);
     }
 }
 

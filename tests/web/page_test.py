@@ -428,13 +428,45 @@ class PageTest(unittest.TestCase):
         page.choose_file('#open-file', os.path.join(folder, 'art.png'))
         page.type_tokens(['Enter'])
         self.assertShows(page, 'opened')
-        for path, cause in ((small, 'the picture is 100 x 100 pixels, not 320 x 200'),
+        for path, cause in ((small, 'a picture of 100 x 100 pixels, not of the 320 x 200 screen'),
                             (empty, 'the file is empty'), (cut, 'the picture is cut short')):
             with self.subTest(file=os.path.basename(path)):
                 page.choose_file('#open-file', path)
                 self.assertNotice(page, f'^{re.escape(os.path.basename(path))} cannot be opened: {re.escape(cause)}$')
                 self.assertTrue(page.js("return document.getElementById('notice').classList.contains('failed')"))
                 self.assertShows(page, 'opened')
+
+    def test_a_picture_without_the_board_chunk_keeps_its_colour_numbers(self):
+        # Colour 31 shows as 15 does: only the picture's palette index tells
+        # them apart, and the page reads it as the desktop does.
+        folder = art_files()
+        pixels, palette = page_driver.read_png(os.path.join(folder, 'art-pixels.png'))
+        self.assertIn(15, pixels)
+        white = os.path.join(folder, 'art-31.png')
+        with open(white, 'wb') as out:
+            png.Writer(SCREEN_WIDTH, 200, palette=palette, bitdepth=8).write(
+                out, [[31 if p == 15 else p for p in pixels[y * SCREEN_WIDTH:(y + 1) * SCREEN_WIDTH]]
+                      for y in range(200)])
+        page = self.open()
+        page.choose_file('#open-file', white)
+        self.assertNotice(page, r'^Opened art-31\.png: it comes after the title screen$')
+        page.type_tokens(['Enter'])
+        self.assertShows(page, 'opened')
+        page.type_tokens(['Ctrl+S'])
+        self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 1, 30), 'Ctrl+S saved no picture')
+        board = dict(page_driver.png_chunks(os.path.join(page.downloads, page.downloaded()[0])))['glBd']
+        colours = [board[at] for at in range(4, len(board), 2) if board[at - 1] != 32]
+        self.assertIn(31, colours)
+        self.assertNotIn(15, colours)
+
+    def test_a_file_of_another_kind_is_named_as_what_it_is(self):
+        folder = tempfile.mkdtemp(prefix='glow-web-kinds-')
+        photo = os.path.join(folder, 'photo.jpg')
+        with open(photo, 'wb') as out:
+            out.write(bytes([0xff, 0xd8, 0xff, 0xe0, 0, 0x10]) + b'JFIF\0' + bytes(3 * 1024 * 1024))
+        page = self.open()
+        page.choose_file('#open-file', photo)
+        self.assertNotice(page, r'^photo\.jpg is a JPEG picture; the editor opens its own PNG pictures and ANSI art$')
 
     def test_the_board_comes_back_after_a_reload_with_ctrl_o(self):
         art_files()

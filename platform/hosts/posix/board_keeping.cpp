@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/boards/board_files.h"
 #include "platform/boards/board_typing.h"
 #include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/board_file.h"
@@ -43,7 +44,6 @@ constexpr auto kKeepingInterval = std::chrono::seconds(1);
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr std::time_t kStalePartSeconds = 60 * 60;
 // A kept board is a picture of some kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kLargestKeptBoard = 1024 * 1024;
 constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
@@ -223,14 +223,8 @@ std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
 }
 
 Board readKeptBoard(const fs::path& path) {
-    std::error_code error;
-    if (const auto size = fs::file_size(path, error); !error && size > kLargestKeptBoard)
-        throw std::runtime_error("too large for a kept board");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot be read");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    if (file.bad()) throw std::runtime_error("cannot be read");
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kLargestBoardFile);
+    if (bytes.size() > kLargestBoardFile) throw std::runtime_error("too large for a kept board");
     if (bytes.empty()) throw std::runtime_error("the file is empty");
     // Kept boards are pictures; anything else is no board of ours.
     if (!hasPngSignature(bytes)) throw std::runtime_error("not a picture");
@@ -452,7 +446,7 @@ void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, boo
     nextKeep_ = started_;
     if (keeping) writer_ = std::make_unique<Writer>(BoardKeeper::Run{folder, runNameNow(), startOfDayNow()});
     if (opened_) {
-        startNotice_ = noticeAroundPath("Opened ", opened_->name, ": it comes after the title screen");
+        startNotice_ = noticeAroundPath("Opened ", opened_->name, openedNoticeEnd(opened_->note, true));
     } else if (writer_) {
         const KeptBoardChoice choice =
             writer_->withKeeper([](BoardKeeper& keeper) { return keeper.newest(Board{}); });

@@ -1,85 +1,27 @@
 #include "platform/hosts/posix/indexed_png.h"
 
 #include <png.h>
-#include <zlib.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "platform/boards/board_chunk.h"
+#include "platform/boards/board_format.h"
+#include "platform/boards/png_chunks.h"
+#include "platform/hosts/posix/board_file.h"
 
 namespace glow {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Reads with the classic interface, whose errors jump back here; nothing with
-// a destructor lives between the setjmp and the jumps.
-bool readPalettedRows(std::FILE* file, IndexedImage& image, std::string& error) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        error = "not a readable PNG";
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
-        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        error = "not an 8-bit indexed PNG";
-        return false;
-    }
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
-    png_colorp entries = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &entries, &count);
-    image.palette.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        image.palette[static_cast<std::size_t>(i)] = {entries[i].red, entries[i].green, entries[i].blue};
-    }
-    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        png_read_row(png, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)],
-                     nullptr);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-void appendBigEndian(PngBytes& bytes, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 // The board chunk goes in front of the first IDAT chunk, where a reader finds
 // it before the image data. The simplified interface that encodes the picture
 // writes no chunks of its own, so the chunk is put into its bytes: length,
 // name, data, and the CRC of name and data.
 void insertBoardChunk(PngBytes& png, const Board& board) {
-    constexpr std::size_t kSignatureSize = 8;
-    std::size_t at = kSignatureSize;
-    while (at + 8 <= png.size() && std::memcmp(&png[at + 4], "IDAT", 4) != 0) {
-        const std::uint32_t length = (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
-                                     (std::uint32_t{png[at + 2]} << 8) | std::uint32_t{png[at + 3]};
-        at += 12 + std::size_t{length};
+    std::size_t at = kPngSignature.size();
+    for (const PngChunk& chunk : pngChunks(png)) {
+        if (chunk.name == "IDAT") break;
+        at += 12 + chunk.data.size();
     }
-    if (at + 8 > png.size()) throw PngError("cannot add the board to the picture: no image data found");
-    const std::vector<std::uint8_t> data = boardChunkData(board);
     PngBytes chunk;
-    appendBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk.insert(chunk.end(), kBoardChunkName, kBoardChunkName + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const auto crc = crc32(crc32(0L, nullptr, 0), &chunk[4], static_cast<uInt>(chunk.size() - 4));
-    appendBigEndian(chunk, static_cast<std::uint32_t>(crc));
+    appendPngChunk(chunk, kBoardChunkName, boardChunkData(board));
     png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), chunk.begin(), chunk.end());
 }
 
@@ -112,13 +54,46 @@ PngBytes encodePixelsPng(const ScreenPixels& pixels, const std::array<Rgb6, 256>
     return bytes;
 }
 
+DecodedPixels decodePixels(const PixelsToDecode& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const auto fail = [&image](const char* what) {
+        const std::string message = image.message;
+        png_image_free(&image);
+        throw BoardFormatError(std::string("the PNG file is damaged (") + what +
+                               (message.empty() ? "" : ": " + message) + ")");
+    };
+    if (!png_image_begin_read_from_memory(&image, picture.png.data(), picture.png.size())) fail("its header");
+    image.format = PNG_FORMAT_RGBA;
+    // The gamma chunks are left out: levels are taken as they are, 16-bit ones too.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+    DecodedPixels pixels{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+    pixels.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.rgba.data(), 0, nullptr)) fail("its pixels");
+    return pixels;
+}
+
 IndexedImage readIndexedPng(const std::string& path) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw PngError("cannot open " + path + ": " + std::strerror(errno));
-    IndexedImage image;
-    std::string error = "out of memory";
-    if (!readPalettedRows(file.get(), image, error)) throw PngError(path + ": " + error);
-    return image;
+    constexpr std::size_t kLargestPicture = 64 * 1024 * 1024;
+    try {
+        const std::vector<std::uint8_t> bytes = readWholeFile(path, kLargestPicture);
+        if (bytes.size() > kLargestPicture) throw PngError(path + ": too large for a picture of the tests");
+        const PngParts parts = partsOfPng(bytes);
+        if (parts.colourType != kIndexedColour || parts.bitDepth != 8 || parts.header[12] != 0)
+            throw PngError(path + ": not an 8-bit indexed PNG");
+        const PixelsToDecode picture = pixelsToDecode(parts);
+        const DecodedPixels decoded = decodePixels(picture);
+        IndexedImage image{decoded.width, decoded.height, {}, {}};
+        for (const Rgb8 colour : picture.palette)
+            image.palette.push_back({colour.r, colour.g, colour.b});
+        image.pixels.reserve(decoded.rgba.size() / 4);
+        for (std::size_t i = 0; i < decoded.rgba.size(); i += 4)
+            image.pixels.push_back(decoded.rgba[i]);
+        return image;
+    } catch (const std::runtime_error& error) {
+        if (dynamic_cast<const PngError*>(&error) != nullptr) throw;
+        throw PngError(path + ": " + error.what());
+    }
 }
 
 }  // namespace glow

@@ -343,58 +343,26 @@ var glowPage = (function () {
     }
   }
 
-  // PNG: the screen as an 8-bit indexed picture with all 256 palette entries.
-  var crcTable = null;
-  function crc32(bytes) {
-    if (!crcTable) {
-      crcTable = new Int32Array(256);
-      for (var n = 0; n < 256; n++) {
-        var c = n;
-        for (var k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-        crcTable[n] = c;
-      }
-    }
-    var crc = -1;
-    for (var i = 0; i < bytes.length; i++) crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-    return (crc ^ -1) >>> 0;
-  }
-
-  function pngChunk(type, data) {
-    var chunk = new Uint8Array(12 + data.length);
-    var view = new DataView(chunk.buffer);
-    view.setUint32(0, data.length);
-    for (var i = 0; i < 4; i++) chunk[4 + i] = type.charCodeAt(i);
-    chunk.set(data, 8);
-    view.setUint32(8 + data.length, crc32(chunk.subarray(4, 8 + data.length)));
-    return chunk;
-  }
-
-  // `boardChunk`: the board's values (the glBd chunk's data), or empty.
-  function encodePng(pixels, palette, boardChunk) {
-    var rows = new Uint8Array(kHeight * (kWidth + 1));  // each row after its filter byte 0
-    for (var y = 0; y < kHeight; y++) rows.set(pixels.subarray(y * kWidth, (y + 1) * kWidth), y * (kWidth + 1) + 1);
+  // PNG: the host gives the picture's head and its rows; the browser
+  // deflates the rows and the host makes the picture's end of them.
+  function encodePng(head, rows) {
     var deflated = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Response(deflated).arrayBuffer().then(function (compressed) {
-      var header = new Uint8Array(13);
-      var view = new DataView(header.buffer);
-      view.setUint32(0, kWidth);
-      view.setUint32(4, kHeight);
-      header[8] = 8;  // bits a pixel
-      header[9] = 3;  // indexed colour
-      return new Blob([new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', header),
-                       pngChunk('sRGB', new Uint8Array([0])), pngChunk('PLTE', palette),
-                       boardChunk.length ? pngChunk('glBd', boardChunk) : new Uint8Array(0),
-                       pngChunk('IDAT', new Uint8Array(compressed)), pngChunk('IEND', new Uint8Array(0))],
-                      { type: 'image/png' });
+      var bytes = new Uint8Array(compressed);
+      var end = withHeapCopy(bytes, function (pointer) {
+        var at = _glow_page_picture_end(pointer, bytes.length);
+        return HEAPU8.slice(at, at + _glow_page_picture_end_size());
+      });
+      return new Blob([head, end], { type: 'image/png' });
     });
   }
 
-  function savePicture(pixels, palette, name, boardChunk) {
+  function savePicture(head, rows, name) {
     if (typeof CompressionStream === 'undefined') {
       notice('This browser cannot save pictures', true);
       return;
     }
-    encodePng(pixels, palette, boardChunk).then(function (png) {
+    encodePng(head, rows).then(function (png) {
       var link = document.createElement('a');
       link.href = URL.createObjectURL(png);
       link.download = name;
@@ -406,6 +374,18 @@ var glowPage = (function () {
     }, function (error) {
       notice('Picture not saved: ' + error, true);
     });
+  }
+
+  // The bytes copied into the program's memory for `call(pointer)`.
+  function withHeapCopy(bytes, call) {
+    var pointer = _malloc(Math.max(1, bytes.length));
+    if (!pointer) throw new Error('no memory for the bytes');
+    try {
+      HEAPU8.set(bytes, pointer);
+      return call(pointer);
+    } finally {
+      _free(pointer);
+    }
   }
 
   // In another site's frame the page waits for a click before it takes the
@@ -514,6 +494,7 @@ var glowPage = (function () {
     sleep: sleep,
     localMilliseconds: localMilliseconds,
     savePicture: savePicture,
+    withHeapCopy: withHeapCopy,
     toggleFullScreen: toggleFullScreen,
     notice: notice,
     endNotice: endNotice,

@@ -9,7 +9,6 @@ var glowArt = (function () {
   // Readable boards beyond these, oldest first, make room for new ones;
   // damaged ones stay for the user.
   var kMostBoardsKept = 20;
-  var kLargestFile = 1024 * 1024;  // kLargestPageFile
   // This page load's entries: no two loads (or tabs) share one.
   var runName = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 8);
   var listed = [];
@@ -107,22 +106,14 @@ var glowArt = (function () {
     });
   }
 
-  function withHeapCopy(bytes, call) {
-    var pointer = _malloc(Math.max(1, bytes.length));
-    if (!pointer) throw new Error('no memory for the file');
-    try {
-      HEAPU8.set(bytes, pointer);
-      return call(pointer);
-    } finally {
-      _free(pointer);
-    }
-  }
-
-  // A picture without the board chunk: its pixels as the browser decodes
-  // them, without colour management, so that the palette's colours stay.
+  // A picture without the board chunk: the pixels of the picture the host
+  // made of it, as the browser decodes them, without colour management, so
+  // that the levels stay.
   function openPixels(file) {
+    var at = _glow_page_picture_to_decode();
+    var picture = new Blob([HEAPU8.slice(at, at + _glow_page_picture_to_decode_size())], { type: 'image/png' });
     var decoding = typeof createImageBitmap === 'function'
-      ? createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' })
+      ? createImageBitmap(picture, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' })
       : Promise.reject(new Error('no decoder'));
     decoding.then(function (bitmap) {
       var canvas = document.createElement('canvas');
@@ -132,7 +123,7 @@ var glowArt = (function () {
       context.drawImage(bitmap, 0, 0);
       var rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
       if (!glowPage.isRunning()) return;
-      withHeapCopy(rgba, function (pointer) {
+      glowPage.withHeapCopy(rgba, function (pointer) {
         withName(file.name, function (name) { _glow_page_open_pixels(pointer, bitmap.width, bitmap.height, name); });
       });
       glowPage.wake();
@@ -143,14 +134,12 @@ var glowArt = (function () {
 
   function openFile(file) {
     if (!file || !glowPage.isRunning()) return;
-    if (file.size > kLargestFile) {
-      refuse(file.name, 'the file is too large for a board');
-      return;
-    }
-    file.arrayBuffer().then(function (buffer) {
+    // Of a larger file, enough for the host to say what it is.
+    var largest = _glow_page_largest_file();
+    (file.size > largest ? file.slice(0, largest + 1) : file).arrayBuffer().then(function (buffer) {
       if (!glowPage.isRunning()) return;
       var bytes = new Uint8Array(buffer);
-      var needsPixels = withHeapCopy(bytes, function (pointer) {
+      var needsPixels = glowPage.withHeapCopy(bytes, function (pointer) {
         return withName(file.name, function (name) { return _glow_page_open_file(pointer, bytes.length, name); });
       });
       glowPage.wake();

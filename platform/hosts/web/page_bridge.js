@@ -11,9 +11,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) { glowPage.sleep(wakeUp, wakeWithinMs); });
   },
   glow_page_local_milliseconds: function () { return glowPage.localMilliseconds(); },
-  glow_page_save_picture: function (pixels, palette, name, boardChunk, boardChunkSize) {
-    glowPage.savePicture(HEAPU8.slice(pixels, pixels + 320 * 200), HEAPU8.slice(palette, palette + 768),
-                         UTF8ToString(name), HEAPU8.slice(boardChunk, boardChunk + boardChunkSize));
+  glow_page_save_picture: function (head, headSize, rows, rowsSize, name) {
+    glowPage.savePicture(HEAPU8.slice(head, head + headSize), HEAPU8.slice(rows, rows + rowsSize),
+                         UTF8ToString(name));
   },
   glow_page_notice: function (text, failed, lastingMs) { glowPage.notice(UTF8ToString(text), failed, lastingMs); },
   glow_page_end_notice: function () { glowPage.endNotice(); },

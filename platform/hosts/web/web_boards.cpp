@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/boards/board_chunk.h"
+#include "platform/boards/board_files.h"
 #include "platform/boards/board_typing.h"
 
 // The page's side (page_bridge.js, page_art.js).
@@ -157,7 +158,8 @@ void WebBoards::bringBack(InputQueue& queue) {
     notice(keptBoardNotice("Brought back the board of ", offer), offer.damage.has_value());
 }
 
-void WebBoards::open(const Board& board, const std::string& name, InputQueue& queue) {
+void WebBoards::open(const Board& board, const std::string& name, const std::string& note,
+                     InputQueue& queue) {
     const auto now = stage();
     if (!now || *now == RunStage::farewell) {
         notice("A board opens on the title screen and in the editor", true);
@@ -165,18 +167,16 @@ void WebBoards::open(const Board& board, const std::string& name, InputQueue& qu
     }
     if (*now == RunStage::beforeEditing && !anyKeyTaken_) {
         opened_ = board;
-        notice("Opened " + name + ": it comes after the title screen", false, kStartNoticeMs);
+        notice("Opened " + name + openedNoticeEnd(note, true), false, kStartNoticeMs);
         startNoticeShown_ = true;
         return;
     }
     keep(false);
     typeBoard(board, queue, false);
-    notice("Opened " + name);
+    notice("Opened " + name + openedNoticeEnd(note, false));
 }
 
-void WebBoards::refuse(const std::string& name, const std::string& cause) {
-    notice(name + " cannot be opened: " + cause, true);
-}
+void WebBoards::refuse(const std::string& refusal) { notice(refusal, true); }
 
 std::vector<std::uint8_t> WebBoards::chunkData() const {
     if (!view_) return {};

@@ -33,9 +33,10 @@ public:
     void taken(const KeyText& key, InputQueue& queue);
     // Ctrl+O: keeps the board on the screen, then types the newest other.
     void bringBack(InputQueue& queue);
-    // A board the user opened in the page, or why it could not be read.
-    void open(const Board& board, const std::string& name, InputQueue& queue);
-    void refuse(const std::string& name, const std::string& cause);
+    // A board the user opened in the page, with what it does not show of
+    // the file, or why it could not be read.
+    void open(const Board& board, const std::string& name, const std::string& note, InputQueue& queue);
+    void refuse(const std::string& refusal);
     // The page is being hidden or closed: kept now if it changed.
     void keepNow();
     // The board chunk's data of the board on the screen; empty before the

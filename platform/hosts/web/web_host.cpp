@@ -21,11 +21,13 @@
 #include <cstdint>
 #include <ctime>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "platform/boards/board_files.h"
 #include "platform/boards/picture_name.h"
-#include "platform/hosts/web/page_boards.h"
 #include "platform/hosts/web/page_input.h"
+#include "platform/hosts/web/page_png.h"
 #include "platform/hosts/web/web_boards.h"
 #include "platform/input_queue.h"
 #include "platform/numbers.h"
@@ -39,8 +41,8 @@ void glow_page_open();
 void glow_page_present(const std::uint8_t* rgba, int left, int top, int right, int bottom);
 void glow_page_wait(int wakeWithinMs);
 double glow_page_local_milliseconds();
-void glow_page_save_picture(const std::uint8_t* pixels, const glow::Rgb8* palette, const char* name,
-                            const std::uint8_t* boardChunk, int boardChunkSize);
+void glow_page_save_picture(const std::uint8_t* head, int headSize, const std::uint8_t* rows, int rowsSize,
+                            const char* name);
 void glow_page_toggle_full_screen();
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
@@ -51,6 +53,9 @@ namespace {
 
 class WebHost;
 WebHost* activeHost = nullptr;
+// What the page is decoding or deflating for the host, between its calls.
+PixelsToDecode pictureToDecode;
+std::vector<std::uint8_t> pictureEnd;
 
 class WebHost final : public Host {
 public:
@@ -144,11 +149,11 @@ private:
         lastPictureTime_ = now;
         std::tm local{};
         localtime_r(&now, &local);
-        const std::array<Rgb8, 256> palette = widenPalette(screen_->palette());
-        const std::vector<std::uint8_t> boardChunk = boards_.chunkData();
-        glow_page_save_picture(screen_->pixels().data(), palette.data(),
-                               pictureFileName(local, pictureAttempt_).c_str(), boardChunk.data(),
-                               static_cast<int>(boardChunk.size()));
+        const PagePictureParts parts =
+            pagePictureParts(screen_->pixels(), widenPalette(screen_->palette()), boards_.chunkData());
+        glow_page_save_picture(parts.head.data(), static_cast<int>(parts.head.size()), parts.rows.data(),
+                               static_cast<int>(parts.rows.size()),
+                               pictureFileName(local, pictureAttempt_).c_str());
     }
 
     const Screen* screen_ = nullptr;
@@ -250,18 +255,31 @@ EMSCRIPTEN_KEEPALIVE int glow_page_save() {
 
 // A file the user opened or dropped: typed in when it gives a board, else
 // refused with a notice. 1 when it is a picture whose pixels the page is to
-// decode and give to glow_page_open_pixels.
+// decode: those of glow_page_picture_to_decode, given to
+// glow_page_open_pixels.
 EMSCRIPTEN_KEEPALIVE int glow_page_open_file(const std::uint8_t* bytes, int size, const char* name) {
     glow::InputQueue* queue = glow::activeQueue();
     if (queue == nullptr) return 0;
     try {
-        const auto board = glow::boardOfPageFile({bytes, static_cast<std::size_t>(size)});
-        if (!board) return 1;
-        glow::activeHost->boards().open(*board, name, *queue);
+        glow::FileContent content = glow::readBoardFileBytes({bytes, static_cast<std::size_t>(size)});
+        if (auto* picture = std::get_if<glow::PixelsToDecode>(&content)) {
+            glow::pictureToDecode = std::move(*picture);
+            return 1;
+        }
+        const auto& reading = std::get<glow::BoardReading>(content);
+        glow::activeHost->boards().open(reading.board, name, reading.note, *queue);
     } catch (const glow::BoardFormatError& error) {
-        glow::activeHost->boards().refuse(name, error.what());
+        glow::activeHost->boards().refuse(glow::refusalOfFile(name, error));
     }
     return 0;
+}
+
+// The picture glow_page_open_file asked the page to decode, and its size.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* glow_page_picture_to_decode() {
+    return glow::pictureToDecode.png.data();
+}
+EMSCRIPTEN_KEEPALIVE int glow_page_picture_to_decode_size() {
+    return static_cast<int>(glow::pictureToDecode.png.size());
 }
 
 EMSCRIPTEN_KEEPALIVE void glow_page_open_pixels(const std::uint8_t* rgba, int width, int height,
@@ -270,16 +288,28 @@ EMSCRIPTEN_KEEPALIVE void glow_page_open_pixels(const std::uint8_t* rgba, int wi
     if (queue == nullptr) return;
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     try {
-        glow::activeHost->boards().open(glow::boardOfDecodedPicture({rgba, size}, width, height), name,
-                                        *queue);
+        const glow::BoardReading reading =
+            glow::boardOfDecodedPixels(glow::pictureToDecode, {rgba, size}, width, height);
+        glow::activeHost->boards().open(reading.board, name, reading.note, *queue);
     } catch (const glow::BoardFormatError& error) {
-        glow::activeHost->boards().refuse(name, error.what());
+        glow::activeHost->boards().refuse(glow::refusalOfFile(name, error));
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void glow_page_open_refused(const char* name, const char* cause) {
-    if (glow::activeQueue() != nullptr) glow::activeHost->boards().refuse(name, cause);
+// The image data and end of a saved picture whose rows the page deflated.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* glow_page_picture_end(const std::uint8_t* deflated, int size) {
+    glow::pictureEnd = glow::pagePictureEnd({deflated, static_cast<std::size_t>(size)});
+    return glow::pictureEnd.data();
 }
+EMSCRIPTEN_KEEPALIVE int glow_page_picture_end_size() { return static_cast<int>(glow::pictureEnd.size()); }
+
+EMSCRIPTEN_KEEPALIVE void glow_page_open_refused(const char* name, const char* cause) {
+    if (glow::activeQueue() != nullptr)
+        glow::activeHost->boards().refuse(glow::refusalOfFile(name, glow::BoardFormatError(cause)));
+}
+
+// The largest file the page reads for a board.
+EMSCRIPTEN_KEEPALIVE int glow_page_largest_file() { return static_cast<int>(glow::kLargestBoardFile); }
 
 // The page is being hidden or closed.
 EMSCRIPTEN_KEEPALIVE void glow_page_keep_now() {
