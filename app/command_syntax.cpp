@@ -80,6 +80,7 @@ Walk walkArguments(std::span<const OptionLine> options, const std::vector<std::s
     std::vector<std::string> words = {"program"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -122,7 +123,7 @@ Walk walkArguments(std::span<const OptionLine> options, const std::vector<std::s
         } else if (got == kRefused) {
             walk.error = unknownLongOption(options, words[static_cast<std::size_t>(optind - 1)]);
         } else {
-            const std::size_t index = static_cast<std::size_t>(got - kFirstOptionValue);
+            const auto index = static_cast<std::size_t>(got - kFirstOptionValue);
             const std::string_view value = optarg != nullptr ? optarg : "";
             walk.error = take(Standard::none, [&] {
                 if (!options[index].valueName.empty() && value.empty())
