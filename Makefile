@@ -122,8 +122,12 @@ bench:
 # goes to $(FUZZ_DIR)/corpus/NAME, a failing input to $(FUZZ_DIR)/crash-*.
 # Not part of `make test`: the kept corpora run there as regression tests.
 # Inputs may grow to FUZZ_MAX_LEN bytes, past the script reader's longest
-# line (8,192 bytes), so that its long-line branch is reached.
+# line (8,192 bytes), so that its long-line branch is reached; ANSI art to
+# FUZZ_ANSI_MAX_LEN bytes, past the 172 KB that moving the cursor down by
+# 99999 rows at a time takes to count further than an int holds.
 FUZZ_MAX_LEN := 20000
+FUZZ_ANSI_MAX_LEN := 400000
+fuzz_max_len = $$([ $$name = ansi_art ] && echo $(FUZZ_ANSI_MAX_LEN) || echo $(FUZZ_MAX_LEN))
 fuzz:
 	@scripts/install-deps build window unit fuzz
 	cmake -S . -B $(FUZZ_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON
@@ -132,7 +136,7 @@ fuzz:
 	    mkdir -p $(FUZZ_DIR)/corpus/$$name; \
 	    dict=tests/fuzz/$$name.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
 	    echo "fuzz_$$name for $(FUZZ_SECONDS) s"; \
-	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=20 \
+	    $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -max_len=$(fuzz_max_len) -timeout=20 \
 	        -print_final_stats=1 \
 	        -artifact_prefix=$(FUZZ_DIR)/ $$dict $(FUZZ_DIR)/corpus/$$name tests/fuzz/corpus/$$name || exit 1; \
 	done
@@ -142,7 +146,7 @@ fuzz:
 fuzz-merge:
 	@for name in $(FUZZ_CORPORA); do \
 	    rm -rf $(FUZZ_DIR)/merged-$$name && mkdir -p $(FUZZ_DIR)/merged-$$name $(FUZZ_DIR)/corpus/$$name && \
-	    $(FUZZ_DIR)/fuzz_$$name -merge=1 $(FUZZ_DIR)/merged-$$name tests/fuzz/corpus/$$name \
+	    $(FUZZ_DIR)/fuzz_$$name -merge=1 -max_len=$(fuzz_max_len) $(FUZZ_DIR)/merged-$$name tests/fuzz/corpus/$$name \
 	        $(FUZZ_DIR)/corpus/$$name && \
 	    rm -rf tests/fuzz/corpus/$$name && mv $(FUZZ_DIR)/merged-$$name tests/fuzz/corpus/$$name || exit 1; \
 	done

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/program_identity.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -15,7 +16,7 @@ const Option<CommandLine> kOptions[] = {
 };
 
 std::string takeFile(CommandLine& line, std::string_view file) {
-    if (line.file) return "more than one file ('" + *line.file + "', '" + std::string(file) + "')";
+    if (line.file) return "more than one file (" + quotedName(*line.file) + ", " + quotedName(file) + ")";
     line.file = std::string(file);
     return "";
 }

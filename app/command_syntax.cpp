@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/program_identity.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace command_syntax {
@@ -23,8 +24,6 @@ constexpr int kRefused = '?';
 
 const OptionLine kHelpLine{"help", "", "show this help and exit"};
 const OptionLine kVersionLine{"version", "", "show the name and version and exit"};
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string dashed(std::string_view name) { return "--" + std::string(name); }
 
@@ -52,8 +51,8 @@ std::string unknownLongOption(std::span<const OptionLine> options, std::string_v
         if (!dashed(option.name).starts_with(typed)) continue;
         candidates += (count++ == 0 ? "" : ", ") + dashed(option.name);
     }
-    if (count > 1) return "ambiguous option " + quoted(typed) + " (" + candidates + ")";
-    return "unknown option " + quoted(typed);
+    if (count > 1) return "ambiguous option " + quotedName(typed) + " (" + candidates + ")";
+    return "unknown option " + quotedName(typed);
 }
 
 }  // namespace
@@ -119,7 +118,7 @@ Walk walkArguments(std::span<const OptionLine> options, const std::vector<std::s
         } else if (got == kRefused && optopt >= kHelpValue) {
             walk.error = dashed(nameOfValue(options, optopt)) + " takes no value";
         } else if (got == kRefused && optopt != 0) {
-            walk.error = "unknown option " + quoted(std::string("-") + static_cast<char>(optopt));
+            walk.error = "unknown option " + quotedName(std::string("-") + static_cast<char>(optopt));
         } else if (got == kRefused) {
             walk.error = unknownLongOption(options, words[static_cast<std::size_t>(optind - 1)]);
         } else {

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/shown_text.h"
+
 namespace glow {
 
 inline constexpr int kUsageErrorStatus = 2;
@@ -124,7 +126,7 @@ ParsedCommand<Settings> parseCommand(const CommandSyntax<Settings>& syntax,
             return syntax.options[option].take(parsed.settings, value);
         },
         [&](std::string_view operand) -> std::string {
-            if (syntax.takeOperand == nullptr) return "unexpected argument '" + std::string(operand) + "'";
+            if (syntax.takeOperand == nullptr) return "unexpected argument " + quotedName(operand);
             return syntax.takeOperand(parsed.settings, operand);
         });
     parsed.error = walk.error;

@@ -10,7 +10,12 @@
 
 namespace glow {
 
-void reportError(const char* what) { std::fprintf(stderr, "glowmarquint: error: %s\n", what); }
+// Without printf, which would bring its formatting code into the page.
+void reportError(const char* what) {
+    std::fputs("glowmarquint: error: ", stderr);
+    std::fputs(what, stderr);
+    std::fputc('\n', stderr);
+}
 
 int runProgram(Host& host, std::optional<OpenedBoard> opened) {
     // The program outlives every restore below: the host keeps its board

@@ -1,6 +1,5 @@
 #include "platform/input_queue.h"
 
-#include <iterator>
 #include <utility>
 
 namespace glow {
@@ -11,13 +10,12 @@ void InputQueue::pushKey(KeyText key) {
 
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
 
+// One at a time at the front, last first: inserting a range at the front
+// of a deque is many kilobytes of template code in the page.
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
-    std::deque<std::variant<KeyText, HostAction>> first;
-    for (const KeyText& key : keys) {
-        if (!key.empty()) first.emplace_back(key);
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        if (!keys[i].empty()) entries_.emplace_front(keys[i]);
     }
-    entries_.insert(entries_.begin(), std::make_move_iterator(first.begin()),
-                    std::make_move_iterator(first.end()));
 }
 
 KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform) {

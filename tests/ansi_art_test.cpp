@@ -297,6 +297,32 @@ TEST(AnsiArtOfOtherEditors, GivesTheBoardsNearestPicture) {
     EXPECT_EQ(readAnsiArt(ansiArtOfBoard(test::allGlyphsBoard(), kDate)).note, "");
 }
 
+// However far a file moves the cursor, nothing lands outside the board: a
+// row counted past what an int holds once wrapped to below the board's
+// first cell.
+TEST(AnsiArtOfOtherEditors, ACursorMovedFarAwayKeepsNothingPastTheBoard) {
+    const auto repeated = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string art;
+    } cases[] = {
+        {"down by 99999, 21,476 times", repeated("\x1b[99999B", 21'476) + "x"},
+        {"down by 99999, 42,952 times", repeated("\x1b[99999B", 42'952) + "x"},
+        {"down, then forward far", repeated("\x1b[99999B", 30'000) + repeated("\x1b[99999C", 30'000) + "x"},
+        {"a saved place far down", repeated("\x1b[99999B", 30'000) + "\x1b[s\x1b[H\x1b[ux"},
+        {"far down, then a line end", repeated("\x1b[99999B", 30'000) + "\r\nx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(boardOfAnsiArt(c.art), Board{});
+    }
+}
+
 TEST(AnsiArtOfOtherEditors, SaysWhatItCannotRead) {
     const struct {
         std::string art;

@@ -218,6 +218,13 @@ TEST(BoardFile, RefusesWhatIsNoBoardInOneLine) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+    // A name that could act on a terminal is shown escaped.
+    try {
+        readBoardFile(path("x\x1b[2J\x1b[41m.png"));
+        ADD_FAILURE() << "read";
+    } catch (const BoardFileError& error) {
+        EXPECT_EQ(error.what(), "'" + folder.path().string() + "/x\\x1b[2J\\x1b[41m.png': no such file");
+    }
 }
 
 // How a host reads a file: a board or the words that refuse it.

@@ -1,9 +1,12 @@
 #include "platform/hosts/posix/board_keeping.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -48,6 +51,62 @@ BoardKeeper keeperOf(const fs::path& folder, const std::string& run, std::size_t
     return BoardKeeper({folder, run, 12 * 60 * 60 * 100, mostBoards});
 }
 
+constexpr fs::perms ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+
+// A file of the user's own that no one else may touch.
+fs::path privateFile(const fs::path& path, const std::string& text) {
+    writeText(path, text);
+    fs::permissions(path, ownerReadWrite);
+    return path;
+}
+
+// The folders that are not the user's alone, made as someone else would
+// have made them for the user's state; each holds a board kept by another
+// run, which must not be offered either.
+struct ForeignFolder {
+    const char* name;
+    std::function<void(const fs::path& folder, const fs::path& beside)> make;
+    const char* cause;
+};
+
+std::vector<ForeignFolder> foreignFolders() {
+    std::vector<ForeignFolder> folders = {
+        {"open to everyone",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+         },
+         "the folder is open to other users (mode 0777)"},
+        {"readable by others",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+         },
+         "the folder is open to other users (mode 0755)"},
+        {"a symbolic link to a private folder",
+         [](const fs::path& folder, const fs::path& beside) {
+             fs::create_directory(beside / "elsewhere");
+             fs::permissions(beside / "elsewhere", fs::perms::owner_all);
+             fs::create_directory_symlink(beside / "elsewhere", folder);
+         },
+         "is a symbolic link, not a folder"},
+    };
+    // Only root can give a folder to another user; CI runs the tests as root.
+    if (geteuid() == 0) {
+        folders.push_back({"another user's",
+                           [](const fs::path& folder, const fs::path&) {
+                               fs::create_directory(folder);
+                               fs::permissions(folder, fs::perms::owner_all);
+                               const passwd* nobody = getpwnam("nobody");
+                               ASSERT_NE(nobody, nullptr);
+                               ASSERT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                           },
+                           "the folder belongs to another user (nobody)"});
+    }
+    return folders;
+}
+
 TEST(KeptBoardsFolder, IsTheStateHomesWhereThatIsAnAbsolutePath) {
     const fs::path home = "/home/ann";
     EXPECT_EQ(keptBoardsFolder("/var/state", home), "/var/state/glowmarquint");
@@ -70,6 +129,9 @@ TEST(BoardKeeper, KeepsOnlyABoardThatChangedAndIsNotBlank) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(filesIn(folder),
               (std::vector<fs::path>{"board-20261221-143205-1.png", "keys-20261221-143205-1.replay"}));
+    // Every key typed is in there: for the user's eyes alone.
+    for (const fs::path& name : filesIn(folder))
+        EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, ownerReadWrite) << name;
 
     // Unchanged, or blanked by X: the kept board stays as it is.
     EXPECT_FALSE(keeper.keep(painted));
@@ -197,6 +259,64 @@ TEST(BoardKeeper, TheOldestBoardsGoWithTheirScriptsBeyondTheMostKept) {
                                      "keys-20261224-000000-4.replay"}));
 }
 
+// A folder that others can reach is never used: nothing is written there
+// (every key typed would be theirs to read) and nothing is read from it
+// (the boards there would be theirs to plant). Said, as ssh says it of its
+// own folder.
+TEST(BoardKeeper, KeepsOnlyInAFolderOfTheUsersAlone) {
+    for (const ForeignFolder& foreign : foreignFolders()) {
+        SCOPED_TRACE(foreign.name);
+        TemporaryFolder temporary;
+        BoardKeeper earlier = keeperOf(temporary.path() / "private", "20261220-090000-7");
+        ASSERT_TRUE(earlier.keep(randomBoard(30)));
+        const fs::path folder = temporary.path() / "glowmarquint";
+        foreign.make(folder, temporary.path());
+        fs::copy_file(*earlier.boardFile(), folder / earlier.boardFile()->filename());
+        const std::vector<fs::path> before = filesIn(folder);
+
+        BoardKeeper keeper = keeperOf(folder, "20261221-090000-8");
+        const KeptBoardChoice choice = keeper.newest(Board{});
+        EXPECT_FALSE(choice.board);
+        ASSERT_TRUE(choice.refused);
+        EXPECT_EQ(choice.refused->path(), folder.string());
+        EXPECT_EQ(choice.refused->cause(), foreign.cause);
+        keeper.recordKey(100, "R");
+        try {
+            keeper.keep(randomBoard(31));
+            ADD_FAILURE() << "kept";
+        } catch (const FileWriteError& error) {
+            EXPECT_EQ(error.cause(), foreign.cause);
+        }
+        EXPECT_EQ(filesIn(folder), before);
+    }
+}
+
+// The run's own files were swapped for links to files of the user's: the
+// next board replaces the link, and the keys are not appended through it.
+TEST(BoardKeeper, WritesNothingThroughALinkPutInPlaceOfItsFiles) {
+    TemporaryFolder temporary;
+    const fs::path folder = temporary.path() / "glowmarquint";
+    BoardKeeper keeper = keeperOf(folder, "run-4");
+    keeper.recordKey(100, "R");
+    ASSERT_TRUE(keeper.keep(randomBoard(32)));
+    const fs::path board = *keeper.boardFile();
+    const fs::path script = *keeper.scriptFile();
+    const fs::path secret = privateFile(temporary.path() / "secret", "the user's own\n");
+    const fs::path diary = privateFile(temporary.path() / "diary", "the user's own\n");
+    fs::remove(board);
+    fs::create_symlink(secret, board);
+    fs::remove(script);
+    fs::create_symlink(diary, script);
+
+    keeper.recordKey(767, "R");
+    EXPECT_THROW(keeper.keep(randomBoard(33)), FileWriteError) << "the keys have nowhere to go";
+    EXPECT_TRUE(contentsOf(secret) == "the user's own\n") << "the board was written through the link";
+    EXPECT_EQ(contentsOf(diary), "the user's own\n") << "the keys were appended through the link";
+    EXPECT_FALSE(fs::is_symlink(board));
+    EXPECT_EQ(readKeptBoard(board), randomBoard(33));
+    EXPECT_EQ(fs::status(board).permissions() & fs::perms::all, ownerReadWrite);
+}
+
 // A host's keeping with a board of the test's own in place of the program's.
 struct KeepingFixture : ::testing::Test {
     TemporaryFolder temporary;
@@ -287,6 +407,20 @@ TEST_F(KeepingFixture, AnOpenedBoardIsTypedAfterTheTitleKey) {
     EXPECT_TRUE(queue.empty());
 }
 
+// Names from outside reach the notices escaped: the file opened, a
+// damaged board planted in the folder.
+TEST_F(KeepingFixture, NamesInTheNoticesAreEscaped) {
+    start(OpenedBoard{randomBoard(18), "x\x1b[2J.png"});
+    ASSERT_TRUE(keeping.startNotice());
+    EXPECT_EQ(keeping.startNotice()->text, "Opened 'x\\x1b[2J.png': it comes after the title screen");
+    writeText(temporary.path() / "board-\x1b[2J\x1b[41m.png", "not a picture");
+    HostBoardKeeping next;
+    next.start({[this] { return viewed; }, std::nullopt}, temporary.path());
+    ASSERT_TRUE(next.startNotice());
+    EXPECT_EQ(next.startNotice()->text, "A kept board is damaged (not a picture), left as it is: '" +
+                                            temporary.path().string() + "/board-\\x1b[2J\\x1b[41m.png'");
+}
+
 // Changes within a second are kept together, a second after the last
 // write; an idle run has nothing due.
 TEST_F(KeepingFixture, KeepsAtMostOnceASecond) {
@@ -313,6 +447,22 @@ TEST_F(KeepingFixture, KeepsAtMostOnceASecond) {
     EXPECT_LE(wait, std::chrono::seconds(1));
     keeping.finish();
     EXPECT_EQ(readKeptBoard(board), randomBoard(16)) << "the end keeps the last change";
+}
+
+TEST_F(KeepingFixture, AFolderOpenToOthersIsSaidAtTheStartAndTheEnd) {
+    const fs::path folder = temporary.path() / "shared";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::all);
+    keeping.start({[this] { return viewed; }, std::nullopt}, folder);
+    ASSERT_TRUE(keeping.startNotice());
+    EXPECT_EQ(keeping.startNotice()->text, "Boards are not kept in " + folder.string() +
+                                               ": the folder is open to other users (mode 0777)");
+    EXPECT_EQ(keeping.bringBack(queue).text, keeping.startNotice()->text);
+    testing::internal::CaptureStderr();
+    keeping.finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "glowmarquint: boards are not kept in " + folder.string() +
+                  ": the folder is open to other users (mode 0777)\n");
 }
 
 // Said when it comes, not again for the same cause a second later.

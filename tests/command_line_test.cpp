@@ -155,6 +155,9 @@ TEST(CommandLine, SaysWhatIsWrong) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"-w"}, "unknown option '-w'"},
         {{"a.png", "b.png"}, "more than one file ('a.png', 'b.png')"},
+        // Words that could act on a terminal are shown escaped.
+        {{"--\x1b[2J"}, "unknown option '--\\x1b[2J'"},
+        {{"a.png", "x\x1b]2;y\x07"}, "more than one file ('a.png', 'x\\x1b]2;y\\x07')"},
         {{"--window", "--terminal"}, "--window and --terminal together"},
         {{"--version", "a.png"}, "--version stands alone"},
     };

@@ -37,6 +37,23 @@ TEST(PadLegend, TheOnScreenPadHasTheTablesButtonsButY) {
     EXPECT_EQ(onScreen, expected);
 }
 
+// A screen reader says the pad button's name: its label and what it does.
+TEST(PadLegend, TheOnScreenPadsButtonsAreNamedForWhatTheyDo) {
+    const std::string page = sourceFile("platform/hosts/web/page.html");
+    const std::regex button(R"re(data-button="(\d+)" aria-label="[^":]+: ([^"]+)")re");
+    std::size_t named = 0;
+    for (auto match = std::sregex_iterator(page.begin(), page.end(), button); match != std::sregex_iterator();
+         ++match) {
+        const int index = std::stoi((*match)[1]);
+        for (const PadLegendRow& row : kPadLegend) {
+            if (static_cast<int>(row.button) != index) continue;
+            EXPECT_EQ((*match)[2].str(), row.action) << "button " << index;
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, kPadLegend.size() - 1) << "every button but Y's is named for what it does";
+}
+
 TEST(PadLegend, TheManualPageListsEachControlWithItsKey) {
     const std::string page = sourceFile("packaging/glowmarquint.6");
     const std::string heading = "A game controller presses these keys:\n";

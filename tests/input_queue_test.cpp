@@ -40,5 +40,19 @@ TEST(InputQueue, PerformsEachActionWhenTheKeysBeforeItHaveBeenTaken) {
     EXPECT_TRUE(queue.empty());
 }
 
+// Keys pushed first come out in their own order ahead of everything
+// queued before, actions included; empty ones are left out.
+TEST(InputQueue, KeysPushedFirstComeBeforeTheQueueInTheirOrder) {
+    InputQueue queue;
+    std::vector<std::string> events;
+    const auto perform = [&](HostAction) { events.emplace_back("save"); };
+    queue.pushAction(HostAction::saveScreen);
+    queue.pushKey("z");
+    queue.pushKeysFirst({"a", "", "b", "c"});
+    while (!queue.empty())
+        events.push_back(queue.takeKey(perform));
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "b", "c", "save", "z"}));
+}
+
 }  // namespace
 }  // namespace glow

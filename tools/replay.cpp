@@ -28,6 +28,7 @@
 #include "platform/hosts/posix/standard_streams.h"
 #include "platform/program_identity.h"
 #include "platform/script/script.h"
+#include "platform/text/shown_text.h"
 #include "tools/replay_extras.h"
 #include "tools/replay_options.h"
 #include "tools/snapshot_file.h"
@@ -84,7 +85,7 @@ void report(const std::string& what) {
 }
 
 void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::string& what) {
-    report(glow::shownPath(scriptPath) + ":" + std::to_string(line) + ": " + what);
+    report(glow::shownName(scriptPath) + ":" + std::to_string(line) + ": " + what);
 }
 
 // The cause of a failure to read the script, in the words of the others.
@@ -114,7 +115,7 @@ int replay(const glow::ReplayOptions& options) {
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
-        report(glow::shownPath(scriptPath) + ": cannot read the script: " + readingCause(error));
+        report(glow::shownName(scriptPath) + ": cannot read the script: " + readingCause(error));
         return kBadScript;
     };
     if (!file) return readFailed(errno);
@@ -136,9 +137,6 @@ int replay(const glow::ReplayOptions& options) {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
                 glow::writeFileReplacing(snapshot.file,
                                          glow::snapshotFileBytes(snapshot.file, screen, board));
-            } catch (const glow::FileWriteError& error) {
-                throw SnapshotFailed{snapshot.line,
-                                     "cannot write " + glow::shownPath(error.path()) + ": " + error.cause()};
             } catch (const std::runtime_error& error) {
                 throw SnapshotFailed{snapshot.line, error.what()};
             }
@@ -168,7 +166,7 @@ int replay(const glow::ReplayOptions& options) {
         reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
     } catch (const GifFailed& failed) {
-        report(glow::shownPath(failed.path) + ": " + failed.what);
+        report(glow::shownName(failed.path) + ": " + failed.what);
         return kBadScript;
     } catch (const std::exception& error) {
         report(std::string("error: ") + error.what());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -418,11 +417,14 @@ std::string hexByte(std::uint8_t byte) {
     return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
 }
 
-// "U+20AC".
+// "U+20AC": four hex digits at the least. (Without snprintf, which would
+// bring the whole of printf into the page.)
 std::string unicodeName(char32_t character) {
-    std::array<char, 16> name{};
-    std::snprintf(name.data(), name.size(), "U+%04X", static_cast<unsigned>(character));
-    return name.data();
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string digits;
+    for (auto rest = static_cast<std::uint32_t>(character); rest != 0 || digits.size() < 4; rest >>= 4U)
+        digits.insert(digits.begin(), kDigits[rest & 15U]);
+    return "U+" + digits;
 }
 
 // The characters that the board shows another glyph for, each named once

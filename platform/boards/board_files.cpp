@@ -9,6 +9,7 @@
 #include "platform/boards/board_of_picture.h"
 #include "platform/boards/png_chunks.h"
 #include "platform/screen/screen.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -118,13 +119,13 @@ std::string openedNoticeEnd(std::string_view note, bool afterTitle) {
 }
 
 std::string otherKindSentence(std::string_view name, const OtherFileKindError& error) {
-    return std::string(name) + " is " + error.what();
+    return shownName(name) + " is " + error.what();
 }
 
 std::string refusalOfFile(std::string_view name, const BoardFormatError& error) {
     if (const auto* kind = dynamic_cast<const OtherFileKindError*>(&error))
         return otherKindSentence(name, *kind);
-    return std::string(name) + " cannot be opened: " + error.what();
+    return shownName(name) + " cannot be opened: " + error.what();
 }
 
 }  // namespace glow

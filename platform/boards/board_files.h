@@ -55,7 +55,8 @@ std::string openedNoticeEnd(std::string_view note, bool afterTitle);
 
 // What the page tells the user where `name` gives no board: "photo.jpg is a
 // JPEG picture; ..." for a file of another kind, else "NAME cannot be
-// opened: CAUSE". The desktop says the same on standard error, as
+// opened: CAUSE", the name escaped where it could act on a terminal
+// (platform/text/shown_text.h). The desktop says the same on standard error, as
 // "cannot open NAME: CAUSE" in the second case (board_file.h).
 std::string refusalOfFile(std::string_view name, const BoardFormatError& error);
 std::string otherKindSentence(std::string_view name, const OtherFileKindError& error);

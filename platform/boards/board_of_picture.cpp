@@ -1,8 +1,9 @@
 #include "platform/boards/board_of_picture.h"
 
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/screen/screen.h"
@@ -60,10 +61,16 @@ std::optional<BoardCell> cellShown(const CellNumbers& numbers) {
     return BoardCell{found->second, colour};
 }
 
+// Written out by hand: snprintf would bring the whole of printf, floating
+// point included, into the page.
 std::string hexColour(Rgb8 colour) {
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "#%02x%02x%02x", colour.r, colour.g, colour.b);
-    return text.data();
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string text = "#";
+    for (const std::uint8_t channel : {colour.r, colour.g, colour.b}) {
+        text += kDigits[channel >> 4U];
+        text += kDigits[channel & 15U];
+    }
+    return text;
 }
 
 }  // namespace

@@ -49,25 +49,26 @@ struct PadLegendRow {
     std::string_view keyName;  // the key it presses, as the manual page names it
     bool extended;             // the key text: NUL and `code`, else `code` alone
     std::uint8_t code;
+    std::string_view action;  // what the key does in the editor, as the page's pad names it
     KeyText keyText() const { return extended ? extendedKey(code) : characterKey(code); }
 };
 
 // clang-format off
 inline constexpr std::array<PadLegendRow, 14> kPadLegend = {{
-    {PadButton::dpadUp,        "D-pad up",       "Up",     true,  scan::kUp},
-    {PadButton::dpadDown,      "D-pad down",     "Down",   true,  scan::kDown},
-    {PadButton::dpadLeft,      "D-pad left",     "Left",   true,  scan::kLeft},
-    {PadButton::dpadRight,     "D-pad right",    "Right",  true,  scan::kRight},
-    {PadButton::a,             "A",              "A",      false, 'A'},
-    {PadButton::b,             "B",              "B",      false, 'B'},
-    {PadButton::x,             "X",              "X",      false, 'X'},
-    {PadButton::y,             "Y",              "F1",     true,  scan::kF1},  // matches no command
-    {PadButton::leftShoulder,  "left shoulder",  "L",      false, 'L'},
-    {PadButton::rightShoulder, "right shoulder", "R",      false, 'R'},
-    {PadButton::leftTrigger,   "left trigger",   "-",      false, '-'},
-    {PadButton::rightTrigger,  "right trigger",  "+",      false, '+'},
-    {PadButton::start,         "Start",          "Escape", false, 27},
-    {PadButton::back,          "Back (Select)",  "Space",  false, ' '},
+    {PadButton::dpadUp,        "D-pad up",       "Up",     true,  scan::kUp,  "move the cursor up"},
+    {PadButton::dpadDown,      "D-pad down",     "Down",   true,  scan::kDown, "move the cursor down"},
+    {PadButton::dpadLeft,      "D-pad left",     "Left",   true,  scan::kLeft, "move the cursor left"},
+    {PadButton::dpadRight,     "D-pad right",    "Right",  true,  scan::kRight, "move the cursor right"},
+    {PadButton::a,             "A",              "A",      false, 'A',        "copy the cell"},
+    {PadButton::b,             "B",              "B",      false, 'B',        "paste"},
+    {PadButton::x,             "X",              "X",      false, 'X',        "blank the board"},
+    {PadButton::y,             "Y",              "F1",     true,  scan::kF1,  "nothing"},  // matches no command
+    {PadButton::leftShoulder,  "left shoulder",  "L",      false, 'L',        "previous character"},
+    {PadButton::rightShoulder, "right shoulder", "R",      false, 'R',        "next character"},
+    {PadButton::leftTrigger,   "left trigger",   "-",      false, '-',        "colour down"},
+    {PadButton::rightTrigger,  "right trigger",  "+",      false, '+',        "colour up"},
+    {PadButton::start,         "Start",          "Escape", false, 27,         "quit"},
+    {PadButton::back,          "Back (Select)",  "Space",  false, ' ',        "view the output"},
 }};
 // clang-format on
 

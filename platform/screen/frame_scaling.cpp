@@ -57,6 +57,10 @@ int prescaleFactor(int frameWidth, int frameHeight) {
     return std::max({1, covering(frameWidth, kScreenWidth), covering(frameHeight, kScreenHeight)});
 }
 
+bool scalesSharply(int frameWidth, int frameHeight) {
+    return std::min(frameWidth / kScreenWidth, frameHeight / kScreenHeight) < 2;
+}
+
 PixelSize startingWindowSize(int usableWidth, int usableHeight, double pixelsPerUnit) {
     // Room for the window manager's frame and a little desktop around it.
     const auto withoutMargin = [&](int length) {

@@ -39,6 +39,12 @@ PixelRect frameRect(int drawableWidth, int drawableHeight);
 // of 1 would soften nearly the whole frame.
 int prescaleFactor(int frameWidth, int frameHeight);
 
+// Whether the page draws a frame of this size with hard edges straight from
+// the screen instead: below twice the screen along an axis the smooth scale
+// down from the covering factor would blend most of the frame, while hard
+// edges give each screen pixel one or two whole frame pixels.
+bool scalesSharply(int frameWidth, int frameHeight);
+
 // The window's first size, in the desktop's window units, for a usable
 // desktop area in those units with `pixelsPerUnit` drawable pixels each
 // (above 1 on HiDPI desktops): the largest whole multiple of 320 x 240

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/text/utf8.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -151,9 +151,6 @@ private:
 constexpr std::size_t kReadBytes = 64 * 1024;
 static_assert(kReadBytes > 2 * kLongestScriptLine);
 
-// How many bytes of a word an error message quotes.
-constexpr std::size_t kQuotedBytes = 32;
-
 [[noreturn]] void failAt(std::int64_t line, const std::string& what) { throw ScriptError(line, what); }
 
 // How many empty lines the bytes start with. Eight bytes are compared at a
@@ -185,54 +182,6 @@ std::string formatHundredths(std::int64_t hundredths) {
     std::string fraction = std::to_string(hundredths % 100);
     if (fraction.size() < 2) fraction.insert(0, "0");
     return std::to_string(hundredths / 100) + "." + fraction;
-}
-
-namespace {
-
-// `text` in single quotes, at most its first `most` bytes followed by "...".
-std::string quoted(std::string_view text, std::size_t most) {
-    std::string out = "'";
-    for (const char c : text.substr(0, most)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (byte >= 0x20 && byte < 0x7f) {
-            out += c;
-        } else {
-            static constexpr char kHexDigits[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHexDigits[byte >> 4];
-            out += kHexDigits[byte & 0xf];
-        }
-    }
-    if (text.size() > most) out += "...";
-    return out + "'";
-}
-
-// Whether every character of `text` is valid UTF-8 and no control
-// character (C0, DEL or C1).
-bool printsAsItReads(std::string_view text) {
-    Utf8Decoder decoder;
-    for (const char c : text) {
-        switch (decoder.take(static_cast<std::uint8_t>(c))) {
-            case Utf8Decoder::Step::more: break;
-            case Utf8Decoder::Step::character:
-                if (decoder.character() < 0x20 || (decoder.character() >= 0x7f && decoder.character() < 0xa0))
-                    return false;
-                break;
-            case Utf8Decoder::Step::invalid:
-            case Utf8Decoder::Step::cutShort: return false;
-        }
-    }
-    return !decoder.inCharacter();
-}
-
-}  // namespace
-
-std::string quotedWord(std::string_view word) { return quoted(word, kQuotedBytes); }
-
-std::string shownPath(std::string_view path) {
-    return printsAsItReads(path) ? std::string(path) : quoted(path, std::string_view::npos);
 }
 
 KeyText keyTextOfToken(std::string_view token) {

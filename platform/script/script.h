@@ -131,15 +131,4 @@ std::string tokenOfKeyText(std::string_view key);
 // "1.05" for 105 hundredths.
 std::string formatHundredths(std::int64_t hundredths);
 
-// A word of a script as error messages show it: in single quotes, at most
-// its first few bytes followed by "...", a byte other than printable ASCII
-// as \xHH and the backslash as \\.
-std::string quotedWord(std::string_view word);
-
-// A path as messages show it: as it is where it is text that prints as it
-// reads (UTF-8 without control characters), else whole in single quotes as
-// quotedWord writes them, so that a newline or an escape byte in a name can
-// neither split a message nor reach the terminal.
-std::string shownPath(std::string_view path);
-
 }  // namespace glow

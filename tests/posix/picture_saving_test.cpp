@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "tests/posix/temporary_folder.h"
@@ -28,6 +29,20 @@ TEST(PictureFileName, CarriesTheLocalTimeAndACountForRepeats) {
     EXPECT_EQ(pictureFileName(time), "glowmarquint-20260304-050607.png");
     EXPECT_EQ(pictureFileName(time, 2), "glowmarquint-20260304-050607-2.png");
     EXPECT_EQ(pictureFileName(time, 1234), "glowmarquint-20260304-050607-1234.png");
+}
+
+TEST(KeptTimeText, GivesTheDayTheMonthsNameAndTheTime) {
+    const char* zone = getenv("TZ");
+    const std::string saved = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(keptTimeText(1798295520), "26 Dec 14:32");  // 2026-12-26 14:32 UTC
+    EXPECT_EQ(keptTimeText(1767229500), "1 Jan 01:05");   // 2026-01-01 01:05 UTC
+    if (zone != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 class PictureSaving : public ::testing::Test {

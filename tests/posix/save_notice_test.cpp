@@ -12,6 +12,7 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
     const SaveNotice failed{SaveNotice::Outcome::notSaved, "", "the file system is read-only"};
     const SaveNotice refused{SaveNotice::Outcome::notSaved, "/media/u/stick/Pictures", "permission denied"};
     const SaveNotice noFiles{SaveNotice::Outcome::notSaved, "/proc/sys", ""};
+    const SaveNotice escaped{SaveNotice::Outcome::saved, "/home/u/x\x1b[2J.png", ""};
     const struct {
         const SaveNotice& notice;
         std::size_t room;
@@ -29,6 +30,7 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
          "Picture not saved: cannot create files in /media/u/stick/Pictures (permission denied)"},
         {refused, 75, "Picture not saved: cannot create files in .../Pictures (permission denied)"},
         {noFiles, 80, "Picture not saved: cannot create files in /proc/sys"},
+        {escaped, 80, "Saved '/home/u/x\\x1b[2J.png'"},
     };
     for (const auto& each : cases)
         EXPECT_EQ(each.notice.text(each.room), each.text) << "room " << each.room;

@@ -348,6 +348,56 @@ TEST(KeyDecoder, AnswersAreRepliesNotKeys) {
     EXPECT_EQ(show(decoded.keys), show({chr('c')}));
 }
 
+// The strings terminals send as answers (OSC, APC, PM, SOS) are taken
+// whole, to BEL or ST, whenever they come: none of their bytes is a key.
+TEST(KeyDecoder, StringsFromTheTerminalGiveNoKeys) {
+    const std::string longest(KeyDecoder::kLongestString, 'x');
+    expectCases({
+        {"a background colour's answer, to BEL",
+         {"a\x1b]11;rgb:ffff/ffff/ffff\x07"
+          "b"},
+         {chr('a'), chr('b')}},
+        {"to ST",
+         {"\x1b]10;rgb:0000/0000/0000\x1b\\"
+          "b"},
+         {chr('b')}},
+        {"split across reads", {"\x1b]11;rgb:ff", "ff/ffff/ff", "ff\x07", "c"}, {chr('c')}},
+        {"split after its start",
+         {"\x1b]",
+          "11;rgb:ffff/ffff/ffff\x07"
+          "c"},
+         {chr('c')}},
+        {"APC",
+         {"\x1b_Gi=31;OK\x1b\\"
+          "d"},
+         {chr('d')}},
+        {"PM",
+         {"\x1b^privacy\x1b\\"
+          "d"},
+         {chr('d')}},
+        {"SOS",
+         {"\x1bXstart of string\x07"
+          "d"},
+         {chr('d')}},
+        {"a pause inside changes nothing",
+         {"\x1b]11;rgb", kPause,
+          ":0/0/0\x07"
+          "e"},
+         {chr('e')}},
+        {"an ESC that starts a key ends it", {"\x1b]11;rgb\x1b[A"}, {ext(0x48)}},
+        {"the longest is still taken whole",
+         {"\x1b]" + longest +
+          "\x07"
+          "f"},
+         {chr('f')}},
+        // One that never ends is given up past the longest: keys again.
+        {"one longer is given up", {"\x1b]" + longest, "gh"}, {chr('g'), chr('h')}},
+        // With nothing after it, a pause ends the start: ESC X is Alt+Shift+X.
+        {"Alt+Shift+X", {"\x1bX", kPause, "i"}, {ext(0x2d), chr('i')}},
+        {"ESC ] alone", {"\x1b]", kPause, "i"}, {chr('i')}},
+    });
+}
+
 // Random bytes, also cut into random reads with random pauses, must give
 // only well-formed key texts and leave the decoder able to go on.
 TEST(KeyDecoder, MillionsOfRandomBytes) {

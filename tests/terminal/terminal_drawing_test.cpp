@@ -533,6 +533,46 @@ TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
     }
 }
 
+// Text from outside that reached a notice unescaped cannot act on the
+// terminal: neither on the status row nor in the title. Nor can UTF-8 in a
+// terminal that is not UTF-8, where some of its bytes are controls.
+TEST(TerminalDrawing, ANoticeThatCouldActOnTheTerminalIsShownEscaped) {
+    const Screen screen = titleLikeScreen();
+    const std::string planted = "Opened x\x1b[2J\x1b[5;1H\x1b[41mPWNED.png";
+    const std::string shown = R"('Opened x\x1b[2J\x1b[5;1H\x1b[41mPWNED.png')";
+    const struct {
+        const char* what;
+        GlyphCharacters characters;
+        std::string notice;
+        std::string shown;
+    } cases[] = {
+        {"escape sequences", GlyphCharacters::unicode, planted, shown},
+        {"UTF-8 in an ASCII terminal", GlyphCharacters::ascii, "Saved /tmp/\xc4\x9b.png",
+         "'Saved /tmp/\\xc4\\x9b.png'"},
+    };
+    for (const auto& c : cases) {
+        for (const int rows : {30, 23}) {
+            SCOPED_TRACE(std::string(c.what) + (rows == 30 ? ", on the status row" : ", in the title"));
+            TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour, c.characters);
+            ModelTerminal terminal = firstFrame(drawing, screen, 80, rows);
+            drawing.showNotice([&](std::size_t room) { return c.notice.substr(0, room); });
+            const std::string bytes = drawing.frame(screen.pixels());
+            terminal.play(bytes);
+            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
+                                    [](char b) { return static_cast<unsigned char>(b) < 0x80; }));
+            const int top = rows == 30 ? 3 : 1;
+            EXPECT_TRUE(terminalShows(terminal, screen, top, 21, ColourDepth::trueColour,
+                                      {1, rows == 30 ? kTextRows : rows, c.characters}));
+            if (rows == 30) {
+                EXPECT_NE(terminal.line(28).find(c.shown), std::string::npos) << terminal.line(28);
+                EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0");
+            } else {
+                EXPECT_EQ(terminal.title, "'Velmaronque Glowmarquint 2.0 - " + c.shown.substr(1));
+            }
+        }
+    }
+}
+
 TEST(TerminalDrawing, ANoticeMakesWayForARowThatGetsDrawn) {
     Screen screen = titleLikeScreen();
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);

@@ -69,6 +69,8 @@ NAMED_KEYS = {
     'Tab': Key('Tab', 'Tab', 9),
     'Space': Key(' ', 'Space', 32, ' '),
     'F1': _named('F1', 112),
+    'F6': _named('F6', 117),
+    'Shift+F6': Key('F6', 'F6', 117, None, SHIFT),
     'Ctrl+S': _letter('s', CTRL),
     'Ctrl+O': _letter('o', CTRL),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),
@@ -200,6 +202,17 @@ class Page:
         point = [{'x': x, 'y': y}]
         self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=point)
         self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+    def centre(self, selector):
+        """The middle of an element, in CSS px."""
+        return self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+                       'return [r.left + r.width / 2, r.top + r.height / 2];', selector)
+
+    def touch(self, kind, *points):
+        """A touch event ('touchStart', 'touchMove', 'touchEnd') with the
+        fingers (x, y) still on the screen, numbered in order."""
+        self.cdp('Input.dispatchTouchEvent', type=kind,
+                 touchPoints=[{'x': x, 'y': y, 'id': finger} for finger, (x, y) in enumerate(points)])
 
     def click(self, selector):
         """A real mouse click on the middle of an element."""

@@ -120,7 +120,7 @@ TOUCH_SCREENS = [(w, h, scale, True) for w, h, scale in (
     (412, 915, 2.625), (915, 412, 2.625), (360, 480, 2.0), (480, 360, 2.0), (1024, 768, 2.0), (768, 1024, 2.0),
     (300, 200, 2.0))]
 SHARPNESS_SCREENS = [(390, 844, 3.0, True), (1366, 768, 1.5, False), (1920, 1080, 1.0, False),
-                     (412, 915, 2.625, True), (1280, 800, 1.25, False)]
+                     (412, 915, 2.625, True), (1280, 800, 1.25, False), (568, 320, 2.0, True)]
 
 # The boxes of the canvas and of every control shown ([left, top, right,
 # bottom] in CSS px), once the page has laid itself out for the viewport.
@@ -142,6 +142,12 @@ for (const element of document.querySelectorAll('#tools button, #messages, .pad 
 }
 return { canvas: box(canvas), bitmap: [canvas.width, canvas.height], controls };
 '''
+
+
+# The longest notice the page gives: a kept board offered with the cause
+# why a newer one cannot be brought back.
+LONG_NOTICE = ('Ctrl+O brings back the board of 21 Dec 14:32; a newer one is damaged and left as it is: '
+               'the board chunk holds a board of 10 x 10 cells, not 40 x 23')
 
 
 def inside(box, outer):
@@ -273,17 +279,18 @@ class PageTest(unittest.TestCase):
         address, _ = self.serve(os.path.dirname(os.path.abspath(ARGUMENTS.page)),
                                 [('Content-Security-Policy', "script-src 'unsafe-inline'")])
         page_url = 'file://' + os.path.abspath(ARGUMENTS.page)
-        for what, url, arguments in (
-                ('no WebAssembly', page_url, ['--js-flags=--jitless']),
-                ('a policy without WebAssembly', address + '/' + os.path.basename(ARGUMENTS.page), [])):
+        for what, url, arguments, before_load in (
+                ('no WebAssembly', page_url, ['--js-flags=--jitless'], None),
+                ('a policy without WebAssembly', address + '/' + os.path.basename(ARGUMENTS.page), [], None),
+                ('no DecompressionStream', page_url, [], 'delete window.DecompressionStream;')):
             with self.subTest(what):
-                page = Page(url, browser_arguments=arguments)
+                page = Page(url, browser_arguments=arguments, before_load=before_load)
                 self.addCleanup(page.close)
                 said = page.wait_for(lambda: page.js('''
                     const box = document.getElementById('cannot-run');
                     return !box.hidden && box.innerText;'''), 30)
                 self.assertTrue(said, 'the page does not say that it cannot run')
-                self.assertIn('WebAssembly', said)
+                self.assertIn('DecompressionStream' if before_load else 'WebAssembly', said)
                 self.assertFalse(page.js('''
                     return [...document.querySelectorAll('#tools button, .pad button, #starting')]
                         .some(element => element.checkVisibility());'''), 'buttons that do nothing are shown')
@@ -324,6 +331,64 @@ class PageTest(unittest.TestCase):
             page.type_tokens(['Enter'] + EDIT)
             page.driver.switch_to.frame(frame)
             self.assertShows(page, 'edit')
+
+    def test_in_a_sandboxed_frame_without_downloads_nothing_claims_a_save(self):
+        # Each frame's sandbox and what the save button then says. Without
+        # allow-same-origin the page cannot read its frame's sandbox.
+        frames = (('refused', 'allow-scripts allow-same-origin',
+                   r'^Picture not saved: the frame this page is in does not allow downloads$'),
+                  ('allowed', 'allow-scripts allow-same-origin allow-downloads', r'^Saved glowmarquint-[-\d]+\.png$'),
+                  ('unknown', 'allow-scripts', r'^Sent glowmarquint-[-\d]+\.png to the downloads; a sandboxed'))
+        with tempfile.TemporaryDirectory(prefix='glow-web-sandbox-') as folder:
+            shutil.copy(ARGUMENTS.page, os.path.join(folder, 'glowmarquint.html'))
+            for name, sandbox, _ in frames:
+                with open(os.path.join(folder, f'{name}.html'), 'w') as out:
+                    out.write(f'<!doctype html><iframe sandbox="{sandbox}" src="glowmarquint.html" width="640"'
+                              ' height="480"></iframe>')
+            address, _ = self.serve(folder)
+            for name, _, said in frames:
+                with self.subTest(name):
+                    page = Page(f'{address}/{name}.html')
+                    self.addCleanup(page.close)
+                    page.driver.switch_to.frame(page.driver.find_element('css selector', 'iframe'))
+                    self.assertShows(page, 'title')
+                    page.js("document.getElementById('save-button').click()")
+                    self.assertNotice(page, said)
+                    if name == 'allowed':
+                        self.assertTrue(page.wait_for(lambda: len(page.downloaded()) == 1, 30), 'nothing was saved')
+
+    def test_the_keyboard_alone_reaches_the_tools_and_comes_back(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        focused = "return document.activeElement.id"
+        page.type_tokens(['F6'])
+        self.assertEqual(page.js(focused), 'open-button', 'F6 does not move from the picture to the tools')
+        page.type_tokens(['Tab'])
+        self.assertEqual(page.js(focused), 'save-button', 'Tab does not move between the tools')
+        page.type_tokens(['Enter'])  # the tool's key, not the editor's: the title stays
+        self.assertNotice(page, r'^Saved glowmarquint-')
+        page.type_tokens(['Esc'])
+        self.assertEqual(page.js(focused), 'screen', 'Escape on a tool does not give the picture the keyboard back')
+        self.assertShows(page, 'title')
+        page.type_tokens(['Shift+F6'])
+        self.assertEqual(page.js(focused), page.js(
+            "const shown = [...document.querySelectorAll('#tools button')].filter(b => b.offsetWidth);"
+            "return shown[shown.length - 1].id"), 'Shift+F6 does not move to the last tool')
+        page.type_tokens(['Esc', 'Enter'] + EDIT)
+        self.assertShows(page, 'edit')
+
+    def test_a_pad_button_pressed_by_click_presses_once(self):
+        # Screen readers and switch access press a button with a click.
+        page = self.open(width=390, height=844, device_scale=3.0, touch=True)
+        self.assertShows(page, 'title')
+        page.tap('[data-button="0"]')  # the page has now called the pad once
+        page.js('window.presses = 0; const press = _glow_page_pad_button;'
+                'window._glow_page_pad_button = index => (presses++, press(index));')
+        page.js("document.querySelector('[data-button=\"15\"]').click()")
+        self.assertEqual(page.js('return presses'), 1, 'click() does not press a pad button')
+        page.tap('[data-button="15"]')
+        time.sleep(0.7)
+        self.assertEqual(page.js('return presses'), 2, 'a tap presses a pad button other than once')
 
     def test_a_key_held_on_the_farewell_screen_does_not_start_again(self):
         page = self.open()
@@ -401,17 +466,18 @@ class PageTest(unittest.TestCase):
                 page.choose_file('#open-file', os.path.join(folder, name))
                 self.assertNotice(page, rf'^Opened {re.escape(name)}$')
                 self.assertShows(page, 'opened')
-        # A file dropped onto the page opens the same way.
+        # A file dropped onto the page opens the same way; a name that
+        # could act on a terminal is shown escaped, as the desktop shows it.
         page.type_tokens(['X'])
         self.assertShows(page, 'edit-blank')
         with open(os.path.join(folder, 'art.ans'), 'rb') as art:
             page.js('''const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
                 const files = new DataTransfer();
-                files.items.add(new File([bytes], 'dropped.ans'));
+                files.items.add(new File([bytes], arguments[1]));
                 document.getElementById('screen').dispatchEvent(
                     new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''',
-                    base64.b64encode(art.read()).decode())
-        self.assertNotice(page, r'^Opened dropped\.ans$')
+                    base64.b64encode(art.read()).decode(), 'dropped\x1b[2J.ans')
+        self.assertNotice(page, '^' + re.escape("Opened 'dropped\\x1b[2J.ans'") + '$')
         self.assertShows(page, 'opened')
 
     def test_a_file_that_cannot_be_read_leaves_the_board(self):
@@ -569,6 +635,10 @@ class PageTest(unittest.TestCase):
                 if width * height >= 320 * 480:
                     self.assertIn('save-button', names, 'the tools are hidden')
                     self.assertIn('messages', names, 'the notices have no place')
+                if touch:
+                    for name, box in found['controls']:
+                        if name != 'messages':
+                            self.assertGreaterEqual(box[3] - box[1], 44 - 0.01, f'{name} {box} is too small to touch')
                 if touch and width * height >= 320 * 480:
                     pad = [box for name, box in found['controls'] if name.startswith('pad ')]
                     self.assertEqual(len(pad), 13, 'not all of the pad is shown')
@@ -581,9 +651,13 @@ class PageTest(unittest.TestCase):
     def test_a_notice_has_a_place_of_its_own(self):
         page = self.open(width=390, height=844, device_scale=3.0, touch=True)
         self.assertShows(page, 'title')
-        for width, height in ((390, 844), (320, 568), (844, 390), (1024, 768)):
+        # Sizes, and whether the longest notice has the room to show whole there.
+        for width, height, whole in ((390, 844, True), (320, 568, False), (844, 390, False), (1024, 768, True)):
             with self.subTest(width=width, height=height):
-                page.set_viewport(width, height, 3.0, True)
+                # Laid out for this size first, and the last size's notice
+                # gone, so that the box measured is this save's at this size.
+                self.layout(page, width, height, 3.0, True)
+                page.js('glowPage.endNotice()')
                 page.type_tokens(['Ctrl+S'])
                 notice = page.wait_for(lambda: page.js(
                     "const n = document.getElementById('notice'), r = n.getBoundingClientRect();"
@@ -591,8 +665,20 @@ class PageTest(unittest.TestCase):
                 self.assertTrue(notice, 'no notice after saving')
                 found = self.layout(page, width, height, 3.0, True)
                 self.assertNothingCovers(found, width, height)
-                room = dict(found['controls'])['messages']
-                self.assertTrue(inside(notice, room), f'the notice {notice} spills out of its place {room}')
+                # Its place, and the free room below it that a long one wraps into.
+                place = dict(found['controls'])['messages']
+                room = page.js('const r = glowPage.layout().messagesRoom; return [r.left, r.top, r.right, r.bottom];')
+                self.assertTrue(inside(place, room), f'the messages {place} lie outside their room {room}')
+                for name, box in [('picture', found['canvas'])] + found['controls']:
+                    if name != 'messages':
+                        self.assertFalse(overlap(box, room), f"the messages' room {room} lies over {name} {box}")
+                self.assertTrue(inside(notice, room), f'the notice {notice} spills out of its room {room}')
+                page.js('glowPage.notice(arguments[0], true, 60000)', LONG_NOTICE)
+                shown = page.js("const n = document.getElementById('notice'), r = n.getBoundingClientRect();"
+                                "return [[r.left, r.top, r.right, r.bottom], n.scrollHeight <= n.clientHeight];")
+                self.assertTrue(inside(shown[0], room), f'the long notice {shown[0]} spills out of its room {room}')
+                if whole:
+                    self.assertTrue(shown[1], f'a long notice is cut though its room {room} has space')
 
     def test_the_screen_shows_the_canvas_pixels_as_they_are(self):
         # The screenshot where the canvas lies equals the canvas, pixel for
@@ -608,6 +694,26 @@ class PageTest(unittest.TestCase):
                     tries.append(page.screenshot_differences())
                 self.assertEqual(min(tries), 0, f'the screenshot differs from the canvas in {tries} pixels')
 
+    def test_a_small_picture_is_scaled_with_hard_edges(self):
+        # Below twice the screen a smooth scale would blend most pixels: every
+        # canvas pixel there has one of the screen's own colours.
+        page = self.open()
+        colours = {colour for phase in expected_screens('title') for colour in phase['colours']}
+        for width, height, scale, touch in ((568, 320, 2.0, True), (640, 480, 1.0, False)):
+            with self.subTest(width=width, height=height):
+                found = self.layout(page, width, height, scale, touch)
+                self.assertLess(found['bitmap'][0], 640)
+                self.assertShows(page, 'title')
+                blended = page.js('''
+                    const canvas = document.getElementById('screen'), own = new Set(arguments[0]);
+                    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+                    let blended = 0;
+                    for (let i = 0; i < data.length; i += 4) {
+                      if (!own.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) blended++;
+                    }
+                    return [blended, data.length / 4];''', [(r << 16) | (g << 8) | b for r, g, b in colours])
+                self.assertEqual(blended[0], 0, f'{blended[0]} of {blended[1]} canvas pixels blend two colours')
+
     def test_on_screen_pad_presses_the_legends_keys(self):
         page = self.open(width=390, height=844, device_scale=3.0, touch=True)
         self.assertShows(page, 'title')
@@ -619,6 +725,35 @@ class PageTest(unittest.TestCase):
         self.assertShows(page, 'edit')
         page.tap('[data-button="9"]')  # Start: Escape
         self.assertShows(page, 'farewell')
+
+    def test_a_held_pad_button_repeats_until_the_last_finger_lifts(self):
+        page = self.open(width=390, height=844, device_scale=3.0, touch=True)
+        self.assertShows(page, 'title')
+        page.tap('[data-button="0"]')  # A, as any key; the page has now called the pad once
+        page.js('window.presses = 0; const press = _glow_page_pad_button;'
+                'window._glow_page_pad_button = index => (presses++, press(index));')
+        x, y = page.centre('[data-button="15"]')  # Right, which repeats
+        # Each way holds the button for a second, then lets go of it.
+        for what, holding, letting_go in (
+                ('two fingers', [('touchStart', (x, y)), ('touchStart', (x, y), (x + 4, y + 4))],
+                 [('touchEnd', (x + 4, y + 4)), ('touchEnd',)]),
+                ('a finger that drifts',
+                 [('touchStart', (x, y))] + [('touchMove', (x + step, y + step)) for step in range(2, 22, 2)],
+                 [('touchEnd',)])):
+            with self.subTest(what):
+                page.js('presses = 0')
+                for kind, *points in holding:
+                    page.touch(kind, *points)
+                    time.sleep(0.02)
+                time.sleep(1)
+                held = page.js('return presses')
+                self.assertGreaterEqual(held, 5, f'the button stopped repeating while held ({held} presses)')
+                for kind, *points in letting_go:
+                    page.touch(kind, *points)
+                time.sleep(0.2)
+                released = page.js('return presses')
+                time.sleep(0.6)
+                self.assertEqual(page.js('return presses'), released, 'the button repeats after the last finger lifted')
 
     def test_game_pad_presses_the_legends_keys_while_connected(self):
         # A standard pad that the page sees through navigator.getGamepads.

@@ -51,6 +51,12 @@ protected:
         return environment;
     }
 
+    // The kept boards' folder, made as the program makes it: the user's alone.
+    void makeKeptFolder() const {
+        fs::create_directories(kept);
+        fs::permissions(kept, fs::perms::owner_all);
+    }
+
     Window startProgram(const std::vector<std::string>& arguments = {}) {
         return startWindow(arguments, environment());
     }
@@ -149,7 +155,7 @@ TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
 }
 
 TEST_F(WindowKeeping, AFileOpensAfterTheTitleScreen) {
-    fs::create_directories(kept);
+    makeKeptFolder();
     const fs::path art = folder / "art.png";
     const std::vector<std::uint8_t> bytes = keptBoardBytes(stripesBoard());
     std::ofstream(art, std::ios::binary)
@@ -166,7 +172,7 @@ TEST_F(WindowKeeping, AFileOpensAfterTheTitleScreen) {
 
 // A damaged kept board is named on the title screen and left as it is.
 TEST_F(WindowKeeping, ADamagedKeptBoardIsNamedAndLeftAlone) {
-    fs::create_directories(kept);
+    makeKeptFolder();
     const fs::path damaged = kept / "board-20261221-143200-1.png";
     std::ofstream(damaged) << "not a picture";
     const Window window = startProgram();

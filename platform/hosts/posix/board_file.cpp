@@ -11,6 +11,7 @@
 #include "platform/boards/board_files.h"
 #include "platform/boards/png_chunks.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -62,7 +63,7 @@ Board boardOfPng(std::span<const std::uint8_t> bytes) {
 }
 
 BoardReading readBoardFile(const std::filesystem::path& path) {
-    const std::string name = path.string();
+    const std::string name = shownName(path.string());
     std::vector<std::uint8_t> bytes;
     try {
         bytes = readWholeFile(path, kLargestBoardFile);  // one byte more where it is larger

@@ -26,10 +26,12 @@
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/local_clock.h"
+#include "platform/hosts/posix/open_folder.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/posix/pictures_folder.h"
 #include "platform/screen/screen.h"
 #include "platform/script/script_writing.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -41,40 +43,26 @@ constexpr std::string_view kBoardExtension = ".png";
 constexpr std::string_view kScriptPrefix = "keys-";
 constexpr std::string_view kScriptExtension = ".replay";
 constexpr auto kKeepingInterval = std::chrono::seconds(1);
-constexpr mode_t kPrivateFolderMode = 0700;
 constexpr std::time_t kStalePartSeconds = 60 * 60;
 // A kept board is a picture of some kilobytes; anything far larger is not one.
 constexpr std::string_view kEllipsis = "...";
 
 bool isBlank(const Board& board) { return board == Board{}; }
 
-struct FolderEntry {
-    fs::path path;
-    std::time_t modified = 0;
-    long modifiedNanoseconds = 0;  // within the second: boards kept in one second in order
-};
-
-FolderEntry entryOf(const fs::path& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return {path};
-    return {path, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-}
-
-// The kept boards in `folder`, the newest first.
-std::vector<FolderEntry> boardFiles(const fs::path& folder) {
-    std::vector<FolderEntry> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (!name.starts_with(kBoardPrefix) || !name.ends_with(kBoardExtension)) continue;
-        if (std::error_code notRegular; !entry->is_regular_file(notRegular)) continue;
-        found.push_back(entryOf(entry->path()));
+// The kept boards in `folder`, the newest first; boards kept in one second
+// in order by the time within it. A symbolic link is none.
+std::vector<OpenFolder::Entry> boardFiles(const OpenFolder& folder) {
+    std::vector<OpenFolder::Entry> found;
+    for (OpenFolder::Entry& entry : folder.entries()) {
+        if (entry.regularFile && entry.name.starts_with(kBoardPrefix) &&
+            entry.name.ends_with(kBoardExtension))
+            found.push_back(std::move(entry));
     }
-    std::sort(found.begin(), found.end(), [](const FolderEntry& a, const FolderEntry& b) {
+    std::sort(found.begin(), found.end(), [](const OpenFolder::Entry& a, const OpenFolder::Entry& b) {
         if (a.modified != b.modified) return a.modified > b.modified;
         if (a.modifiedNanoseconds != b.modifiedNanoseconds)
             return a.modifiedNanoseconds > b.modifiedNanoseconds;
-        return a.path > b.path;
+        return a.name > b.name;
     });
     return found;
 }
@@ -145,10 +133,15 @@ KeepingNotice offerNotice(const std::string& opening, const KeptBoardChoice& cho
     if (!choice.damaged) return plainNotice(opening + keptTimeText(choice.board->keptAt));
     if (!choice.board) {
         return noticeAroundPath("A kept board is damaged (" + choice.damaged->cause + "), left as it is: ",
-                                choice.damaged->path.string(), "");
+                                shownName(choice.damaged->path.string()), "");
     }
     return noticeAroundPath(opening + keptTimeText(choice.board->keptAt) + "; damaged, left as it is: ",
-                            choice.damaged->path.string(), "");
+                            shownName(choice.damaged->path.string()), "");
+}
+
+// "Boards are not kept in FOLDER: the folder is open to other users (mode 0777)"
+KeepingNotice refusalNotice(const FileWriteError& refused) {
+    return noticeAroundPath("Boards are not kept in ", shownName(refused.path()), ": " + refused.cause());
 }
 
 std::string runNameNow() {
@@ -163,33 +156,12 @@ int startOfDayNow() {
            (24 * 60 * 60 * 100);
 }
 
-// Makes `folder` and the folders above it; the folder itself only for its
-// owner, as state should be.
-void makeFolder(const fs::path& folder) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) return;
-    fs::create_directories(folder.parent_path(), error);
-    if (mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
-        throw FileWriteError(folder.string(), errno, plainCause(errno));
-}
-
-// 0, or the errno of the failure.
-int appendAll(const fs::path& path, std::string_view text, bool create) {
-    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
-    const int descriptor = open(path.c_str(), flags, 0666);
-    if (descriptor < 0) return errno;
-    int error = 0;
-    while (!text.empty()) {
-        const ssize_t written = write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error = written < 0 ? errno : EIO;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
+// A kept board file's bytes read back.
+Board keptBoardOf(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) throw std::runtime_error("the file is empty");
+    // Kept boards are pictures; anything else is no board of ours.
+    if (!hasPngSignature(bytes)) throw std::runtime_error("not a picture");
+    return boardOfPng(bytes);
 }
 
 }  // namespace
@@ -225,24 +197,39 @@ std::vector<std::uint8_t> keptBoardBytes(const Board& board) {
 Board readKeptBoard(const fs::path& path) {
     const std::vector<std::uint8_t> bytes = readWholeFile(path, kLargestBoardFile);
     if (bytes.size() > kLargestBoardFile) throw std::runtime_error("too large for a kept board");
-    if (bytes.empty()) throw std::runtime_error("the file is empty");
-    // Kept boards are pictures; anything else is no board of ours.
-    if (!hasPngSignature(bytes)) throw std::runtime_error("not a picture");
-    return boardOfPng(bytes);
+    return keptBoardOf(bytes);
 }
 
 BoardKeeper::BoardKeeper(Run run) : run_(std::move(run)) {}
 
-KeptBoardChoice BoardKeeper::newest(const Board& unlike) const {
+const OpenFolder* BoardKeeper::folder(bool make) {
+    if (!folder_) folder_ = OpenFolder::ofUserAlone(run_.folder, make);
+    return folder_ ? &*folder_ : nullptr;
+}
+
+std::optional<FileWriteError> BoardKeeper::refusal() {
+    try {
+        folder(false);
+    } catch (const FileWriteError& refused) {
+        return refused;
+    }
+    return std::nullopt;
+}
+
+KeptBoardChoice BoardKeeper::newest(const Board& unlike) {
     KeptBoardChoice choice;
-    for (const FolderEntry& entry : boardFiles(run_.folder)) {
+    choice.refused = refusal();
+    const OpenFolder* kept = choice.refused ? nullptr : folder(false);
+    if (kept == nullptr) return choice;
+    for (const OpenFolder::Entry& entry : boardFiles(*kept)) {
+        const fs::path path = kept->pathOf(entry.name);
         try {
-            Board board = readKeptBoard(entry.path);
+            Board board = keptBoardOf(kept->read(entry.name, kLargestBoardFile));
             if (board == unlike || isBlank(board)) continue;
-            choice.board = KeptBoard{entry.path, entry.modified, board};
+            choice.board = KeptBoard{path, entry.modified, board};
             return choice;
         } catch (const std::exception& error) {
-            if (!choice.damaged) choice.damaged = DamagedBoard{entry.path, entry.modified, error.what()};
+            if (!choice.damaged) choice.damaged = DamagedBoard{path, entry.modified, error.what()};
         }
     }
     return choice;
@@ -263,18 +250,18 @@ bool BoardKeeper::keep(const Board& board) {
 
 void BoardKeeper::writeBoard(const Board& board) {
     const std::vector<std::uint8_t> bytes = keptBoardBytes(board);
+    const OpenFolder& kept = *folder(true);
     if (boardFile_) {
-        writeFileReplacing(*boardFile_, bytes, FileSync::toDisk);
+        replaceFileIn(kept, boardFile_->filename().string(), bytes, FileSync::toDisk);
     } else {
-        makeFolder(run_.folder);
         const bool first = boardFiles_ == 0;
         const auto nameOf = [this](std::uint64_t attempt) {
             std::string name = std::string(kBoardPrefix) + run_.name;
             if (attempt > 1) name += "-" + std::to_string(attempt);
-            return run_.folder / (name + std::string(kBoardExtension));
+            return fs::path(name + std::string(kBoardExtension));
         };
-        const NewFile made =
-            writeNewFile(bytes, nameOf, static_cast<std::uint64_t>(boardFiles_) + 1, FileSync::toDisk);
+        const NewFile made = writeNewFileIn(kept, bytes, nameOf, static_cast<std::uint64_t>(boardFiles_) + 1,
+                                            FileSync::toDisk);
         boardFile_ = made.path;
         boardFiles_ = static_cast<int>(made.attempt);
         if (first) removeOldBoards();
@@ -283,18 +270,16 @@ void BoardKeeper::writeBoard(const Board& board) {
 }
 
 void BoardKeeper::appendScript() {
+    const OpenFolder& kept = *folder(true);
     if (!scriptFile_) {
-        const fs::path path =
-            run_.folder / (std::string(kScriptPrefix) + run_.name + std::string(kScriptExtension));
+        const std::string name = std::string(kScriptPrefix) + run_.name + std::string(kScriptExtension);
         const std::string header =
             "# The keys of a glowmarquint run: glowmarquint-replay plays them again\n" +
             scriptClockLine(run_.startOfDayHundredths);
-        if (const int error = appendAll(path, header, true); error != 0)
-            throw FileWriteError(path.string(), error, plainCause(error));
-        scriptFile_ = path;
+        appendToFileIn(kept, name, header, true);
+        scriptFile_ = kept.pathOf(name);
     }
-    if (const int error = appendAll(*scriptFile_, unwritten_, false); error != 0)
-        throw FileWriteError(scriptFile_->string(), error, plainCause(error));
+    appendToFileIn(kept, scriptFile_->filename().string(), unwritten_, false);
     unwritten_.clear();
 }
 
@@ -309,34 +294,28 @@ void BoardKeeper::startNewBoardFile() {
 }
 
 void BoardKeeper::removeOldBoards() const {
+    const OpenFolder& kept = *folder_;
     // What a cut left of a board being written, once no run can be writing it.
     const std::time_t stale = std::time(nullptr) - kStalePartSeconds;
-    std::error_code error;
-    for (fs::directory_iterator entry(run_.folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (!name.starts_with(kBoardPrefix) || name.find(".part-") == std::string::npos) continue;
-        if (entryOf(entry->path()).modified >= stale) continue;
-        std::error_code ignored;
-        fs::remove(entry->path(), ignored);
+    for (const OpenFolder::Entry& entry : kept.entries()) {
+        if (entry.name.starts_with(kBoardPrefix) && entry.name.find(".part-") != std::string::npos &&
+            entry.modified < stale)
+            kept.remove(entry.name);
     }
-    const std::vector<FolderEntry> boards = boardFiles(run_.folder);
+    const std::vector<OpenFolder::Entry> boards = boardFiles(kept);
     if (boards.size() <= run_.mostBoardsKept) return;
     for (std::size_t at = run_.mostBoardsKept; at < boards.size(); ++at) {
-        if (boards[at].path != boardFile_) fs::remove(boards[at].path, error);
+        if (kept.pathOf(boards[at].name) != boardFile_) kept.remove(boards[at].name);
     }
     // A script goes with the last board of its run.
     std::vector<std::string> runsLeft;
     for (std::size_t at = 0; at < run_.mostBoardsKept; ++at)
-        runsLeft.push_back(runOfFile(boards[at].path.filename().string(), kBoardPrefix, kBoardExtension));
-    for (fs::directory_iterator entry(run_.folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (!name.starts_with(kScriptPrefix) || !name.ends_with(kScriptExtension)) continue;
-        const std::string run = runOfFile(name, kScriptPrefix, kScriptExtension);
+        runsLeft.push_back(runOfFile(boards[at].name, kBoardPrefix, kBoardExtension));
+    for (const OpenFolder::Entry& entry : kept.entries()) {
+        if (!entry.name.starts_with(kScriptPrefix) || !entry.name.ends_with(kScriptExtension)) continue;
+        const std::string run = runOfFile(entry.name, kScriptPrefix, kScriptExtension);
         if (run == run_.name || std::find(runsLeft.begin(), runsLeft.end(), run) != runsLeft.end()) continue;
-        std::error_code ignored;
-        fs::remove(entry->path(), ignored);
+        kept.remove(entry.name);
     }
 }
 
@@ -446,12 +425,16 @@ void HostBoardKeeping::start(BoardHandling handling, const fs::path& folder, boo
     nextKeep_ = started_;
     if (keeping) writer_ = std::make_unique<Writer>(BoardKeeper::Run{folder, runNameNow(), startOfDayNow()});
     if (opened_) {
-        startNotice_ = noticeAroundPath("Opened ", opened_->name, openedNoticeEnd(opened_->note, true));
+        startNotice_ =
+            noticeAroundPath("Opened ", shownName(opened_->name), openedNoticeEnd(opened_->note, true));
     } else if (writer_) {
         const KeptBoardChoice choice =
             writer_->withKeeper([](BoardKeeper& keeper) { return keeper.newest(Board{}); });
-        if (choice.board || choice.damaged)
+        if (choice.refused) {
+            startNotice_ = refusalNotice(*choice.refused);
+        } else if (choice.board || choice.damaged) {
             startNotice_ = offerNotice("Ctrl+O brings back the board of ", choice);
+        }
     }
 }
 
@@ -538,6 +521,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
         return found;
     });
     if (!choice.board) {
+        if (choice.refused) return refusalNotice(*choice.refused);
         if (choice.damaged) return offerNotice("", choice);
         return plainNotice("No other kept board to bring back");
     }
@@ -561,8 +545,16 @@ void HostBoardKeeping::finish() {
     view_ = nullptr;
     if (!writer_) return;
     writer_->stop();
-    if (const auto failure = keepAndWait(board))
+    if (const auto failure = keepAndWait(board)) {
         std::fprintf(stderr, "glowmarquint: the board could not be kept: %s\n", failure->c_str());
+        return;
+    }
+    // Said again where the user reads it after the run, as the notice went.
+    const auto refused = writer_->withKeeper([](BoardKeeper& keeper) { return keeper.refusal(); });
+    if (refused) {
+        std::fprintf(stderr, "glowmarquint: boards are not kept in %s: %s\n",
+                     shownName(refused->path()).c_str(), refused->cause().c_str());
+    }
 }
 
 }  // namespace glow

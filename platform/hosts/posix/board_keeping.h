@@ -4,7 +4,11 @@
 //
 // Each run keeps its board in a file of its own in the kept boards' folder
 // ($XDG_STATE_HOME/glowmarquint, else ~/.local/state/glowmarquint), and the
-// keys the program took as a replay script beside it. A board is written
+// keys the program took as a replay script beside it. Every key typed is in
+// there, so the folder must be the user's alone (made so, mode 0700; one
+// that is another user's, open to others or a symbolic link is refused and
+// nothing is kept or read there) and its files are readable by their owner
+// alone, written through the folder held open and never through a link. A board is written
 // only when it changed and is not blank, at most once a second, atomically
 // and synced to the disk, so a cut at any moment leaves the last good copy
 // and loses at most the last second of work. A run whose board never
@@ -26,6 +30,8 @@
 
 #include "platform/board_view.h"
 #include "platform/boards/board.h"
+#include "platform/hosts/posix/file_writing.h"
+#include "platform/hosts/posix/open_folder.h"
 #include "platform/input_queue.h"
 #include "platform/keyboard/keys.h"
 
@@ -56,10 +62,12 @@ struct DamagedBoard {
 };
 
 // What the folder holds for a run: the newest board that reads and differs
-// from `unlike`, and the newest damaged file newer than it.
+// from `unlike`, and the newest damaged file newer than it; or why the
+// folder is not used.
 struct KeptBoardChoice {
     std::optional<KeptBoard> board;
     std::optional<DamagedBoard> damaged;
+    std::optional<FileWriteError> refused;
 };
 
 // The files of one run, in one folder. Throws FileWriteError where it
@@ -74,7 +82,9 @@ public:
     };
     explicit BoardKeeper(Run run);
 
-    KeptBoardChoice newest(const Board& unlike) const;
+    KeptBoardChoice newest(const Board& unlike);
+    // Why the folder is not used, where it is there and refused.
+    std::optional<FileWriteError> refusal();
 
     // Writes the board where it differs from what this run kept last and
     // is not blank, and the keys recorded since the last call. Whether it
@@ -91,11 +101,16 @@ public:
     const std::optional<std::filesystem::path>& scriptFile() const { return scriptFile_; }
 
 private:
+    // The folder, held open from its first use (made then where `make`);
+    // none where it is missing. Throws FileWriteError where it is refused,
+    // and tries again at the next use.
+    const OpenFolder* folder(bool make);
     void writeBoard(const Board& board);
     void appendScript();
     void removeOldBoards() const;
 
     Run run_;
+    std::optional<OpenFolder> folder_;
     std::optional<Board> kept_;
     std::optional<std::filesystem::path> boardFile_;
     std::optional<std::filesystem::path> scriptFile_;

@@ -14,12 +14,17 @@
 #include <optional>
 #include <utility>
 
+#include "platform/hosts/posix/open_folder.h"
+#include "platform/text/shown_text.h"
+
 namespace glow {
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as a shell creates files
+// The files a program keeps for its user alone.
+constexpr mode_t kOwnerAloneMode = 0600;
 // A replacement starts readable by its owner alone and gets the mode of the
 // file it replaces once it has that file's owner.
 constexpr mode_t kReplacementMode = 0600;
@@ -30,13 +35,16 @@ std::atomic<std::uint64_t> temporaryCount{0};
 
 // The files this process has created and not finished, for a signal handler
 // to remove (removeUnfinishedFiles). Paths are as given, relative to the
-// current folder, which these programs never change.
+// folder held open as `folder` or else to the current folder, which these
+// programs never change.
 struct UnfinishedSlot {
     std::atomic<bool> claimed{false};
     std::atomic<bool> named{false};  // `path` names a file to remove
+    std::atomic<int> folder{AT_FDCWD};
     std::array<char, PATH_MAX> path{};
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers may only touch lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free, "signal handlers may only touch lock-free atomics");
 constexpr std::size_t kUnfinishedSlots = 16;
 std::array<UnfinishedSlot, kUnfinishedSlots> g_unfinished;
 
@@ -59,7 +67,7 @@ public:
 
     // Without a free slot (more than kUnfinishedSlots files at once) or for
     // a path too long to keep, the file is not removed by a signal.
-    void remember(const fs::path& path) noexcept {
+    void remember(int folder, const fs::path& path) noexcept {
         forget();
         const std::string& text = path.native();
         if (text.size() >= PATH_MAX) return;
@@ -67,6 +75,7 @@ public:
             bool free = false;
             if (!slot.claimed.compare_exchange_strong(free, true)) continue;
             std::memcpy(slot.path.data(), text.c_str(), text.size() + 1);
+            slot.folder.store(folder);
             slot.named.store(true);
             slot_ = &slot;
             return;
@@ -84,17 +93,29 @@ private:
     UnfinishedSlot* slot_ = nullptr;
 };
 
-// Creates a new file at `path` (O_EXCL) and remembers it as unfinished in
-// one step that a signal on this thread cannot split: the descriptor, or -1
-// with errno set.
-int createUnfinished(const fs::path& path, mode_t mode, UnfinishedFile& unfinished) {
+// Where new files are made: in a folder held open, by their names, or at
+// paths as given.
+struct Place {
+    int folder = AT_FDCWD;
+    fs::path heldFolder;  // the held folder's path, for messages
+
+    explicit Place() = default;
+    explicit Place(const OpenFolder& held) : folder(held.descriptor()), heldFolder(held.path()) {}
+    // How a user reads the place of a name.
+    fs::path shown(const fs::path& name) const { return heldFolder.empty() ? name : heldFolder / name; }
+};
+
+// Creates a new file at `path` (O_EXCL, which follows no symbolic link) and
+// remembers it as unfinished in one step that a signal on this thread cannot
+// split: the descriptor, or -1 with errno set.
+int createUnfinished(const Place& place, const fs::path& path, mode_t mode, UnfinishedFile& unfinished) {
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int descriptor = openat(place.folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     const int error = errno;
-    if (descriptor >= 0) unfinished.remember(path);
+    if (descriptor >= 0) unfinished.remember(place.folder, path);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     errno = error;
     return descriptor;
@@ -111,7 +132,8 @@ FileWriteError creationFailure(const fs::path& shownPath, const fs::path& folder
     const fs::path where = folder.empty() ? fs::path(".") : folder;
     std::error_code error;
     if (errorNumber == ENOENT && fs::is_directory(where, error))
-        return FileWriteError(shownPath.string(), errorNumber, "cannot create files in " + where.string())
+        return FileWriteError(shownPath.string(), errorNumber,
+                              "cannot create files in " + shownName(where.string()))
             .becauseFolderMakesNoFiles();
     return failure(shownPath, errorNumber);
 }
@@ -156,8 +178,12 @@ int writeAllAndClose(int descriptor, std::span<const std::uint8_t> bytes, FileSy
 }
 
 // The folder's entries on the disk, so that a name just made survives a cut.
-void syncFolderOf(const fs::path& path, FileSync sync) {
+void syncFolderOf(const Place& place, const fs::path& path, FileSync sync) {
     if (sync != FileSync::toDisk) return;
+    if (place.folder != AT_FDCWD) {
+        fsync(place.folder);
+        return;
+    }
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return;
@@ -175,15 +201,17 @@ constexpr mode_t kKeptModeBits = S_IRWXU | S_IRWXG | S_IRWXO | S_ISVTX;
 class Temporary {
 public:
     // Throws naming `shownPath` when it cannot be created.
-    Temporary(const fs::path& beside, mode_t mode, const fs::path& shownPath) {
+    Temporary(const fs::path& beside, mode_t mode, const fs::path& shownPath, const Place& place = Place())
+        : folder_(place.folder) {
+        const fs::path folder = place.shown(beside).parent_path();
         for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
             path_ = beside;
             path_ += ".part-" + std::to_string(getpid()) + "-" + std::to_string(temporaryCount++);
-            descriptor_ = createUnfinished(path_, mode, unfinished_);
+            descriptor_ = createUnfinished(place, path_, mode, unfinished_);
             if (descriptor_ >= 0) return;
-            if (errno != EEXIST) throw creationFailure(shownPath, beside.parent_path(), errno);
+            if (errno != EEXIST) throw creationFailure(shownPath, folder, errno);
         }
-        throw creationFailure(shownPath, beside.parent_path(), EEXIST);
+        throw creationFailure(shownPath, folder, EEXIST);
     }
     ~Temporary() { remove(); }
     Temporary(const Temporary&) = delete;
@@ -217,12 +245,13 @@ public:
 
     void remove() {
         if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
-        if (!path_.empty()) unlink(path_.c_str());
+        if (!path_.empty()) unlinkat(folder_, path_.c_str(), 0);
         path_.clear();
         unfinished_.forget();
     }
 
 private:
+    int folder_;
     fs::path path_;
     int descriptor_ = -1;
     UnfinishedFile unfinished_;
@@ -280,7 +309,7 @@ void replaceRegularFile(const fs::path& target, std::span<const std::uint8_t> by
     temporary.write(bytes, shownPath, sync);
     if (std::rename(temporary.path().c_str(), target.c_str()) != 0) throw failure(shownPath, errno);
     temporary.placed();
-    syncFolderOf(target, sync);
+    syncFolderOf(Place(), target, sync);
 }
 
 // A device or FIFO: written into, never replaced.
@@ -335,7 +364,7 @@ bool lacksHardLinks(int error) {
 }  // namespace
 
 FileWriteError::FileWriteError(std::string path, int errorNumber, std::string cause)
-    : std::runtime_error("cannot write " + path + ": " + cause),
+    : std::runtime_error("cannot write " + shownName(path) + ": " + cause),
       path_(std::move(path)),
       errorNumber_(errorNumber),
       cause_(std::move(cause)) {}
@@ -371,7 +400,7 @@ std::string plainCause(int errorNumber) {
 
 void removeUnfinishedFiles() noexcept {
     for (UnfinishedSlot& slot : g_unfinished) {
-        if (slot.named.load()) unlink(slot.path.data());
+        if (slot.named.load()) unlinkat(slot.folder.load(), slot.path.data(), 0);
     }
 }
 
@@ -401,11 +430,13 @@ void writeFileReplacing(const fs::path& path, std::span<const std::uint8_t> byte
     replaceRegularFile(*placed, bytes, path, &target, sync);
 }
 
-NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first,
-                     FileSync sync) {
+namespace {
+
+NewFile writeNewFileAt(const Place& place, mode_t mode, std::span<const std::uint8_t> bytes,
+                       const NameOfAttempt& nameOf, std::uint64_t first, FileSync sync) {
     const fs::path firstPath = nameOf(first);
-    Temporary temporary(firstPath, kNewFileMode, firstPath);
-    temporary.write(bytes, firstPath, sync);
+    Temporary temporary(firstPath, mode, place.shown(firstPath), place);
+    temporary.write(bytes, place.shown(firstPath), sync);
     // Moved into place under a free name in one step: renameat2 refuses to
     // replace a file, link() too where renameat2 cannot refuse; where the
     // file system has neither (FAT, exFAT, some FUSE and network mounts) the
@@ -414,40 +445,83 @@ NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& n
     Placing placing = Placing::renameNoReplace;
     for (std::uint64_t attempt = first; attempt - first < kMostNameAttempts; ++attempt) {
         const fs::path path = attempt == first ? firstPath : nameOf(attempt);
+        const fs::path shown = place.shown(path);
         if (placing == Placing::renameNoReplace) {
-            if (renameat2(AT_FDCWD, temporary.path().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
-                0) {
+            if (renameat2(place.folder, temporary.path().c_str(), place.folder, path.c_str(),
+                          RENAME_NOREPLACE) == 0) {
                 temporary.placed();
-                syncFolderOf(path, sync);
-                return {path, attempt};
+                syncFolderOf(place, path, sync);
+                return {shown, attempt};
             }
             if (errno == EEXIST) continue;
-            if (!lacksNoReplaceRename(errno)) throw failure(path, errno);
+            if (!lacksNoReplaceRename(errno)) throw failure(shown, errno);
             placing = Placing::link;
         }
         if (placing == Placing::link) {
-            if (link(temporary.path().c_str(), path.c_str()) == 0) {
-                syncFolderOf(path, sync);
-                return {path, attempt};
+            if (linkat(place.folder, temporary.path().c_str(), place.folder, path.c_str(), 0) == 0) {
+                syncFolderOf(place, path, sync);
+                return {shown, attempt};
             }
             const int error = errno;
             if (error == EEXIST) continue;
-            if (!lacksHardLinks(error)) throw failure(path, error);
+            if (!lacksHardLinks(error)) throw failure(shown, error);
             temporary.remove();
             placing = Placing::create;
         }
         UnfinishedFile unfinished;
-        const int descriptor = createUnfinished(path, kNewFileMode, unfinished);
+        const int descriptor = createUnfinished(place, path, mode, unfinished);
         if (descriptor < 0 && errno == EEXIST) continue;
-        if (descriptor < 0) throw creationFailure(path, path.parent_path(), errno);
+        if (descriptor < 0) throw creationFailure(shown, shown.parent_path(), errno);
         if (const int error = writeAllAndClose(descriptor, bytes, sync); error != 0) {
-            unlink(path.c_str());
-            throw failure(path, error);
+            unlinkat(place.folder, path.c_str(), 0);
+            throw failure(shown, error);
         }
-        syncFolderOf(path, sync);
-        return {path, attempt};
+        syncFolderOf(place, path, sync);
+        return {shown, attempt};
     }
-    throw FileWriteError(firstPath.string(), EEXIST, "every name for it is taken");
+    throw FileWriteError(place.shown(firstPath).string(), EEXIST, "every name for it is taken");
+}
+
+}  // namespace
+
+NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf, std::uint64_t first,
+                     FileSync sync) {
+    return writeNewFileAt(Place(), kNewFileMode, bytes, nameOf, first, sync);
+}
+
+NewFile writeNewFileIn(const OpenFolder& folder, std::span<const std::uint8_t> bytes,
+                       const NameOfAttempt& nameOf, std::uint64_t first, FileSync sync) {
+    return writeNewFileAt(Place(folder), kOwnerAloneMode, bytes, nameOf, first, sync);
+}
+
+void replaceFileIn(const OpenFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                   FileSync sync) {
+    const Place place(folder);
+    const fs::path shown = folder.pathOf(name);
+    Temporary temporary(name, kOwnerAloneMode, shown, place);
+    temporary.write(bytes, shown, sync);
+    // Whatever has the name now, a symbolic link too, is replaced by the
+    // new file and never written through.
+    if (renameat(place.folder, temporary.path().c_str(), place.folder, name.c_str()) != 0)
+        throw failure(shown, errno);
+    temporary.placed();
+    syncFolderOf(place, name, sync);
+}
+
+void appendToFileIn(const OpenFolder& folder, const std::string& name, std::string_view text, bool create) {
+    const fs::path shown = folder.pathOf(name);
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                      (create ? O_CREAT | O_EXCL : 0);
+    const int descriptor = openat(folder.descriptor(), name.c_str(), flags, kOwnerAloneMode);
+    if (descriptor < 0 && errno == ELOOP) throw FileWriteError(shown.string(), ELOOP, "is a symbolic link");
+    if (descriptor < 0) throw failure(shown, errno);
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(descriptor);
+        throw FileWriteError(shown.string(), EINVAL, "is not a regular file");
+    }
+    const int error = writeAll(descriptor, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (const int closed = closeReporting(descriptor, error); closed != 0) throw failure(shown, closed);
 }
 
 }  // namespace glow

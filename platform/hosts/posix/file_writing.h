@@ -11,8 +11,11 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace glow {
+
+class OpenFolder;
 
 class FileWriteError : public std::runtime_error {
 public:
@@ -78,6 +81,23 @@ struct NewFile {
 // writing fails. Throws FileWriteError.
 NewFile writeNewFile(std::span<const std::uint8_t> bytes, const NameOfAttempt& nameOf,
                      std::uint64_t first = 1, FileSync sync = FileSync::none);
+
+// The files a program keeps for its user in a folder of the user's alone
+// (platform/hosts/posix/open_folder.h): made readable and writable by their
+// owner alone, written through the folder held open, by name, and never
+// through a symbolic link. Each throws FileWriteError naming the file.
+//
+// writeNewFile in `folder`: the names that nameOf gives are names in it.
+NewFile writeNewFileIn(const OpenFolder& folder, std::span<const std::uint8_t> bytes,
+                       const NameOfAttempt& nameOf, std::uint64_t first = 1, FileSync sync = FileSync::none);
+// The file `name` replaced whole: a new file moved into place in one step,
+// so that whatever had the name, a symbolic link too, is replaced and what
+// it led to is left alone.
+void replaceFileIn(const OpenFolder& folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                   FileSync sync = FileSync::none);
+// `text` appended to the regular file `name`, made first where `create`
+// (and refused where anything has that name already).
+void appendToFileIn(const OpenFolder& folder, const std::string& name, std::string_view text, bool create);
 
 // Removes the files this process is writing and has not finished (the
 // ".part-" files beside their final names, a file being filled under its

@@ -6,6 +6,7 @@
 #include "platform/boards/board_format.h"
 #include "platform/boards/png_chunks.h"
 #include "platform/hosts/posix/board_file.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -75,12 +76,13 @@ DecodedPixels decodePixels(const PixelsToDecode& picture) {
 
 IndexedImage readIndexedPng(const std::string& path) {
     constexpr std::size_t kLargestPicture = 64 * 1024 * 1024;
+    const std::string name = shownName(path);
     try {
         const std::vector<std::uint8_t> bytes = readWholeFile(path, kLargestPicture);
-        if (bytes.size() > kLargestPicture) throw PngError(path + ": too large for a picture of the tests");
+        if (bytes.size() > kLargestPicture) throw PngError(name + ": too large for a picture of the tests");
         const PngParts parts = partsOfPng(bytes);
         if (parts.colourType != kIndexedColour || parts.bitDepth != 8 || parts.header[12] != 0)
-            throw PngError(path + ": not an 8-bit indexed PNG");
+            throw PngError(name + ": not an 8-bit indexed PNG");
         const PixelsToDecode picture = pixelsToDecode(parts);
         const DecodedPixels decoded = decodePixels(picture);
         IndexedImage image{decoded.width, decoded.height, {}, {}};
@@ -92,7 +94,7 @@ IndexedImage readIndexedPng(const std::string& path) {
         return image;
     } catch (const std::runtime_error& error) {
         if (dynamic_cast<const PngError*>(&error) != nullptr) throw;
-        throw PngError(path + ": " + error.what());
+        throw PngError(name + ": " + error.what());
     }
 }
 

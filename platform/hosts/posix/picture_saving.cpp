@@ -7,6 +7,7 @@
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/pictures_folder.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -71,7 +72,7 @@ SaveNotice PictureSaver::save(const Screen& screen, const std::optional<Board>& 
         std::error_code error;
         folder = fs::absolute(named, error);
         if (error)
-            throw std::runtime_error("cannot find the folder " + named.string() + ": " +
+            throw std::runtime_error("cannot find the folder " + shownName(named.string()) + ": " +
                                      plainCause(error.value()));
         const std::tm time = sources_.localTime();
         const fs::path firstName = folder / pictureFileName(time);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/hosts/posix/environment_variable.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -99,7 +100,7 @@ fs::path picturesFolder(const PicturesFolderEnvironment& environment) {
 std::string whyNoPicturesFolder(const PicturesFolderEnvironment& environment) {
     const std::string noStart = "the folder the program started in is gone";
     if (environment.home.empty()) return "HOME is not set and " + noStart;
-    return "there is no pictures folder in " + environment.home.string() + " and " + noStart;
+    return "there is no pictures folder in " + shownName(environment.home.string()) + " and " + noStart;
 }
 
 fs::path picturesFolder() {

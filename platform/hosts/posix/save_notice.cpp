@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace glow {
@@ -30,7 +31,7 @@ std::string cutToRoom(const std::string& text, std::size_t room) {
 // `room`, else only its last part.
 std::string withPathInRoom(const std::string& prefix, const fs::path& path, const std::string& suffix,
                            std::size_t room) {
-    const std::string whole = path.string();
+    const std::string whole = shownName(path.string());
     const auto fits = [&](const std::string& text) { return characterCount(text) <= room; };
     if (std::string all = prefix + whole + suffix; fits(all)) return all;
     for (std::size_t slash = whole.find('/', 1); slash != std::string::npos;
@@ -39,7 +40,7 @@ std::string withPathInRoom(const std::string& prefix, const fs::path& path, cons
         shortened.append(kEllipsis).append(whole, slash).append(suffix);
         if (fits(shortened)) return shortened;
     }
-    return cutToRoom(prefix + path.filename().string() + suffix, room);
+    return cutToRoom(prefix + shownName(path.filename().string()) + suffix, room);
 }
 
 }  // namespace

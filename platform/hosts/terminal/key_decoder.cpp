@@ -183,6 +183,13 @@ KeyText cursorOrFunctionKeyText(std::uint8_t final, int modifiers) {
 
 bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
 
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kDeviceControlString = 'P';
+
+// What follows ESC to begin an operating system command, an application
+// program command, a privacy message or a start of string.
+bool startsOtherString(std::uint8_t byte) { return byte == ']' || byte == '_' || byte == '^' || byte == 'X'; }
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, DecodedInput& decoded) {
@@ -192,12 +199,14 @@ void KeyDecoder::feed(std::string_view bytes, DecodedInput& decoded) {
 
 bool KeyDecoder::waiting() const {
     return state_ == State::escape || state_ == State::twoEscapes ||
-           (state_ == State::ss3 && parameterCount_ == 0);
+           (state_ == State::ss3 && parameterCount_ == 0) ||
+           (state_ == State::controlString && stringLength_ == 0);
 }
 
 void KeyDecoder::expire(DecodedInput& decoded) {
     if (!waiting()) return;
     if (state_ == State::escape) emit(pcKeyText(PcKey::escape, {}), decoded);
+    if (state_ == State::controlString) emit(altCharacterText(stringIntroducer_), decoded);
     // ESC O alone is Alt+Shift+O; ESC ESC is Alt+Escape, which gives nothing.
     if (state_ == State::ss3 && !altPrefix_) emit(altCharacterText('O'), decoded);
     state_ = State::ground;
@@ -237,14 +246,24 @@ void KeyDecoder::inPaste(std::uint8_t byte) {
     pasteEndMatched_ = byte == kEsc ? 1 : 0;
 }
 
+void KeyDecoder::startString(std::uint8_t introducer) {
+    state_ = State::controlString;
+    stringIntroducer_ = introducer;
+    stringLength_ = 0;
+    controlString_.clear();
+}
+
 void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
-    // Up to ST (ESC \); an ESC that starts anything else starts it afresh.
-    if (state_ == State::controlStringEscape) {
+    // Up to ST (ESC \) or BEL; an ESC that starts anything else starts it
+    // afresh.
+    const bool ended = state_ == State::controlStringEscape ? byte == '\\' : byte == kBel;
+    if (state_ == State::controlStringEscape || ended) {
         state_ = State::ground;
-        if (byte != '\\') {
+        if (!ended) {
             state_ = State::escape;
             afterEscape(byte, decoded);
-        } else if (controlString_.size() <= ControlStringReply::kMaxBody) {
+        } else if (stringIntroducer_ == kDeviceControlString &&
+                   controlString_.size() <= ControlStringReply::kMaxBody) {
             decoded.replies.emplace_back(ControlStringReply{std::move(controlString_)});
         }
         controlString_.clear();
@@ -254,8 +273,13 @@ void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
         state_ = State::controlStringEscape;
         return;
     }
+    if (++stringLength_ > kLongestString) {
+        controlString_.clear();
+        return abandon(byte, decoded);
+    }
     // One byte beyond the longest body marks it as too long.
-    if (controlString_.size() <= ControlStringReply::kMaxBody) controlString_ += static_cast<char>(byte);
+    if (stringIntroducer_ == kDeviceControlString && controlString_.size() <= ControlStringReply::kMaxBody)
+        controlString_ += static_cast<char>(byte);
 }
 
 void KeyDecoder::abandon(std::uint8_t byte, DecodedInput& decoded) {
@@ -278,11 +302,8 @@ void KeyDecoder::inGround(std::uint8_t byte, DecodedInput& decoded) {
 
 void KeyDecoder::afterEscape(std::uint8_t byte, DecodedInput& decoded) {
     if (byte == '[') return startSequence(State::csi);
-    if (byte == 'P' && answersExpected_) {
-        state_ = State::controlString;
-        controlString_.clear();
-        return;
-    }
+    if ((byte == kDeviceControlString && answersExpected_) || startsOtherString(byte))
+        return startString(byte);
     if (byte == 'O') return startSequence(State::ss3);
     if (byte == kEsc) {
         state_ = State::twoEscapes;

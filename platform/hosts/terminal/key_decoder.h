@@ -19,15 +19,25 @@
 // Replies: cursor position reports (only as many as the queries asked for:
 // else CSI 1 ; 2 R is Shift+F3), device control strings (while answers are
 // expected: else ESC P is Alt+Shift+P), the primary device attributes, the
-// last answer, and the kitty keyboard protocol's flags. A bracketed paste
+// last answer, and the kitty keyboard protocol's flags. The other strings a
+// terminal sends, whenever it does (OSC, APC, PM and SOS: ESC ], ESC _,
+// ESC ^, ESC X), are taken whole and give nothing. A bracketed paste
 // (between CSI 200 ~ and CSI 201 ~) gives nothing at all: pasted text is
 // never typed in as commands.
 //
+// A string ends with ST (ESC \) or BEL; an ESC that starts anything else
+// ends it too and starts that. One longer than kLongestString bytes is
+// given up, and what follows is decoded afresh, so that a string whose end
+// was lost cannot take the keys typed after it. The 8-bit C1 forms are no
+// strings here: the bytes are UTF-8, where 80..9F only continue characters.
+//
 // Pure: the decoder never waits. A lone ESC could be the start of a sequence,
 // so it stays undecided until more bytes come or the caller says that the
-// pause after it has run out (expire). A sequence whose start (ESC [) came
-// is never cut off by a pause: what comes later finishes it, so that none of
-// its bytes, nor the paste it may begin, is taken for keys.
+// pause after it has run out (expire); so does the start of a string with
+// nothing after it (ESC ] could be Alt+]). A sequence whose start (ESC [)
+// came, or a string with a byte of its own, is never cut off by a pause:
+// what comes later finishes it, so that none of its bytes, nor the paste it
+// may begin, is taken for keys.
 
 #include <array>
 #include <cstdint>
@@ -72,12 +82,16 @@ public:
     // and every reply.
     void feed(std::string_view bytes, DecodedInput& decoded);
 
+    // The longest string that is taken whole.
+    static constexpr std::size_t kLongestString = 4096;
+
     // Whether a pause would decide what the bytes so far are (a lone ESC,
-    // ESC ESC, ESC O).
+    // ESC ESC, ESC O, the start of a string).
     bool waiting() const;
 
     // No byte came in time: a lone ESC is the Escape key, ESC O is Alt+O,
-    // ESC ESC is Alt+Escape. Anything else stays as it is.
+    // ESC ESC is Alt+Escape, ESC ] is Alt+] (and the other starts of
+    // strings likewise). Anything else stays as it is.
     void expire(DecodedInput& decoded);
 
     // Inside a bracketed paste, whose end has not come yet.
@@ -116,6 +130,7 @@ private:
     void inUtf8(std::uint8_t byte, DecodedInput& decoded);
     void inPaste(std::uint8_t byte);
     void inControlString(std::uint8_t byte, DecodedInput& decoded);
+    void startString(std::uint8_t introducer);
 
     void startSequence(State state);
     void startUtf8(std::uint8_t lead);
@@ -140,7 +155,11 @@ private:
     // The UTF-8 character being read.
     Utf8Decoder utf8_;
 
-    // The body of the device control string being read.
+    // The string being read: the byte after the ESC that began it (P for a
+    // device control string), how long it is so far, and a device control
+    // string's body.
+    std::uint8_t stringIntroducer_ = 0;
+    std::size_t stringLength_ = 0;
     std::string controlString_;
 
     // How much of the paste's end marker came so far.

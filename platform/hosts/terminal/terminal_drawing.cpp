@@ -7,6 +7,7 @@
 
 #include "platform/hosts/posix/program_title.h"
 #include "platform/text/codepage437.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace glow {
@@ -20,7 +21,9 @@ bool isBlankGlyph(std::uint8_t glyph) { return glyph == 32 || glyph == 0 || glyp
 
 }  // namespace
 
-std::string terminalTitle(std::string_view notice) { return "\x1b]2;" + programTitle(notice) + "\x1b\\"; }
+std::string terminalTitle(std::string_view notice, ShownCharacters characters) {
+    return "\x1b]2;" + shownName(programTitle(notice), characters) + "\x1b\\";
+}
 
 TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
@@ -198,7 +201,8 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
         noticeShown_ = noticeWanted_;
     }
     if (!titleShown_) {
-        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : ""));
+        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : "",
+                                 shownCharacters()));
         titleShown_ = true;
     }
 }
@@ -219,7 +223,12 @@ void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wan
     }
     if (wanted == NoticePlace::statusRow) {
         const auto width = static_cast<std::size_t>(std::max(columns_, 1));
-        const std::string text = notice_(width);
+        // A notice that could act on the terminal (text from outside that
+        // came through unescaped; beyond ASCII where the terminal is not
+        // UTF-8) is shown escaped, in its room.
+        std::string text = notice_(width);
+        if (!printsAsItReads(text, shownCharacters()))
+            text = shownName(text, shownCharacters()).substr(0, width);
         // Centred under the drawing; the terminal counts characters, not bytes.
         const std::size_t characters = characterCount(text);
         const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;

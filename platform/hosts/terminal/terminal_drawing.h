@@ -31,6 +31,7 @@
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/screen/reference_data.h"
 #include "platform/screen/screen.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 
@@ -43,8 +44,9 @@ enum class ColourDepth { ansi8, ansi16, xterm256, trueColour };
 enum class GlyphCharacters { unicode, ascii };
 
 // The bytes that make the terminal's title the program's name, followed by
-// `notice` where there is one.
-std::string terminalTitle(std::string_view notice = {});
+// `notice` where there is one; all of it escaped where it could act on the
+// terminal (platform/text/shown_text.h).
+std::string terminalTitle(std::string_view notice = {}, ShownCharacters characters = ShownCharacters::utf8);
 
 // The lines that ask for a terminal of 40 columns and `neededRows` rows in
 // one of `columns` x `rows`: the longest form of the request that fits, in
@@ -86,6 +88,9 @@ public:
     std::string frame(const ScreenPixels& pixels);
 
 private:
+    ShownCharacters shownCharacters() const {
+        return characters_ == GlyphCharacters::ascii ? ShownCharacters::ascii : ShownCharacters::utf8;
+    }
     // Where the drawing goes for the terminal's size and the rows that count.
     struct Layout {
         bool fits = false;

@@ -1,6 +1,7 @@
 #include "platform/hosts/terminal/terminal_traits.h"
 
 #include "platform/hosts/posix/environment_variable.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -42,7 +43,7 @@ std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& enviro
     // A TERM that terminfo does not know may still be a terminal of today
     // (over SSH, say): only a terminal known to lack it is turned away.
     if (environment.term == "dumb" || (terminfo.known && !terminfo.positionsCursor))
-        return "the terminal (TERM=" + environment.term + ") cannot place the cursor";
+        return "the terminal (TERM=" + shownName(environment.term) + ") cannot place the cursor";
     return std::nullopt;
 }
 

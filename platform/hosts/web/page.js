@@ -1,18 +1,13 @@
-// The page's side of the web host: the canvas, waiting, the keyboard, game
-// pads, the on-screen pad, pictures, full screen and the end of a run
-// (page_layout.js places the parts). The rules (which key gives which key
+// The page's side of the web host: the canvas, waiting, the keyboard,
+// notices, saving pictures, full screen and the end of a run (page_layout.js
+// places the parts, page_pads.js has the game pads and the on-screen pad,
+// page_png.js writes the pictures). The rules (which key gives which key
 // text, the enlargement factor) are the C++ side's; this file only moves
 // events and pixels.
 var glowPage = (function () {
   'use strict';
   var kWidth = 320, kHeight = 200;
-  // Keys that repeat while an on-screen button is held: arrows, L, R, - and +.
-  var kRepeatingButtons = [4, 5, 6, 7, 12, 13, 14, 15];
-  var kRepeatDelayMs = 400, kRepeatIntervalMs = 90;
-  var kPadPollMs = 16;
   var kNoticeMs = 4000;
-  // Set in this browser's local storage while the visitor has game pads on.
-  var kPadsStorageKey = 'glowmarquint.gamePads';
   var inFrame = (function () {
     try {
       return window.self !== window.top;
@@ -38,10 +33,6 @@ var glowPage = (function () {
   var hasPicture = false;
   var wakeProgram = null;
   var wakeTimer = 0;
-  var padTimer = 0;
-  var padsHeld = {};
-  var padsOn = readPadsOn();
-  var listeningForPads = false;
   var hasKeyboard = document.hasFocus();
   var noticeTimer = 0;
   var errorLines = [];
@@ -76,9 +67,10 @@ var glowPage = (function () {
     draw();
   }
 
-  // Enlarged by a whole factor with hard edges, then smoothly scaled once;
-  // only the part that shows the screen's pixels from `left` to `right` and
-  // `top` to `bottom`, or all of it.
+  // Enlarged by a whole factor with hard edges, then smoothly scaled once
+  // (or, on a canvas too small for that, scaled with hard edges alone); only
+  // the part that shows the screen's pixels from `left` to `right` and `top`
+  // to `bottom`, or all of it.
   function draw(left, top, right, bottom) {
     if (!hasPicture) {
       context.fillStyle = '#000';
@@ -89,14 +81,16 @@ var glowPage = (function () {
       left = 0, top = 0, right = kWidth, bottom = kHeight;
     }
     var factor = _glow_page_prescale_factor(canvas.width, canvas.height);
-    if (enlarged.width !== kWidth * factor) {
+    if (factor && enlarged.width !== kWidth * factor) {
       enlarged.width = kWidth * factor;
       enlarged.height = kHeight * factor;
       left = 0, top = 0, right = kWidth, bottom = kHeight;
     }
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, left, top, right - left, bottom - top,
-                              left * factor, top * factor, (right - left) * factor, (bottom - top) * factor);
+    if (factor) {
+      enlargedContext.imageSmoothingEnabled = false;
+      enlargedContext.drawImage(source, left, top, right - left, bottom - top,
+                                left * factor, top * factor, (right - left) * factor, (bottom - top) * factor);
+    }
     // The smooth scale blends each picture pixel with its neighbours: the
     // area drawn reaches a pixel beyond the changed one on every side.
     var scaleX = canvas.width / kWidth, scaleY = canvas.height / kHeight;
@@ -107,9 +101,9 @@ var glowPage = (function () {
     context.beginPath();
     context.rect(x, y, width, height);
     context.clip();
-    context.imageSmoothingEnabled = true;
+    context.imageSmoothingEnabled = factor > 0;
     context.imageSmoothingQuality = 'low';
-    context.drawImage(enlarged, 0, 0, canvas.width, canvas.height);
+    context.drawImage(factor ? enlarged : source, 0, 0, canvas.width, canvas.height);
     context.restore();
   }
 
@@ -158,8 +152,25 @@ var glowPage = (function () {
            (event.getModifierState && event.getModifierState('CapsLock') ? 64 : 0);
   }
 
+  // Keys go to the editor unless a button of the page has the keyboard.
+  function forTheEditor(event) {
+    return event.target === canvas || event.target === document.body || event.target === document.documentElement;
+  }
+
+  // The tools' first button (the last with Shift), else the pad's.
+  function focusTools(backwards) {
+    var buttons = Array.prototype.filter.call(document.querySelectorAll('#tools button, .pad button'),
+                                              function (button) { return button.offsetWidth > 0; });
+    if (buttons.length) buttons[backwards ? buttons.length - 1 : 0].focus();
+  }
+
   function onKeyDown(event) {
-    if (!running) return;
+    if (!running || !forTheEditor(event)) return;
+    if (withStrings(_glow_page_leaves_picture, event.key, event.code, modifiers(event))) {
+      event.preventDefault();
+      focusTools(event.shiftKey);
+      return;
+    }
     if (!withStrings(_glow_page_key_down, event.key, event.code, modifiers(event))) return;
     event.preventDefault();
     if (keyPressedAt === null) keyPressedAt = event.timeStamp;
@@ -167,138 +178,12 @@ var glowPage = (function () {
   }
 
   function onKeyUp(event) {
-    if (!running) return;
+    if (!running || !forTheEditor(event)) return;
     if (withStrings(_glow_page_key_up, event.key, event.code, modifiers(event))) wake();
   }
 
   function showFocusHint(shown) {
     document.getElementById('focus-hint').hidden = !shown || !running;
-  }
-
-  // Game pads: polled only while one is connected and the page listens.
-  function pollPads() {
-    padTimer = 0;
-    if (!running || !listeningForPads) return;
-    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
-    var connected = false, pressed = false;
-    for (var i = 0; i < pads.length; i++) {
-      var pad = pads[i];
-      if (!pad || !pad.connected) continue;
-      connected = true;
-      if (pad.mapping !== 'standard') continue;
-      var held = padsHeld[pad.index] || (padsHeld[pad.index] = []);
-      for (var b = 0; b < pad.buttons.length; b++) {
-        var button = pad.buttons[b];
-        if (b === 6 || b === 7) {
-          pressed = _glow_page_pad_trigger(pad.index, b, button.value) || pressed;
-        } else {
-          if (button.pressed && !held[b]) pressed = _glow_page_pad_button(b) || pressed;
-          held[b] = button.pressed;
-        }
-      }
-      if (pad.axes.length >= 2) pressed = _glow_page_pad_stick(pad.index, pad.axes[0], pad.axes[1]) || pressed;
-    }
-    if (pressed) wake();
-    if (connected) padTimer = setTimeout(pollPads, kPadPollMs);
-  }
-
-  function onPadConnected() {
-    if (!padTimer) pollPads();
-  }
-
-  function onPadGone(event) {
-    delete padsHeld[event.gamepad.index];
-    _glow_page_pad_gone(event.gamepad.index);
-  }
-
-  // A browser polls the system's game pads for as long as a visible page
-  // listens for them, at a cost that an idle page would otherwise not have.
-  // So the page listens only while the visitor has pads on (the tool bar's
-  // button, remembered in this browser) and the page has the keyboard.
-  function readPadsOn() {
-    try {
-      return window.localStorage.getItem(kPadsStorageKey) === 'on';
-    } catch (error) {
-      return false;  // storage off: pads are on for this visit only
-    }
-  }
-
-  function setPadsOn(on) {
-    padsOn = on;
-    try {
-      if (on) window.localStorage.setItem(kPadsStorageKey, 'on');
-      else window.localStorage.removeItem(kPadsStorageKey);
-    } catch (error) {
-      // Kept for this visit only.
-    }
-    document.getElementById('pad-button').setAttribute('aria-pressed', on ? 'true' : 'false');
-    listenForPads();
-  }
-
-  function listenForPads() {
-    var listen = running && padsOn && hasKeyboard && document.visibilityState !== 'hidden';
-    if (listen === listeningForPads) return;
-    listeningForPads = listen;
-    if (listen) {
-      window.addEventListener('gamepadconnected', onPadConnected);
-      window.addEventListener('gamepaddisconnected', onPadGone);
-      onPadConnected();  // a pad that the browser already shows the page
-    } else {
-      window.removeEventListener('gamepadconnected', onPadConnected);
-      window.removeEventListener('gamepaddisconnected', onPadGone);
-      clearTimeout(padTimer);
-      padTimer = 0;
-    }
-  }
-
-  // The on-screen pad: its buttons press the standard pad's buttons.
-  function setUpOnScreenPad() {
-    var buttons = document.querySelectorAll('[data-button]');
-    for (var i = 0; i < buttons.length; i++) setUpPadButton(buttons[i]);
-    // A touch screen as the main pointer gets the pad, and so does any
-    // screen once it has been touched.
-    var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
-    if (coarse) {
-      document.body.classList.toggle('touch', coarse.matches);
-      coarse.addEventListener('change', function () {
-        document.body.classList.toggle('touch', coarse.matches);
-        layOut();
-      });
-    }
-    window.addEventListener('touchstart', function () {
-      if (!document.body.classList.contains('touch')) {
-        document.body.classList.add('touch');
-        layOut();
-      }
-    }, { passive: true });
-  }
-
-  function setUpPadButton(element) {
-    var index = Number(element.dataset.button);
-    var repeats = kRepeatingButtons.indexOf(index) >= 0;
-    var timer = 0;
-    function press() {
-      if (running && _glow_page_pad_button(index)) wake();
-    }
-    function release() {
-      clearTimeout(timer);
-      timer = 0;
-      element.classList.remove('held');
-    }
-    element.addEventListener('pointerdown', function (event) {
-      event.preventDefault();
-      if (element.setPointerCapture) element.setPointerCapture(event.pointerId);
-      element.classList.add('held');
-      press();
-      if (!repeats) return;
-      timer = setTimeout(function again() {
-        press();
-        timer = setTimeout(again, kRepeatIntervalMs);
-      }, kRepeatDelayMs);
-    });
-    element.addEventListener('pointerup', release);
-    element.addEventListener('pointercancel', release);
-    element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   }
 
   function notice(text, failed, lastingMs) {
@@ -343,26 +228,36 @@ var glowPage = (function () {
     }
   }
 
-  // PNG: the host gives the picture's head and its rows; the browser
-  // deflates the rows and the host makes the picture's end of them.
-  function encodePng(head, rows) {
-    var deflated = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
-    return new Response(deflated).arrayBuffer().then(function (compressed) {
-      var bytes = new Uint8Array(compressed);
-      var end = withHeapCopy(bytes, function (pointer) {
-        var at = _glow_page_picture_end(pointer, bytes.length);
-        return HEAPU8.slice(at, at + _glow_page_picture_end_size());
-      });
-      return new Blob([head, end], { type: 'image/png' });
-    });
+  // Whether the browser will let the page download: false in a sandboxed
+  // frame without allow-downloads, where a download vanishes without a word;
+  // null where the page cannot tell (a sandboxed frame of an opaque origin,
+  // whose frame element it cannot read).
+  function downloadsAllowed() {
+    if (!inFrame) return true;
+    var frame = null;
+    try {
+      frame = window.frameElement;
+    } catch (error) {
+      frame = null;
+    }
+    if (frame) return !frame.hasAttribute('sandbox') || frame.sandbox.contains('allow-downloads');
+    if (window.origin === 'null' && location.protocol !== 'file:') return null;
+    return true;
   }
 
+  // `head`: the picture up to its pixels, `rows`: the rows to deflate (the
+  // host's, page_png.js).
   function savePicture(head, rows, name) {
-    if (typeof CompressionStream === 'undefined') {
+    if (!glowPng.canEncode()) {
       notice('This browser cannot save pictures', true);
       return;
     }
-    encodePng(head, rows).then(function (png) {
+    var allowed = downloadsAllowed();
+    if (allowed === false) {
+      notice('Picture not saved: the frame this page is in does not allow downloads', true);
+      return;
+    }
+    glowPng.encode(head, rows).then(function (png) {
       var link = document.createElement('a');
       link.href = URL.createObjectURL(png);
       link.download = name;
@@ -370,7 +265,8 @@ var glowPage = (function () {
       link.click();
       link.remove();
       setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
-      notice('Saved ' + name);
+      if (allowed) notice('Saved ' + name);
+      else notice('Sent ' + name + ' to the downloads; a sandboxed frame may drop it', true);
     }, function (error) {
       notice('Picture not saved: ' + error, true);
     });
@@ -397,13 +293,13 @@ var glowPage = (function () {
     if (!inFrame) canvas.focus();
     hasKeyboard = document.hasFocus();
     showFocusHint(!hasKeyboard);
-    listenForPads();
+    glowPads.update();
   }
 
   function close() {
     running = false;
     showFocusHint(false);
-    listenForPads();
+    glowPads.update();
     wakeProgram = null;
     clearTimeout(wakeTimer);
   }
@@ -449,27 +345,19 @@ var glowPage = (function () {
     hasKeyboard = false;
     if (running) _glow_page_focus_lost();
     showFocusHint(true);
-    listenForPads();
+    glowPads.update();
   });
   window.addEventListener('focus', function () {
     hasKeyboard = true;
     showFocusHint(false);
-    listenForPads();
+    glowPads.update();
   });
-  document.addEventListener('visibilitychange', listenForPads);
   window.addEventListener('resize', layOut);
   document.addEventListener('fullscreenchange', onFullScreenChange);
   watchPixelRatio();
   if (window.ResizeObserver) new ResizeObserver(layOut).observe(document.documentElement);
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(layOut);
   document.getElementById('focus-hint').addEventListener('click', function () { canvas.focus(); });
-  var padButton = document.getElementById('pad-button');
-  padButton.setAttribute('aria-pressed', padsOn ? 'true' : 'false');
-  padButton.hidden = !navigator.getGamepads;
-  padButton.addEventListener('click', function () {
-    setPadsOn(!padsOn);
-    notice(padsOn ? 'Game pads on: press a pad button' : 'Game pads off');
-  });
   document.getElementById('save-button').addEventListener('click', function () {
     if (running) {
       _glow_page_save();
@@ -484,8 +372,23 @@ var glowPage = (function () {
     // The tools keep the keyboard focus where it is.
     toolButtons[t].addEventListener('mousedown', function (event) { event.preventDefault(); });
   }
+  // Escape on a tool or a pad button gives the keyboard back to the picture.
+  var buttonsAround = document.querySelectorAll('#tools, .pad');
+  for (var b = 0; b < buttonsAround.length; b++) {
+    buttonsAround[b].addEventListener('keydown', function (event) {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      canvas.focus();
+    });
+  }
   setUpStartAgain();
-  setUpOnScreenPad();
+  glowPads.setUp({
+    isRunning: function () { return running; },
+    hasKeyboard: function () { return hasKeyboard; },
+    wake: wake,
+    layOut: layOut,
+    notice: notice,
+  });
   layOut();
 
   return {

@@ -134,6 +134,10 @@ bool KeyboardTranslator::keyUp(const KeyboardEventFields& event, InputQueue& que
 
 void KeyboardTranslator::focusLost() { keyboard_.keyboardLeft(); }
 
+bool leavesThePicture(const KeyboardEventFields& event) {
+    return event.code == "F6" && !event.ctrl && !event.alt && !event.altGraph && !event.meta;
+}
+
 std::optional<PadAxis> triggerOfStandardIndex(int index) {
     if (index == 6) return PadAxis::leftTrigger;
     if (index == 7) return PadAxis::rightTrigger;

@@ -56,6 +56,11 @@ private:
     PcKeyboard keyboard_;
 };
 
+// F6 and Shift+F6, which move the keyboard from the picture to the page's
+// tools: Tab and Shift+Tab are the editor's keys, and F6 is the browsers'
+// key for the next pane. With Ctrl or Alt it stays the editor's.
+bool leavesThePicture(const KeyboardEventFields& event);
+
 // The trigger of a standard button index (6, 7), if it is one.
 std::optional<PadAxis> triggerOfStandardIndex(int index);
 

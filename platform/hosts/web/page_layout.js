@@ -9,7 +9,7 @@
 var glowLayout = (function () {
   'use strict';
   var kMargin = 6;                      // CSS px around and between the parts
-  var kNarrowestPictureWithPanel = 240;  // CSS px: below it the panel hides rather than shrink the picture more
+  var kNarrowestPictureWithPanel = 200;  // CSS px: below it the panel hides rather than shrink the picture more
   var kWidestSideColumn = 300;           // CSS px: the panel in a side bar
   var kSmallestSteps = 1;
 
@@ -17,6 +17,9 @@ var glowLayout = (function () {
   var pictureArea = document.getElementById('picture-area');
   var panel = document.getElementById('panel');
   var pads = [document.getElementById('pad-left'), document.getElementById('pad-right')];
+  var messages = document.getElementById('messages');
+  var toolButtons = document.querySelectorAll('#tools button');
+  var messageBoxes = document.querySelectorAll('.message');
   // The one tool that gives way first where the panel would not fit else.
   var openButton = document.getElementById('open-button');
   var starting = document.getElementById('starting');
@@ -128,9 +131,9 @@ var glowLayout = (function () {
   }
 
   // The pad's hands in the bottom corners, beside the picture (left and
-  // right) or below it, whichever leaves the larger picture; none where
-  // neither fits. The room above the right hand, or between the hands, may
-  // take the panel.
+  // right) or below it, whichever leaves the panel a place and the larger
+  // picture; none where neither fits. The room above the right hand, or
+  // between the hands, may take the panel.
   function placePads(box, ratio) {
     var hand = { width: pads[0].offsetWidth, height: pads[0].offsetHeight };
     var width = box.right - box.left, height = box.bottom - box.top;
@@ -152,9 +155,12 @@ var glowLayout = (function () {
       below.pads = hands;
       plans.push(below);
     }
+    // A plan that keeps the panel beats one that hides it.
     var best = null;
     for (var i = 0; i < plans.length; i++) {
-      if (!best || plans[i].picture.steps > best.picture.steps) best = plans[i];
+      var plan = plans[i];
+      var better = !best || (!!plan.panel === !!best.panel ? plan.picture.steps > best.picture.steps : !!plan.panel);
+      if (better) best = plan;
     }
     return best;
   }
@@ -172,6 +178,30 @@ var glowLayout = (function () {
       plan.pads = null;
     }
     return plan;
+  }
+
+  // The room a message may take: its place, and below it down to the first
+  // part of the page under it (the picture, a hand of the pad, a tool) or
+  // the usable box's bottom, so that a long one wraps there.
+  function giveMessagesRoom(box, pictureBox) {
+    var place = messages.getBoundingClientRect();
+    var bottom = box.bottom - kMargin;
+    var below = [pictureBox];
+    for (var i = 0; i < pads.length; i++) {
+      if (pads[i].offsetWidth) below.push(pads[i].getBoundingClientRect());
+    }
+    for (var t = 0; t < toolButtons.length; t++) {
+      if (toolButtons[t].offsetWidth) below.push(toolButtons[t].getBoundingClientRect());
+    }
+    for (var b = 0; b < below.length; b++) {
+      var part = below[b];
+      if (part.top >= place.bottom - 0.5 && part.left < place.right && part.right > place.left) {
+        bottom = Math.min(bottom, part.top - kMargin);
+      }
+    }
+    bottom = Math.max(bottom, place.bottom);
+    for (var m = 0; m < messageBoxes.length; m++) messageBoxes[m].style.maxHeight = bottom - place.top + 'px';
+    return { left: place.left, top: place.top, right: place.right, bottom: bottom };
   }
 
   // Lays the page out for the viewport as it is now; whether the canvas got
@@ -226,14 +256,17 @@ var glowLayout = (function () {
     pictureArea.style.height = area.bottom - area.top + 'px';
     var shown = cssBox(picture, ratio);
     place(starting, (shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    var messagesRoom = plan.panel ? giveMessagesRoom(box, shown) : null;
     current = { ratio: ratio, viewport: [document.documentElement.clientWidth, document.documentElement.clientHeight],
-                picture: { x: picture.x, y: picture.y, width: picture.width, height: picture.height } };
+                picture: { x: picture.x, y: picture.y, width: picture.width, height: picture.height },
+                messagesRoom: messagesRoom };
     return resized;
   }
 
   return {
     layOut: layOut,
-    // The last layout, in device pixels (for the tests).
+    // The last layout: the picture in device pixels, the messages' room in
+    // CSS px (for the tests).
     current: function () { return current; },
   };
 })();

@@ -7,6 +7,7 @@
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_files.h"
 #include "platform/boards/board_typing.h"
+#include "platform/text/shown_text.h"
 
 // The page's side (page_bridge.js, page_art.js).
 extern "C" {
@@ -167,13 +168,13 @@ void WebBoards::open(const Board& board, const std::string& name, const std::str
     }
     if (*now == RunStage::beforeEditing && !anyKeyTaken_) {
         opened_ = board;
-        notice("Opened " + name + openedNoticeEnd(note, true), false, kStartNoticeMs);
+        notice("Opened " + shownName(name) + openedNoticeEnd(note, true), false, kStartNoticeMs);
         startNoticeShown_ = true;
         return;
     }
     keep(false);
     typeBoard(board, queue, false);
-    notice("Opened " + name + openedNoticeEnd(note, false));
+    notice("Opened " + shownName(name) + openedNoticeEnd(note, false));
 }
 
 void WebBoards::refuse(const std::string& refusal) { notice(refusal, true); }

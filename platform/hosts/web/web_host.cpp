@@ -211,6 +211,10 @@ EMSCRIPTEN_KEEPALIVE int glow_page_key_down(const char* key, const char* code, i
     return glow::activeHost->keyboard().keyDown(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE int glow_page_leaves_picture(const char* key, const char* code, int modifiers) {
+    return glow::leavesThePicture(glow::keyboardEvent(key, code, modifiers)) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int glow_page_key_up(const char* key, const char* code, int modifiers) {
     glow::InputQueue* queue = glow::activeQueue();
     if (queue == nullptr) return 0;
@@ -316,7 +320,9 @@ EMSCRIPTEN_KEEPALIVE void glow_page_keep_now() {
     if (glow::activeQueue() != nullptr) glow::activeHost->boards().keepNow();
 }
 
+// The whole factor the canvas's picture is enlarged by before its smooth
+// scale, or 0 where it is drawn with hard edges straight from the screen.
 EMSCRIPTEN_KEEPALIVE int glow_page_prescale_factor(int width, int height) {
-    return glow::prescaleFactor(width, height);
+    return glow::scalesSharply(width, height) ? 0 : glow::prescaleFactor(width, height);
 }
 }

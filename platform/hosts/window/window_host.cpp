@@ -62,6 +62,7 @@
 #include "platform/screen/app_icon.h"
 #include "platform/screen/frame_scaling.h"
 #include "platform/screen/frame_tracker.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -452,12 +453,14 @@ std::string waylandUnreachable() {
     if (name.front() != '/') {
         const std::string runtime = environmentVariable("XDG_RUNTIME_DIR");
         if (runtime.empty())
-            return "XDG_RUNTIME_DIR is not set, so the Wayland socket '" + name + "' cannot be found";
+            return "XDG_RUNTIME_DIR is not set, so the Wayland socket " + quotedName(name) +
+                   " cannot be found";
         path = runtime + "/" + name;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return "the Wayland socket path " + path + " is too long";
+    if (path.size() >= sizeof address.sun_path)
+        return "the Wayland socket path " + shownName(path) + " is too long";
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) return std::string("no socket for Wayland: ") + std::strerror(errno);
@@ -465,7 +468,7 @@ std::string waylandUnreachable() {
     const int error = errno;
     close(socket);
     if (connected) return {};
-    return "no Wayland compositor answers on " + path + " (" + std::strerror(error) + ")";
+    return "no Wayland compositor answers on " + shownName(path) + " (" + std::strerror(error) + ")";
 }
 
 // The window's first size for a window unit of `pixelsPerUnit` pixels; an
