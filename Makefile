@@ -80,7 +80,7 @@ thread-test:
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
 TIDY_FOLDERS := app editor tools platform platform/text platform/screen platform/keyboard platform/boards \
-    platform/script platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
+    platform/script platform/gestures platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
     platform/hosts/window platform/hosts/web tests tests/posix tests/fuzz tests/bench tests/terminal tests/window \
     tests/web
 tidy:
@@ -158,7 +158,7 @@ COVERED_SOURCES := editor platform/screen/screen.cpp platform/keyboard/keys.cpp 
     platform/hosts/posix/indexed_png.cpp platform/hosts/posix/file_writing.cpp \
     platform/hosts/posix/board_file.cpp platform/boards/ansi_art.cpp platform/boards/board_chunk.cpp \
     platform/boards/board_of_picture.cpp \
-    platform/script platform/hosts/scripted
+    platform/script platform/gestures platform/hosts/scripted
 fuzz-coverage:
 	@scripts/install-deps build window unit fuzz
 	cmake -S . -B $(COVERAGE_DIR) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++-14 -DGLOW_FUZZ=ON \

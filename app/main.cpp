@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/kept_history.h"
 #include "app/run.h"
 #include "platform/host.h"
 #include "platform/hosts/posix/board_file.h"
@@ -48,7 +49,8 @@ int runOnHost(glow::HostChoice choice, std::optional<glow::OpenedBoard> opened) 
     for (const HostEntry& entry : kHosts) {
         if (choice != glow::HostChoice::byEnvironment && entry.kind != choice) continue;
         std::string reason;
-        if (auto host = entry.make(reason)) return glow::runProgram(*host, std::move(opened));
+        if (auto host = entry.make(reason))
+            return glow::runProgram(*host, std::move(opened), glow::historyOfKeptKeys);
         whyNot += (whyNot.empty() ? "" : ", and ") + reason;
     }
     if (whyNot.empty())

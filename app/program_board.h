@@ -11,7 +11,13 @@ namespace glow {
 
 Board boardOfProgram(const ProgramState& state);
 
-// The board and the run's stage, as the hosts see them.
+// The board, the cursor, the clipboard and the run's stage, as the hosts
+// see them.
 ViewedBoard viewBoard(const Program& program);
+CursorCell viewCursorCell(const Program& program);
+
+// Both views of `program`, with `opened` and `keptHistory`, for a host.
+BoardHandling boardHandlingOf(const Program& program, std::optional<OpenedBoard> opened = std::nullopt,
+                              KeptHistory keptHistory = nullptr);
 
 }  // namespace glow

@@ -17,7 +17,7 @@ void reportError(const char* what) {
     std::fputc('\n', stderr);
 }
 
-int runProgram(Host& host, std::optional<OpenedBoard> opened) {
+int runProgram(Host& host, std::optional<OpenedBoard> opened, KeptHistory keptHistory) {
     // The program outlives every restore below: the host keeps its board
     // while it restores.
     std::unique_ptr<Platform> platform;
@@ -25,7 +25,7 @@ int runProgram(Host& host, std::optional<OpenedBoard> opened) {
     try {
         platform = std::make_unique<Platform>(host);
         program = std::make_unique<Program>(*platform);
-        host.handleBoard({[&program = *program] { return viewBoard(program); }, std::move(opened)});
+        host.handleBoard(boardHandlingOf(*program, std::move(opened), std::move(keptHistory)));
         program->run();
         host.restoreTextMode();
         return 0;

@@ -12,8 +12,10 @@ namespace glow {
 // was stopped from outside, 1 after a rejected screen call or a host failure
 // (with one line on standard error). The host is restored in every case,
 // while it can still look at the program's board. `opened`: a board the
-// host types in after the title key.
-int runProgram(Host& host, std::optional<OpenedBoard> opened = std::nullopt);
+// host types in after the title key; `keptHistory`: how the steps of a kept
+// run come back (historyOfKeptKeys where runs keep their keys).
+int runProgram(Host& host, std::optional<OpenedBoard> opened = std::nullopt,
+               KeptHistory keptHistory = nullptr);
 
 // Prints "glowmarquint: error: WHAT" on standard error.
 void reportError(const char* what);

@@ -1,11 +1,28 @@
 #include "app/scripted_run.h"
 
+#include "app/kept_history.h"
+#include "app/program_board.h"
+
 namespace glow {
 
-ScriptedRun::ScriptedRun(Script script) : host_(std::move(script)), platform_(host_), program_(platform_) {}
+ScriptedRun::ScriptedRun(Script script) : host_(std::move(script)), platform_(host_), program_(platform_) {
+    handBoard();
+}
 
 ScriptedRun::ScriptedRun(std::unique_ptr<ScriptSource> source)
-    : host_(std::move(source)), platform_(host_), program_(platform_) {}
+    : host_(std::move(source)), platform_(host_), program_(platform_) {
+    handBoard();
+}
+
+// The host's gestures plan from the program's state.
+void ScriptedRun::handBoard() {
+    host_.handleBoard(boardHandlingOf(program_, std::nullopt, historyOfKeptKeys));
+}
+
+EditHistory ScriptedRun::history() {
+    host_.endStep();
+    return host_.hand().history();
+}
 
 ScriptedRunEnd ScriptedRun::run() {
     try {

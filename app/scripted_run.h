@@ -32,7 +32,12 @@ public:
     // a script read as it runs, an exception from a handler) is passed on.
     ScriptedRunEnd run();
 
+    // The steps undo would walk, the one in progress ended: after run().
+    EditHistory history();
+
 private:
+    void handBoard();
+
     ScriptedHost host_;
     Platform platform_;
     Program program_;

@@ -1,31 +1,31 @@
 #pragma once
 
 // What a host may know of the program's board: a read-only look at its
-// values and at where the run stands, handed over by the entry point, and a
-// board to open after the title screen. Hosts keep and save boards with it;
-// the program itself never learns of it.
+// values, its cursor and clipboard and at where the run stands, handed over
+// by the entry point, and a board to open after the title screen. Hosts
+// keep, save and type boards with it; the program itself never learns of
+// it.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/boards/board.h"
+#include "platform/boards/edit_history.h"
+#include "platform/boards/viewed_board.h"
 
 namespace glow {
 
-enum class RunStage {
-    beforeEditing,  // start-up and the title screen
-    editing,        // the editor, the output view included
-    farewell,       // the farewell screen and after
-};
-
-struct ViewedBoard {
-    Board board;
-    RunStage stage = RunStage::beforeEditing;
-};
-
 // Called on the program's thread, between the program's calls.
 using BoardView = std::function<ViewedBoard()>;
+// The same for the cursor's cell alone.
+using CursorView = std::function<CursorCell()>;
+
+// The steps of a run rebuilt from the keys it kept (a replay script's
+// text), its last step the last done; nothing for a script that does not
+// read.
+using KeptHistory = std::function<std::optional<EditHistory>(std::string_view keptKeys)>;
 
 // A board read from a file, to be typed in after the title key.
 struct OpenedBoard {
@@ -38,6 +38,8 @@ struct OpenedBoard {
 struct BoardHandling {
     BoardView view;
     std::optional<OpenedBoard> opened;
+    KeptHistory keptHistory{};
+    CursorView cursorView{};
 };
 
 }  // namespace glow

@@ -10,6 +10,10 @@ void InputQueue::pushKey(KeyText key) {
 
 void InputQueue::pushAction(HostAction action) { entries_.emplace_back(action); }
 
+void InputQueue::pushGesture(Gesture gesture) { entries_.emplace_back(std::move(gesture)); }
+
+void InputQueue::pushGestureFirst(Gesture gesture) { entries_.emplace_front(std::move(gesture)); }
+
 // One at a time at the front, last first: inserting a range at the front
 // of a deque is many kilobytes of template code in the page.
 void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
@@ -18,12 +22,17 @@ void InputQueue::pushKeysFirst(const std::vector<KeyText>& keys) {
     }
 }
 
-KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform) {
+KeyText InputQueue::takeKey(const std::function<void(HostAction)>& perform,
+                            const std::function<void(const Gesture&)>& performGesture) {
     while (!entries_.empty()) {
-        auto entry = std::move(entries_.front());
+        Entry entry = std::move(entries_.front());
         entries_.pop_front();
         if (auto* key = std::get_if<KeyText>(&entry)) return std::move(*key);
-        perform(std::get<HostAction>(entry));
+        if (const auto* action = std::get_if<HostAction>(&entry)) {
+            perform(*action);
+        } else {
+            performGesture(std::get<Gesture>(entry));
+        }
     }
     return {};
 }

@@ -16,7 +16,6 @@
 #include "platform/boards/ansi_art.h"
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_files.h"
-#include "platform/boards/board_typing.h"
 #include "platform/boards/png_chunks.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
@@ -147,10 +146,9 @@ TEST(BoardOfPicture, LookAlikesAreTheEditorsOwnChoice) {
 TEST(BoardOfPicture, TakesTheCursorBlockAway) {
     Board board = test::stripesBoard();
     Script script = parseScript("0.20 key Enter\n1.60 snapshot block\n");
-    for (auto& key : boardTypingKeys(board))
-        script.keys.push_back({110, std::move(key)});
+    script.keys.push_back({110, {}, std::make_shared<const Gesture>(openedBoard(board))});
     for (const char* key : {"\0M", "\0M", "\0P"})
-        script.keys.push_back({120, KeyText(key, 2)});
+        script.keys.push_back({120, KeyText(key, 2), nullptr});
     ScriptedRun run(std::move(script));
     Bytes picture;
     run.host().onSnapshot([&](const ScriptedSnapshot&, const Screen& screen) {

@@ -10,13 +10,14 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
-#include "platform/boards/board_typing.h"
 #include "platform/script/script.h"
 #include "platform/script/script_writing.h"
 #include "tests/boards.h"
 #include "tests/posix/temporary_folder.h"
+#include "tests/queued_entries.h"
 
 namespace glow {
 namespace {
@@ -327,11 +328,16 @@ struct KeepingFixture : ::testing::Test {
     void start(std::optional<OpenedBoard> opened = std::nullopt) {
         keeping.start({[this] { return viewed; }, std::move(opened)}, temporary.path());
     }
-    std::vector<KeyText> queued() {
-        std::vector<KeyText> keys;
-        for (KeyText key; !(key = queue.takeKey([](HostAction) {})).empty();)
-            keys.push_back(key);
-        return keys;
+    // The keys queued, and each board queued to be typed.
+    using Typed = std::variant<KeyText, Board>;
+    std::vector<Typed> queued() {
+        std::vector<Typed> typed;
+        for (QueuedEntry& entry : drain(queue)) {
+            if (auto* key = std::get_if<KeyText>(&entry)) typed.emplace_back(std::move(*key));
+            if (auto* gesture = std::get_if<Gesture>(&entry))
+                typed.emplace_back(*std::get<OpenBoard>(*gesture).board);
+        }
+        return typed;
     }
     void keptEarlier(const Board& board, int minutesAgo) {
         BoardKeeper earlier = keeperOf(temporary.path(), "20261220-000000-" + std::to_string(minutesAgo));
@@ -350,9 +356,7 @@ TEST_F(KeepingFixture, CtrlOAtTheTitleTypesTheNewestKeptBoard) {
     queue.pushKey("q");  // typed after Ctrl+O: comes after the board
     const KeepingNotice notice = keeping.bringBack(queue);
     EXPECT_TRUE(notice.text.starts_with("Brought back the board of ")) << notice.text;
-    std::vector<KeyText> expected = boardTypingKeys(randomBoard(10));
-    expected.emplace_back("q");
-    EXPECT_EQ(queued(), expected);
+    EXPECT_EQ(queued(), (std::vector<Typed>{randomBoard(10), KeyText("q")}));
 }
 
 // In the editor the board on the screen is kept first, in a file that
@@ -363,12 +367,12 @@ TEST_F(KeepingFixture, CtrlOInTheEditorKeepsTheScreensBoardFirst) {
     viewed = {randomBoard(12), RunStage::editing};
     keeping.taken("R", queue);
     keeping.bringBack(queue);
-    EXPECT_EQ(queued(), boardTypingKeys(randomBoard(11)));
+    EXPECT_EQ(queued(), std::vector<Typed>{randomBoard(11)});
 
     viewed.board = randomBoard(11);
     keeping.taken("R", queue);
     const KeepingNotice again = keeping.bringBack(queue);
-    EXPECT_EQ(queued(), boardTypingKeys(randomBoard(12))) << again.text;
+    EXPECT_EQ(queued(), std::vector<Typed>{randomBoard(12)}) << again.text;
     keeping.finish();
     // Each board is in a file of its own.
     int kept11 = 0;
@@ -400,9 +404,7 @@ TEST_F(KeepingFixture, AnOpenedBoardIsTypedAfterTheTitleKey) {
     EXPECT_EQ(keeping.startNotice()->text, "Opened art.png: it comes after the title screen");
     queue.pushKey("z");  // typed after the title key
     EXPECT_TRUE(keeping.taken("\r", queue));
-    std::vector<KeyText> expected = boardTypingKeys(randomBoard(14));
-    expected.emplace_back("z");
-    EXPECT_EQ(queued(), expected);
+    EXPECT_EQ(queued(), (std::vector<Typed>{randomBoard(14), KeyText("z")}));
     EXPECT_FALSE(keeping.taken("z", queue));
     EXPECT_TRUE(queue.empty());
 }

@@ -17,7 +17,7 @@ TEST(InputQueue, PerformsEachActionWhenTheKeysBeforeItHaveBeenTaken) {
         events.emplace_back(action == HostAction::saveScreen ? "save" : "full screen");
     };
     const auto take = [&] {
-        const KeyText key = queue.takeKey(perform);
+        const KeyText key = queue.takeKey(perform, [](const Gesture&) {});
         events.push_back(key.empty() ? "none" : "key " + key);
     };
 
@@ -41,17 +41,19 @@ TEST(InputQueue, PerformsEachActionWhenTheKeysBeforeItHaveBeenTaken) {
 }
 
 // Keys pushed first come out in their own order ahead of everything
-// queued before, actions included; empty ones are left out.
+// queued before, actions and gestures included; empty ones are left out.
 TEST(InputQueue, KeysPushedFirstComeBeforeTheQueueInTheirOrder) {
     InputQueue queue;
     std::vector<std::string> events;
     const auto perform = [&](HostAction) { events.emplace_back("save"); };
+    const auto performGesture = [&](const Gesture&) { events.emplace_back("gesture"); };
     queue.pushAction(HostAction::saveScreen);
     queue.pushKey("z");
+    queue.pushGestureFirst(Undo{});
     queue.pushKeysFirst({"a", "", "b", "c"});
     while (!queue.empty())
-        events.push_back(queue.takeKey(perform));
-    EXPECT_EQ(events, (std::vector<std::string>{"a", "b", "c", "save", "z"}));
+        events.push_back(queue.takeKey(perform, performGesture));
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "b", "c", "gesture", "save", "z"}));
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 
 namespace glow {
 
-using QueuedEntry = std::variant<KeyText, HostAction>;
+using QueuedEntry = std::variant<KeyText, HostAction, Gesture>;
 
-// Takes everything queued, key texts and host actions, in order.
+// Takes everything queued, key texts, host actions and gestures, in order.
 inline std::vector<QueuedEntry> drain(InputQueue& queue) {
     std::vector<QueuedEntry> entries;
     for (;;) {
-        KeyText key = queue.takeKey([&](HostAction action) { entries.emplace_back(action); });
+        KeyText key = queue.takeKey([&](HostAction action) { entries.emplace_back(action); },
+                                    [&](const Gesture& gesture) { entries.emplace_back(gesture); });
         if (key.empty()) return entries;
         entries.emplace_back(std::move(key));
     }

@@ -140,17 +140,60 @@ TEST(ReplayOpen, TypesTheBoardInAfterTheTitleKey) {
     }
 }
 
+// Opening leaves the clipboard as it was: in a fresh run B still gives the
+// blank in colour 1, not a cell of the opened board.
+TEST(ReplayOpen, BPastesWhatTheUserCopied) {
+    const Board board = test::stripesBoard();
+    const fs::path folder = fs::current_path() / "test-output" / "replay-files";
+    fs::create_directories(folder);
+    const fs::path file = folder / "stripes.ans";
+    std::ofstream(file, std::ios::binary) << ansiArtOfBoard(board, "20261221");
+    const auto run = runTool("open-paste", "--open '" + file.string() + "' script.txt",
+                             "0.20 key Enter\n1.00 key Down\n1.00 key B\n1.10 snapshot pasted.png\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    Board pasted = board;
+    pasted.at(1, 2) = {32, 1};
+    EXPECT_EQ(readBoardFile(run.folder / "pasted.png").board, pasted);
+}
+
+// Gestures in a script the tool reads as the run reaches them.
+TEST(ReplayGestures, EveryTokenActsAsTheRulesSay) {
+    const auto run =
+        runTool("gestures", "script.txt",
+                "0.10 click 5 5\n0.20 key Enter\n1.00 pick glyph 219\n1.00 pick colour 4\n"
+                "1.10 secondclick 1 1\n1.20 drag 3 3 4 3 5 4\n1.30 click 10 10\n1.40 pick glyph 65\n"
+                "1.50 undo\n1.60 undo\n1.70 redo\n1.80 snapshot s.png\n"
+                "1.90 key Space\n2.00 undo\n2.00 key R\n2.10 snapshot v.png\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    Board expected;
+    for (const BoardPosition at :
+         {BoardPosition{1, 1}, BoardPosition{3, 3}, BoardPosition{4, 3}, BoardPosition{5, 4}})
+        expected.at(at.column, at.row) = {219, 4};
+    EXPECT_EQ(readBoardFile(run.folder / "s.png").board, expected) << "the click on the title did nothing";
+    // In the output view undo only went back to editing; R came after it.
+    expected.at(5, 4) = {220, 4};
+    EXPECT_EQ(readBoardFile(run.folder / "v.png").board, expected);
+}
+
 TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     const auto missing =
         runTool("open-missing", "--open absent.png script.txt", kPainting + "1.00 snapshot s.png\n");
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_EQ(missing.errors, "glowmarquint-replay: cannot open absent.png: no such file\n");
     EXPECT_FALSE(fs::exists(missing.folder / "s.png"));
+    // A program's first bytes: any build's own binary may pass the size a
+    // board's file may have.
+    const fs::path program = fs::current_path() / "test-output" / "replay-files" / "program.bin";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program, std::ios::binary) << std::string(
+        "\x7f"
+        "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0",
+        20);
     const auto binary =
-        runTool("open-binary", "--open '" GLOW_REPLAY_PATH "' script.txt", "0.10 key Enter\n");
+        runTool("open-binary", "--open '" + program.string() + "' script.txt", "0.10 key Enter\n");
     EXPECT_EQ(binary.exitStatus, 2);
     EXPECT_EQ(binary.errors,
-              "glowmarquint-replay: cannot open " GLOW_REPLAY_PATH ": neither a PNG picture nor ANSI art\n");
+              "glowmarquint-replay: cannot open " + program.string() + ": neither a PNG picture nor ANSI art\n");
 }
 
 struct GifFrames {

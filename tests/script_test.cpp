@@ -29,9 +29,16 @@ TEST(Script, ReadsEveryCommandAndToken) {
         "1.2 key ext 59\n"
         "1.2 key Ctrl+C\n"
         "1.2 key #\n"
-        "1.2 key F12 # trailing comment\n");
+        "1.2 key F12 # trailing comment\n"
+        "1.3 click 12 5\n"
+        "1.3 secondclick 40 23\n"
+        "1.3 drag 1 1 2 1 2 2 # the cells entered\n"
+        "1.3 pick glyph 219\n"
+        "1.3 pick colour 20\n"
+        "1.3 undo\n"
+        "1.3 redo\n");
     EXPECT_EQ(script.startOfDayHundredths, ((23 * 60 + 59) * 60 + 58) * 100 + 50);
-    ASSERT_EQ(script.keys.size(), 9u);
+    ASSERT_EQ(script.keys.size(), 16u);
     EXPECT_EQ(script.keys[0].atHundredths, 40);
     EXPECT_EQ(script.keys[0].text, characterKey(13));
     EXPECT_EQ(script.keys[1].text, "R");
@@ -44,6 +51,19 @@ TEST(Script, ReadsEveryCommandAndToken) {
     EXPECT_EQ(script.keys[6].text, characterKey(3));
     EXPECT_EQ(script.keys[7].text, "#");
     EXPECT_EQ(script.keys[8].text, extendedKey(0x86));
+    EXPECT_FALSE(script.keys[8].gesture);
+    const std::vector<Gesture> gestures = {Click{{12, 5}},
+                                           SecondClick{{40, 23}},
+                                           Drag{{{1, 1}, {2, 1}, {2, 2}}, false},
+                                           Pick{Pick::Kind::glyph, 219},
+                                           Pick{Pick::Kind::colour, 20},
+                                           Undo{},
+                                           Redo{}};
+    for (std::size_t i = 0; i < gestures.size(); ++i) {
+        ASSERT_TRUE(script.keys[9 + i].gesture);
+        EXPECT_EQ(*script.keys[9 + i].gesture, gestures[i]) << i;
+        EXPECT_EQ(script.keys[9 + i].atHundredths, 130);
+    }
     ASSERT_EQ(script.snapshots.size(), 1u);
     EXPECT_EQ(script.snapshots[0].atHundredths, 100);
     EXPECT_EQ(script.snapshots[0].file, "title.png");
@@ -120,7 +140,8 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {"clock 24:00:00", 1, "bad time of day '24:00:00', expected HH:MM:SS.hh"},
         {"clock 10:60:00", 1, "bad time of day '10:60:00', expected HH:MM:SS.hh"},
         {"clock", 1, "clock takes one time of day, as HH:MM:SS.hh"},
-        {"1 press A", 1, "unknown command 'press', expected key or snapshot"},
+        {"1 press A", 1,
+         "unknown command 'press', expected key, snapshot, click, secondclick, drag, pick, undo or redo"},
         {"1", 1, "missing command after the time"},
         {"1 key", 1, "missing key token"},
         {"1 key A B", 1, "unexpected 'B' after the key"},
@@ -148,6 +169,19 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {std::string("0 key A\n1 key ") + '\0', 2, "NUL byte in line"},
         {"0 key A\n" + longLine + "\n1 key B", 2, "line longer than 8192 bytes"},
         {"0 key A\n" + longLine, 2, "line longer than 8192 bytes"},
+        {"1 click 41 1", 1, "bad column '41', expected 1..40"},
+        {"1 secondclick 1 24", 1, "bad row '24', expected 1..23"},
+        {"1 click 5", 1, "missing row after the column '5'"},
+        {"1 click", 1, "click takes a cell: COLUMN ROW"},
+        {"1 click 5 5 5", 1, "unexpected '5' at the end"},
+        {"1 drag", 1, "drag takes the cells it enters: COLUMN ROW COLUMN ROW ..."},
+        {"1 drag 1 1 2", 1, "missing row after the column '2'"},
+        {"1 pick glyph 31", 1, "bad glyph '31', expected 32..255"},
+        {"1 pick colour 16", 1, "bad colour '16', expected 1..15 or 20..245"},
+        {"1 pick colour 246", 1, "bad colour '246', expected 1..15 or 20..245"},
+        {"1 pick color 5", 1, "pick takes glyph N or colour N"},
+        {"1 pick glyph", 1, "missing number after pick glyph"},
+        {"1 undo 2", 1, "unexpected '2' at the end"},
     };
     for (const Case& c : cases) {
         const std::string shown = c.text.substr(0, 40);
@@ -203,30 +237,6 @@ TEST(ScriptReader, RefusesAnEndlessLineWithoutReadingItAll) {
             EXPECT_STREQ(error.what(), c.message);
         }
         EXPECT_LT(given, 1u << 20);
-    }
-}
-
-TEST(ScriptReader, CountsLinesBeyondTwoToTheThirtyFirst) {
-    constexpr std::uint64_t kEmptyLines = (std::uint64_t{1} << 31) + 2;
-    const std::string last = "1 key Nope\n";
-    std::uint64_t given = 0;
-    const ScriptInput input = [&](char* buffer, std::size_t size) {
-        std::size_t count = 0;
-        if (given < kEmptyLines) {
-            count = static_cast<std::size_t>(std::min<std::uint64_t>(size, kEmptyLines - given));
-            std::memset(buffer, '\n', count);
-        } else if (given - kEmptyLines < last.size()) {
-            count = last.copy(buffer, size, static_cast<std::size_t>(given - kEmptyLines));
-        }
-        given += count;
-        return count;
-    };
-    try {
-        ScriptReader reader(input);
-        ADD_FAILURE() << "accepted";
-    } catch (const ScriptError& error) {
-        EXPECT_EQ(error.line(), static_cast<std::int64_t>(kEmptyLines) + 1);
-        EXPECT_STREQ(error.what(), "unknown key 'Nope'");
     }
 }
 

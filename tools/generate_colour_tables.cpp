@@ -1,16 +1,16 @@
 // Writes the terminal host's colour tables: for each colour of the VGA's
-// default palette, the terminal colour that shows it best. Run by the build;
-// a new table is one more entry of kTables.
+// default palette, the xterm colour that shows it best, the same in every
+// terminal. Run by the build; a new table is one more entry of kTables.
 //
 // Usage: glow_generate_colour_tables OUTPUT_CPP
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/screen/reference_data.h"
-#include "tools/xterm_colour_choice.h"
+#include "tools/generated_source.h"
 
 namespace {
 
@@ -24,10 +24,6 @@ struct Table {
 
 constexpr Table kTables[] = {
     {"kXtermColourOfDefaultPalette", "The xterm colour 16..255 nearest to each colour.", nearestXtermColour},
-    {"kSixteenColourOfDefaultPalette", "The basic colour 0..15 nearest to each colour.",
-     [](Rgb8 colour) { return nearestAnsiColour(colour, 16); }},
-    {"kEightColourOfDefaultPalette", "The basic colour 0..7 nearest to each colour.",
-     [](Rgb8 colour) { return nearestAnsiColour(colour, 8); }},
 };
 
 std::string tableSource(const Table& table) {
@@ -48,20 +44,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: glow_generate_colour_tables OUTPUT_CPP\n");
         return 2;
     }
-    std::string source =
-        "// Made by tools/generate_colour_tables.cpp at build time; do not edit.\n"
-        "// clang-format off\n"
-        "#include \"platform/hosts/terminal/xterm_colours.h\"\n\n"
-        "namespace glow {\n\n";
+    std::string source = generatedSourceHead("generate_colour_tables", "at build time",
+                                             "platform/hosts/terminal/xterm_colours.h");
     for (const Table& table : kTables)
         source += tableSource(table) + "\n";
     source += "}  // namespace glow\n";
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "glow_generate_colour_tables: error: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return writeGeneratedSource("glow_generate_colour_tables", argv[1], source);
 }

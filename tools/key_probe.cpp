@@ -1,8 +1,11 @@
 // glowmarquint-keys: what each key press gives on this keyboard, layout and
 // host, for a bug report. Each event the host reads is printed as it came
 // (SDL's key, text and controller events in a window; the bytes the
-// terminal sent), followed by the key texts the editor's own translation
-// makes of it, written as the replay script's key tokens.
+// terminal sent, with the time since the bytes before), followed by the key
+// texts the editor's own translation makes of it, written as the replay
+// script's key tokens. In the terminal the keys are decoded with the
+// editor's own pauses, and bytes that give no key are named with the
+// reason.
 //
 //     glowmarquint-keys [--window | --terminal]
 //
@@ -15,11 +18,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/command_line.h"
@@ -31,8 +38,9 @@
 #include "platform/hosts/window/key_translation.h"
 #endif
 #ifdef GLOW_WITH_TERMINAL_HOST
-#include "platform/hosts/terminal/key_decoder.h"
+#include "platform/hosts/terminal/pointer_events.h"
 #include "platform/hosts/terminal/raw_mode.h"
+#include "platform/hosts/terminal/timed_key_decoder.h"
 #endif
 
 namespace {
@@ -53,6 +61,9 @@ const char* describeAction(HostAction action) {
         case HostAction::saveScreen: return "  gives the host's own key: save a picture";
         case HostAction::toggleFullscreen: return "  gives the host's own key: full screen";
         case HostAction::bringBackBoard: return "  gives the host's own key: bring back the last board";
+        case HostAction::undo: return "  gives the host's own key: undo";
+        case HostAction::redo: return "  gives the host's own key: redo";
+        case HostAction::openPickers: return "  gives the host's own key: the glyph and colour pickers";
     }
     return "  gives a host action";
 }
@@ -176,7 +187,8 @@ int runInWindow() {
         translator.finishBatch(queue);
         while (!queue.empty()) {
             const KeyText key =
-                queue.takeKey([](HostAction action) { std::printf("%s\n", describeAction(action)); });
+                queue.takeKey([](HostAction action) { std::printf("%s\n", describeAction(action)); },
+                              [](const Gesture&) {});
             if (key.empty()) continue;
             std::printf("%s\n", describeKey(key).c_str());
             if (endKeys.ended(key)) running = false;
@@ -193,8 +205,10 @@ int runInWindow() {
 #ifdef GLOW_WITH_TERMINAL_HOST
 
 // The keyboard modes the terminal host asks for: bracketed paste and the
-// kitty keyboard protocol's unambiguous keys, where the terminal has them.
-constexpr std::string_view kKeyboardModesOn = "\x1b[?2004h\x1b[>1u";
+// kitty keyboard protocol's unambiguous keys, where the terminal has them;
+// then what the host asks of them: the protocol's flags, and the device
+// attributes, which every terminal answers last.
+constexpr std::string_view kKeyboardModesOn = "\x1b[?2004h\x1b[>1u\x1b[?u\x1b[c";
 constexpr std::string_view kKeyboardModesOff = "\x1b[<u\x1b[?2004l";
 
 termios g_savedModes{};
@@ -219,14 +233,52 @@ void onStopSignal(int signal) {
 
 void printLine(const std::string& line) { writeAll(line + "\r\n"); }
 
-std::string describeBytes(std::string_view bytes) {
-    std::string line = "bytes";
+std::string hexOf(std::string_view bytes) {
+    std::string hex;
     for (char byte : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(byte));
-        line += hex;
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%s%02x", hex.empty() ? "" : " ",
+                      static_cast<unsigned char>(byte));
+        hex += digits;
     }
-    return line;
+    return hex;
+}
+
+using Clock = TimedKeyDecoder::Clock;
+
+long millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+std::string describeDropped(const DroppedInput& dropped) {
+    std::string line = "  gives nothing: " + hexOf(dropped.bytes);
+    if (dropped.length > dropped.bytes.size()) line += " ... (" + std::to_string(dropped.length) + " bytes)";
+    return line + ", " + std::string(dropReasonText(dropped.reason));
+}
+
+// An answer to the questions the host asks at the start, `after` them.
+std::string describeReply(const TerminalReply& reply, long after) {
+    if (const auto* flags = std::get_if<KeyboardFlagsReply>(&reply)) {
+        return "  the terminal's answer: kitty keyboard protocol flags " + std::to_string(flags->flags) +
+               ((flags->flags & 1) != 0 ? " (Escape comes at once, a lone ESC is Escape after " +
+                                              std::to_string(kEscapeWaitForASequence.count()) + " ms)"
+                                        : "");
+    }
+    if (std::holds_alternative<DeviceAttributesReply>(reply))
+        return "  the terminal's answer: its attributes, the last answer, " + std::to_string(after) +
+               " ms after the questions";
+    return "  an answer of the terminal's";
+}
+
+std::string describeMouse(const MouseReport& report) {
+    static constexpr const char* kButtons[] = {"no button",  "left",        "middle",
+                                               "right",      "wheel up",    "wheel down",
+                                               "wheel left", "wheel right", "other button"};
+    static constexpr const char* kActions[] = {"press", "release", "motion"};
+    const PointerEvent event = pointerEventOf(report);
+    return "  gives the pointer: " + std::string(kButtons[static_cast<int>(event.button)]) + " " +
+           kActions[static_cast<int>(event.action)] + " at column " + std::to_string(event.column) +
+           ", row " + std::to_string(event.row);
 }
 
 int runInTerminal() {
@@ -242,35 +294,63 @@ int runInTerminal() {
         sigaction(signal, &stop, nullptr);
     const termios raw = rawModesOf(g_savedModes);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-    writeAll(kKeyboardModesOn);
     const char* term = std::getenv("TERM");
     printLine(std::string(identity::kCommand) + "-keys in the terminal (TERM=" + (term ? term : "") +
               "): press keys; Escape " + std::to_string(kEscapesThatEnd) + " times ends.");
+    printLine("Decoded as the editor decodes keys: a lone ESC is Escape after " +
+              std::to_string(kEscapeWait.count()) + " ms without more bytes.");
+    writeAll(kKeyboardModesOn);
 
-    KeyDecoder decoder;
+    // The same decoder and timing as the terminal host's.
+    TimedKeyDecoder keys;
+    keys.expectAnswers(0);
+    const Clock::time_point asked = Clock::now();
+    bool answered = false;
+    std::optional<Clock::time_point> lastBytes;
     EndKeys endKeys;
-    DecodedInput decoded;
     bool running = true;
     while (running) {
+        int timeout = -1;
+        if (const auto due = keys.decisionDue())
+            timeout = static_cast<int>(std::max(0L, millisecondsBetween(Clock::now(), *due) + 1));
         pollfd input{STDIN_FILENO, POLLIN, 0};
-        // A lone ESC is the Escape key once nothing follows it for 50 ms.
-        const int ready = poll(&input, 1, decoder.waiting() ? 50 : -1);
+        const int ready = poll(&input, 1, timeout);
         if (ready < 0) continue;
-        decoded = {};
+        DecodedInput decoded;
+        const Clock::time_point now = Clock::now();
         if (ready == 0) {
-            decoder.expire(decoded);
-            if (!decoded.keys.empty()) printLine("(nothing more came)");
+            keys.decide(now, decoded);
+            if (!decoded.keys.empty() || !decoded.dropped.empty())
+                printLine("(" + std::to_string(keys.escapeWait().count()) + " ms without more bytes)");
         } else {
             char bytes[256];
             const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
             if (count <= 0) break;
             const std::string_view got(bytes, static_cast<std::size_t>(count));
-            printLine(describeBytes(got));
-            decoder.feed(got, decoded);
+            const std::string gap =
+                lastBytes ? std::to_string(millisecondsBetween(*lastBytes, now)) + " ms after the last"
+                          : "the first";
+            printLine("bytes " + hexOf(got) + "  (" + gap + ")");
+            lastBytes = now;
+            keys.feed(got, now, decoded);
         }
-        for (const KeyText& key : decoded.keys) {
-            printLine(describeKey(key));
-            if (endKeys.ended(key)) running = false;
+        for (const TerminalReply& reply : decoded.replies) {
+            if (!answered) keys.setRoundTrip(now - asked);
+            answered = true;
+            if (const auto* flags = std::get_if<KeyboardFlagsReply>(&reply))
+                keys.setKeyboardFlags(flags->flags);
+            printLine(describeReply(reply, millisecondsBetween(asked, now)));
+        }
+        for (const MouseReport& report : decoded.mouse)
+            printLine(describeMouse(report));
+        // Keys and what gave none, in the order they came.
+        auto dropped = decoded.dropped.begin();
+        for (std::size_t at = 0; at <= decoded.keys.size(); ++at) {
+            for (; dropped != decoded.dropped.end() && dropped->afterKeys == at; ++dropped)
+                printLine(describeDropped(*dropped));
+            if (at == decoded.keys.size()) break;
+            printLine(describeKey(decoded.keys[at]));
+            if (endKeys.ended(decoded.keys[at])) running = false;
         }
     }
     restoreTerminal();

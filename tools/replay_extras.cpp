@@ -4,42 +4,46 @@
 #include <vector>
 
 #include "app/program_board.h"
-
-#include "platform/boards/board_typing.h"
 #include "platform/hosts/posix/file_writing.h"
 
 namespace glow {
 namespace {
 
-class BoardTypingSource : public ScriptSource {
+// The script's commands, and right after its first key, at that key's time,
+// the board to open as a gesture: planned once the title key has ended the
+// title screen.
+class BoardOpeningSource : public ScriptSource {
 public:
-    BoardTypingSource(std::unique_ptr<ScriptSource> script, std::vector<KeyText> keys)
-        : script_(std::move(script)), keys_(std::move(keys)) {}
+    BoardOpeningSource(std::unique_ptr<ScriptSource> script, const Board& board)
+        : script_(std::move(script)), board_(board) {}
 
     int startOfDayHundredths() const override { return script_->startOfDayHundredths(); }
 
     bool next(ScriptCommand& command) override {
-        if (firstKey_ && typed_ < keys_.size()) {
-            command = *firstKey_;
-            command.key = std::move(keys_[typed_++]);
+        if (firstKeyAt_ && !opened_) {
+            opened_ = true;
+            command = ScriptCommand{};
+            command.kind = ScriptCommand::Kind::gesture;
+            command.atHundredths = *firstKeyAt_;
+            command.gesture = openedBoard(board_);
             return true;
         }
         if (!script_->next(command)) return false;
-        if (!firstKey_ && command.kind == ScriptCommand::Kind::key) firstKey_ = command;
+        if (!firstKeyAt_ && command.kind == ScriptCommand::Kind::key) firstKeyAt_ = command.atHundredths;
         return true;
     }
 
 private:
     std::unique_ptr<ScriptSource> script_;
-    std::vector<KeyText> keys_;
-    std::size_t typed_ = 0;
-    std::optional<ScriptCommand> firstKey_;
+    Board board_;
+    std::optional<std::int64_t> firstKeyAt_;
+    bool opened_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<ScriptSource> withBoardTyped(std::unique_ptr<ScriptSource> script, const Board& board) {
-    return std::make_unique<BoardTypingSource>(std::move(script), boardTypingKeys(board));
+    return std::make_unique<BoardOpeningSource>(std::move(script), board);
 }
 
 GifRecorder::GifRecorder(ScriptedRun& run, std::filesystem::path path, double speed, bool keepIdle)

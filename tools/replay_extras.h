@@ -16,8 +16,8 @@
 namespace glow {
 
 // The commands of `script`, and right after its first key, at that key's
-// time, the keys that type `board` (platform/boards/board_typing.h), as a host types
-// a board it opens once the title screen's key has come.
+// time, `board` opened (the OpenBoard gesture), as a host types a board it
+// opens once the title screen's key has come.
 std::unique_ptr<ScriptSource> withBoardTyped(std::unique_ptr<ScriptSource> script, const Board& board);
 
 // Records every screen the run shows (each time the program waits with no

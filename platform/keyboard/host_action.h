@@ -1,10 +1,11 @@
 #pragma once
 
 // What a host does itself with a key press instead of typing it for the
-// program: the keys that save, go to full screen and bring a board back.
+// program: the keys that save, go to full screen, bring a board back, undo
+// and redo, and open the pickers.
 
 namespace glow {
 
-enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard };
+enum class HostAction { saveScreen, toggleFullscreen, bringBackBoard, undo, redo, openPickers };
 
 }  // namespace glow

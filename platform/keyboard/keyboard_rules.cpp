@@ -24,6 +24,10 @@ std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char comma
     if (key == PcKey::printScreen && !modifiers.ctrl) return HostAction::saveScreen;
     if (!key && modifiers.ctrl && commandCharacter == 's') return HostAction::saveScreen;
     if (!key && modifiers.ctrl && commandCharacter == 'o') return HostAction::bringBackBoard;
+    if (!key && modifiers.ctrl && commandCharacter == 'z')
+        return modifiers.shift ? HostAction::redo : HostAction::undo;
+    if (!key && modifiers.ctrl && commandCharacter == 'y') return HostAction::redo;
+    if (!key && modifiers.ctrl && commandCharacter == 'p') return HostAction::openPickers;
     return std::nullopt;
 }
 

@@ -48,9 +48,14 @@ struct PressOutcome {
 };
 
 // The host's own keys: Ctrl+S and PrtSc save the screen, Alt+Enter toggles
-// full screen, Ctrl+O brings back the last kept board. `key`: the pressed key's place in the PC keyboard's
-// table, if it has one; `commandCharacter`: what a typing key stands for with Ctrl (commandCharacterOfKey). A
-// host acts once a press: the repeats of a held key give nothing, neither a key text.
+// full screen, Ctrl+O brings back the last kept board, Ctrl+Z undoes, Ctrl+Y
+// and Ctrl+Shift+Z redo, Ctrl+P opens the pickers (the glyph picker, pressed
+// again the colour picker: Ctrl+P reaches the program in every host, the
+// terminal's multiplexers and SSH included, and the browser lets a page
+// have it). `key`: the pressed key's place in the PC keyboard's table, if it
+// has one; `commandCharacter`: what a typing key stands for with Ctrl
+// (commandCharacterOfKey). A host acts once a press: the repeats of a held
+// key give nothing, neither a key text.
 std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char commandCharacter,
                                             PcModifiers modifiers);
 

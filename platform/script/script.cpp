@@ -153,20 +153,6 @@ static_assert(kReadBytes > 2 * kLongestScriptLine);
 
 [[noreturn]] void failAt(std::int64_t line, const std::string& what) { throw ScriptError(line, what); }
 
-// How many empty lines the bytes start with. Eight bytes are compared at a
-// time, so that a file of nothing else goes at the speed of memory.
-std::size_t emptyLinesAt(std::string_view bytes) {
-    constexpr std::uint64_t kEightNewlines = 0x0a0a0a0a0a0a0a0aULL;
-    std::size_t count = 0;
-    for (std::uint64_t eight = 0; count + 8 <= bytes.size(); count += 8) {
-        std::memcpy(&eight, bytes.data() + count, 8);
-        if (eight != kEightNewlines) break;
-    }
-    while (count < bytes.size() && bytes[count] == '\n')
-        ++count;
-    return count;
-}
-
 // Editors that write a byte-order mark at the start of a text file would
 // otherwise have it read as part of the first word.
 void refuseByteOrderMark(std::string_view firstLine) {
@@ -174,6 +160,69 @@ void refuseByteOrderMark(std::string_view firstLine) {
         failAt(1, "the script starts with a UTF-8 byte-order mark: save it without one");
     if (firstLine.starts_with("\xff\xfe") || firstLine.starts_with("\xfe\xff"))
         failAt(1, "the script is UTF-16 text (it starts with a byte-order mark): save it as UTF-8");
+}
+
+// A whole number of at most four decimal digits.
+std::optional<int> parseCount(std::string_view word) {
+    if (!isDigits(word) || word.size() > 4) return std::nullopt;
+    return std::stoi(std::string(word));
+}
+
+// COLUMN ROW of a cell on the board.
+BoardPosition parseCell(Words& words, std::string_view column, std::int64_t line) {
+    const auto row = words.next();
+    if (!row) failAt(line, "missing row after the column " + quotedWord(column));
+    const auto c = parseCount(column);
+    const auto r = parseCount(*row);
+    if (!c || *c < 1 || *c > kBoardColumns)
+        failAt(line, "bad column " + quotedWord(column) + ", expected 1.." + std::to_string(kBoardColumns));
+    if (!r || *r < 1 || *r > kBoardRows)
+        failAt(line, "bad row " + quotedWord(*row) + ", expected 1.." + std::to_string(kBoardRows));
+    return {*c, *r};
+}
+
+void refuseMore(Words& words, std::int64_t line) {
+    if (const auto extra = words.next()) failAt(line, "unexpected " + quotedWord(*extra) + " at the end");
+}
+
+// The gesture a command names, with its words; none for another command.
+std::optional<Gesture> gestureOfWords(std::string_view command, Words& words, std::int64_t line) {
+    if (command == "click" || command == "secondclick") {
+        const auto column = words.next();
+        if (!column) failAt(line, std::string(command) + " takes a cell: COLUMN ROW");
+        const BoardPosition cell = parseCell(words, *column, line);
+        refuseMore(words, line);
+        if (command == "click") return Click{cell};
+        return SecondClick{cell};
+    }
+    if (command == "drag") {
+        Drag drag;
+        while (const auto column = words.next())
+            drag.cells.push_back(parseCell(words, *column, line));
+        if (drag.cells.empty()) failAt(line, "drag takes the cells it enters: COLUMN ROW COLUMN ROW ...");
+        return drag;
+    }
+    if (command == "pick") {
+        const auto what = words.next();
+        if (!what || (*what != "glyph" && *what != "colour")) failAt(line, "pick takes glyph N or colour N");
+        const auto number = words.next();
+        if (!number) failAt(line, "missing number after pick " + std::string(*what));
+        const Pick::Kind kind = *what == "glyph" ? Pick::Kind::glyph : Pick::Kind::colour;
+        const auto value = parseCount(*number);
+        if (!value || !isPickable({kind, *value})) {
+            failAt(line,
+                   "bad " + std::string(*what) + " " + quotedWord(*number) +
+                       (kind == Pick::Kind::glyph ? ", expected 32..255" : ", expected 1..15 or 20..245"));
+        }
+        refuseMore(words, line);
+        return Pick{kind, *value};
+    }
+    if (command == "undo" || command == "redo") {
+        refuseMore(words, line);
+        if (command == "undo") return Undo{};
+        return Redo{};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -245,10 +294,6 @@ bool ScriptReader::next(ScriptCommand& command) {
 // line longer than the limit is refused without reading it to its end.
 bool ScriptReader::nextLine(std::string_view& line) {
     for (;;) {
-        const std::size_t empty = emptyLinesAt({buffer_.data() + lineStart_, bufferEnd_ - lineStart_});
-        lineStart_ += empty;
-        lineNumber_ += static_cast<std::int64_t>(empty);
-
         const char* const start = buffer_.data() + lineStart_;
         const std::size_t unread = bufferEnd_ - lineStart_;
         const auto* const newline = static_cast<const char*>(std::memchr(start, '\n', unread));
@@ -257,9 +302,9 @@ bool ScriptReader::nextLine(std::string_view& line) {
                 newline != nullptr ? static_cast<std::size_t>(newline - start) : unread;
             line = std::string_view(start, length);
             ++lineNumber_;
-            if (lineNumber_ == 1) refuseByteOrderMark(line);
-            if (firstNul_ < lineStart_ + length) failAt(lineNumber_, "NUL byte in line");
             lineStart_ += newline != nullptr ? length + 1 : length;
+            if (lineNumber_ == 1) refuseByteOrderMark(line);
+            if (line.find('\0') != std::string_view::npos) failAt(lineNumber_, "NUL byte in line");
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             if (line.size() > kLongestScriptLine) {
                 failAt(lineNumber_, "line longer than " + std::to_string(kLongestScriptLine) + " bytes");
@@ -268,14 +313,10 @@ bool ScriptReader::nextLine(std::string_view& line) {
         }
         if (inputEnded_) return false;
         std::memmove(buffer_.data(), start, unread);
-        if (firstNul_ != kNoNul) firstNul_ -= lineStart_;
         lineStart_ = 0;
         bufferEnd_ = unread;
-        char* const added = buffer_.data() + bufferEnd_;
-        const std::size_t count = input_(added, buffer_.size() - bufferEnd_);
+        const std::size_t count = input_(buffer_.data() + bufferEnd_, buffer_.size() - bufferEnd_);
         if (count == 0) inputEnded_ = true;
-        const auto* const nul = static_cast<const char*>(std::memchr(added, '\0', count));
-        if (firstNul_ == kNoNul && nul != nullptr) firstNul_ = static_cast<std::size_t>(nul - buffer_.data());
         bufferEnd_ += count;
     }
 }
@@ -345,8 +386,12 @@ bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
             failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the file name");
         parsed.kind = ScriptCommand::Kind::snapshot;
         parsed.file.assign(*file);
+    } else if (auto gesture = gestureOfWords(*command, words, lineNumber_)) {
+        parsed.kind = ScriptCommand::Kind::gesture;
+        parsed.gesture = std::move(*gesture);
     } else {
-        failAt(lineNumber_, "unknown command " + quotedWord(*command) + ", expected key or snapshot");
+        failAt(lineNumber_, "unknown command " + quotedWord(*command) +
+                                ", expected key, snapshot, click, secondclick, drag, pick, undo or redo");
     }
     return true;
 }
@@ -358,7 +403,10 @@ Script parseScript(std::string_view text) {
     ScriptCommand command;
     while (reader.next(command)) {
         if (command.kind == ScriptCommand::Kind::key) {
-            script.keys.push_back({command.atHundredths, command.key});
+            script.keys.push_back({command.atHundredths, command.key, nullptr});
+        } else if (command.kind == ScriptCommand::Kind::gesture) {
+            script.keys.push_back(
+                {command.atHundredths, {}, std::make_shared<const Gesture>(std::move(command.gesture))});
         } else {
             script.snapshots.push_back({command.atHundredths, command.file, command.line});
         }

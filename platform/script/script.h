@@ -1,17 +1,20 @@
 #pragma once
 
-// The replay script: timed key presses and screen snapshots, one command a
-// line. Times are kept as whole hundredths of a second since the start.
+// The replay script: timed key presses, gestures (the pointer, picks, undo
+// and redo) and screen snapshots, one command a line. Times are kept as
+// whole hundredths of a second since the start.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/boards/gesture.h"
 #include "platform/keyboard/keys.h"
 
 namespace glow {
@@ -21,9 +24,11 @@ namespace glow {
 // PATH_MAX.
 inline constexpr std::size_t kLongestScriptLine = 8192;
 
+// A key press, or a gesture where `gesture` is set.
 struct ScriptedKey {
     std::int64_t atHundredths = 0;
     KeyText text;
+    std::shared_ptr<const Gesture> gesture{};
 };
 
 struct ScriptedSnapshot {
@@ -39,12 +44,13 @@ struct Script {
     std::vector<ScriptedSnapshot> snapshots;
 };
 
-// One timed command of a script: a key press or a snapshot.
+// One timed command of a script: a key press, a gesture or a snapshot.
 struct ScriptCommand {
-    enum class Kind { key, snapshot };
+    enum class Kind { key, gesture, snapshot };
     Kind kind = Kind::key;
     std::int64_t atHundredths = 0;
     KeyText key;       // for a key press
+    Gesture gesture;   // for a gesture
     std::string file;  // for a snapshot
     std::int64_t line = 0;
 };
@@ -78,8 +84,9 @@ using ScriptInput = std::function<std::size_t(char* buffer, std::size_t size)>;
 ScriptInput textInput(std::string_view text);
 
 // Reads a script from its text as the commands are asked for, one line at a
-// time: it holds at most one line and a fixed buffer, however long the
-// script. Line numbers count from 1.
+// time: it holds at most one line and a fixed buffer, so that a script may
+// come from a pipe and be as long as a day's kept keys. Line numbers count
+// from 1.
 class ScriptReader : public ScriptSource {
 public:
     // Reads up to the first command, so that a clock line is known before the
@@ -92,7 +99,7 @@ public:
     bool next(ScriptCommand& command) override;
 
 private:
-    // The next line that is not empty, without its line end; false after the
+    // The next line, without its line end; false after the
     // last one.
     bool nextLine(std::string_view& line);
     // False for a line without a timed command.
@@ -102,8 +109,6 @@ private:
     std::vector<char> buffer_;
     std::size_t lineStart_ = 0;  // the unread bytes are buffer_[lineStart_, bufferEnd_)
     std::size_t bufferEnd_ = 0;
-    static constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
-    std::size_t firstNul_ = kNoNul;  // where in the buffer the first NUL byte stands
     bool inputEnded_ = false;
     std::int64_t lineNumber_ = 0;
 
@@ -114,8 +119,8 @@ private:
     bool firstWaiting_ = false;
 };
 
-// Reads the whole text into memory. Throws ScriptError naming the first
-// malformed line.
+// Every command of the text, for tests and fuzzers. Throws ScriptError
+// naming the first malformed line.
 Script parseScript(std::string_view text);
 
 // The key text of a script token such as "R", "Enter", "Alt+F4"; throws

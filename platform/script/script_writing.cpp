@@ -19,6 +19,33 @@ std::string scriptKeyLine(std::int64_t atHundredths, const KeyText& key) {
     return formatHundredths(atHundredths) + " key " + scriptTokenOfKey(key) + "\n";
 }
 
+namespace {
+
+std::string cellWords(BoardPosition cell) {
+    return " " + std::to_string(cell.column) + " " + std::to_string(cell.row);
+}
+
+}  // namespace
+
+std::string scriptGestureLine(std::int64_t atHundredths, const Gesture& gesture) {
+    std::string words;
+    if (const auto* click = std::get_if<Click>(&gesture)) words = "click" + cellWords(click->cell);
+    if (const auto* click = std::get_if<SecondClick>(&gesture))
+        words = "secondclick" + cellWords(click->cell);
+    if (const auto* drag = std::get_if<Drag>(&gesture)) {
+        words = "drag";
+        for (const BoardPosition cell : drag->cells)
+            words += cellWords(cell);
+    }
+    if (const auto* pick = std::get_if<Pick>(&gesture))
+        words = std::string("pick ") + (pick->kind == Pick::Kind::glyph ? "glyph " : "colour ") +
+                std::to_string(pick->value);
+    if (std::holds_alternative<Undo>(gesture)) words = "undo";
+    if (std::holds_alternative<Redo>(gesture)) words = "redo";
+    if (words.empty()) return {};
+    return formatHundredths(atHundredths) + " " + words + "\n";
+}
+
 std::string scriptClockLine(int startOfDayHundredths) {
     const int hundredths = startOfDayHundredths % 100;
     const int seconds = startOfDayHundredths / 100;

@@ -16,7 +16,7 @@
 
 #include "app/scripted_run.h"
 #include "platform/boards/ansi_art.h"
-#include "platform/boards/board_typing.h"
+#include "platform/boards/board_planner.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/screen/reference_data.h"
@@ -43,11 +43,16 @@ Board randomBoard() {
     return board;
 }
 
+// The keys that type `board` in an editor that has just started.
+std::vector<KeyText> keysTyping(const Board& board) {
+    return planKeys({Board{}, RunStage::editing, {1, 1}, std::nullopt}, {board, {1, 1}, std::nullopt});
+}
+
 // The screen of the board, drawn by the program itself.
 ScreenPixels screenOf(const Board& board) {
     Script script;
     script.keys.push_back({10, characterKey(13)});
-    for (auto& key : boardTypingKeys(board))
+    for (auto& key : keysTyping(board))
         script.keys.push_back({20, std::move(key)});
     ScriptedRun run(std::move(script));
     run.run();
@@ -130,10 +135,10 @@ int main(int argc, char** argv) {
           [&] { return millisecondsOf([&] { readBoardFile(folder / "board.txt"); }); });
     print("open a full board: read 80 x 50 art of another editor", "ms", 2,
           [&] { return millisecondsOf([&] { readBoardFile(folder / "wide.ans"); }); });
-    const std::vector<KeyText> typing = boardTypingKeys(board);
+    const std::vector<KeyText> typing = keysTyping(board);
     std::printf("open a full board: keys that type it\t%zu\tkeys\n", typing.size());
     print("open a full board: the keys worked out", "ms", 2,
-          [&] { return millisecondsOf([&] { boardTypingKeys(board); }); });
+          [&] { return millisecondsOf([&] { keysTyping(board); }); });
     print("open a full board: the program's passes for the keys (scripted host)", "ms", 1, [&] {
         Script script;
         script.keys.push_back({10, characterKey(13)});

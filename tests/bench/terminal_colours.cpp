@@ -2,16 +2,20 @@
 // board's 241 colours (1..15 and 20..245): how many distinct colours they get, how
 // many tinted ones become grey, the largest and mean perceptual error
 // (CIEDE2000) and how many steps of + and - change nothing on the screen.
-// The plain nearest colour by RGB distance is shown beside it. Prints
+// The plain nearest colour by RGB distance is shown beside it, and the basic
+// colours chosen for the VGA's colours where xterm shows its own (as the
+// editor chose before it took the terminal's colours into account). Prints
 // NAME<TAB>VALUE<TAB>UNIT lines.
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/screen/reference_data.h"
-#include "tools/xterm_colour_choice.h"
 
 namespace {
 
@@ -46,12 +50,10 @@ std::uint8_t nearestByRgbDistance(Rgb8 colour) {
     return static_cast<std::uint8_t>(best);
 }
 
-std::uint8_t nearestOfSixteen(Rgb8 colour) { return nearestAnsiColour(colour, 16); }
-std::uint8_t nearestOfEight(Rgb8 colour) { return nearestAnsiColour(colour, 8); }
-
-// `nearest` picks a terminal colour, `colourOf` gives its RGB, `colours`
-// says how many there are.
-void report(const char* mapping, std::uint8_t (*nearest)(Rgb8), Rgb8 (*colourOf)(int), int colours) {
+// `nearest` picks a terminal colour, `colourOf` gives its RGB as the
+// terminal shows it, `colours` says how many there are.
+void report(const char* mapping, const std::function<std::uint8_t(Rgb8)>& nearest,
+            const std::function<Rgb8(int)>& colourOf, int colours) {
     const std::vector<int> board = boardColours();
     std::vector<int> shown;
     std::set<int> distinct;
@@ -89,7 +91,20 @@ void report(const char* mapping, std::uint8_t (*nearest)(Rgb8), Rgb8 (*colourOf)
 int main() {
     report("terminal 256 colours", nearestXtermColour, xtermColour, 256);
     report("terminal 256 colours by RGB distance", nearestByRgbDistance, xtermColour, 256);
-    report("terminal 16 colours", nearestOfSixteen, ansiColour, 16);
-    report("terminal 8 colours", nearestOfEight, ansiColour, 8);
+    for (const int count : {16, 8}) {
+        const auto basicIn = [](const BasicColours& shown) {
+            return [&shown](int number) { return shown[static_cast<std::size_t>(number)]; };
+        };
+        const auto chosenFor = [count](const BasicColours& assumed) {
+            return [count, &assumed](Rgb8 colour) { return nearestBasicColour(colour, assumed, count); };
+        };
+        const std::string name = "terminal " + std::to_string(count) + " colours";
+        report((name + " in xterm").c_str(), chosenFor(kXtermBasicColours), basicIn(kXtermBasicColours),
+               count);
+        report((name + " in xterm, chosen for the VGA's colours").c_str(), chosenFor(kVgaBasicColours),
+               basicIn(kXtermBasicColours), count);
+        report((name + " on the Linux console").c_str(), chosenFor(kVgaBasicColours),
+               basicIn(kVgaBasicColours), count);
+    }
     return 0;
 }

@@ -3,14 +3,16 @@
 // comparison. Prints one figure a line: NAME<TAB>VALUE<TAB>UNIT.
 //
 //   glow-bench-window --program=PATH --work=DIR [--dos-program=PATH | --no-dos=REASON]
-//                     [--runs=N] [--seconds=S] [--keys=K] [--saves=P]
+//                     [--runs=N] [--seconds=S] [--keys=K] [--saves=P] [--poll-counter=LIBRARY]
 //
 // Each run starts the program afresh in Xvfb (with openbox where it is
 // installed) and takes: launch to the first picture on the screen; CPU of
 // every thread of the program and, separately, of the X server over S idle
 // seconds, read from /proc; key to screen, an XTest key press to the first
-// changed pixel read back from the screen with XShmGetImage, K times; the
-// peak resident memory. The editor is measured in a window on a 1920 x 1080
+// changed pixel read back from the screen with XShmGetImage, K times; Right
+// and Left typed at 20 keys a second for S seconds, the CPU and the poll calls
+// they cost (counted by LIBRARY, preloaded into the editor); the peak
+// resident memory. The editor is measured in a window on a 1920 x 1080
 // screen and in full screen on a 3840 x 2160 one, DOSBox at its default
 // cycles and at cycles=max, interleaved so that a busy machine weighs on
 // all of them alike. A window of this program's own that repaints as soon
@@ -27,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -50,6 +53,8 @@ using test::ChildProcess;
 // Between keys, so that a change still on its way does not end the next wait.
 constexpr auto kBetweenKeys = 50ms;
 constexpr int kBlinksPerRun = 3;
+// A quick typist's pace.
+constexpr int kTypedKeysPerSecond = 20;
 
 struct Options {
     std::string program;
@@ -60,6 +65,7 @@ struct Options {
     int seconds = 3;
     int keys = 20;
     int saves = 1000;
+    std::string pollCounter;  // the preloaded library that counts poll calls
 };
 
 void waitUntilIntoHalfSecond(std::int64_t fromMs, std::int64_t toMs) {
@@ -140,8 +146,59 @@ double blinkLateness(Desktop& desktop, const Area& region) {
     }
 }
 
+// The count of poll calls that the preloaded counter keeps in `path`;
+// nullopt before the program has made it.
+std::optional<std::uint64_t> pollCount(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::uint64_t count = 0;
+    if (!file.read(reinterpret_cast<char*>(&count), sizeof count)) return std::nullopt;
+    return count;
+}
+
+struct TypingCost {
+    double cpu = 0;                     // % of a core
+    std::optional<double> pollsPerKey;  // without the counter, none
+};
+
+// Types `keys` presses of Right and Left in turn at a quick typist's pace into
+// the editor, which counts its poll calls in `pollCountFile` (empty: not
+// counted).
+TypingCost typeSteadily(Desktop& desktop, Subject& editor, int keys, const std::string& pollCountFile) {
+    const std::optional<std::uint64_t> pollsBefore =
+        pollCountFile.empty() ? std::nullopt : pollCount(pollCountFile);
+    const CpuMeter meter({editor.pid()});
+    const auto start = Clock::now();
+    const auto interval = std::chrono::duration_cast<Clock::duration>(1s) / kTypedKeysPerSecond;
+    for (int i = 0; i < keys; ++i) {
+        std::this_thread::sleep_until(start + i * interval);
+        // Held for half the time to the next, as fingers do.
+        const HeldKey key(desktop, i % 2 == 0 ? XK_Right : XK_Left);
+        std::this_thread::sleep_until(start + i * interval + interval / 2);
+    }
+    std::this_thread::sleep_until(start + keys * interval);
+    const std::optional<double> cpu = meter.percentOfACore()[0];
+    editor.checkRunning("while typed into");
+    if (!cpu) throw std::runtime_error("lost the process while typing");
+    TypingCost cost{*cpu, std::nullopt};
+    const std::optional<std::uint64_t> pollsAfter =
+        pollCountFile.empty() ? std::nullopt : pollCount(pollCountFile);
+    if (pollsBefore && pollsAfter) cost.pollsPerKey = static_cast<double>(*pollsAfter - *pollsBefore) / keys;
+    return cost;
+}
+
 // What one run measures, by figure.
-enum class What { start, idleTitle, idleEditor, serverTitle, serverEditor, keyToScreen, blink, memory };
+enum class What {
+    start,
+    idleTitle,
+    idleEditor,
+    serverTitle,
+    serverEditor,
+    keyToScreen,
+    blink,
+    typingCpu,
+    pollsPerKey,
+    memory
+};
 
 struct Run {
     std::map<What, std::vector<double>> samples;
@@ -162,7 +219,14 @@ struct Series {
 void measureEditor(Desktop& desktop, const Options& options, bool fullScreen, Series& series) {
     Run& run = series.runs.emplace_back();
     try {
-        Subject editor(desktop, {options.program}, {}, options.work + "/editor.log");
+        std::map<std::string, std::string> environment;
+        std::string pollCountFile;
+        if (!options.pollCounter.empty()) {
+            pollCountFile = options.work + "/poll-count";
+            std::filesystem::remove(pollCountFile);
+            environment = {{"LD_PRELOAD", options.pollCounter}, {"GLOW_POLL_COUNT_FILE", pollCountFile}};
+        }
+        Subject editor(desktop, {options.program}, environment, options.work + "/editor.log");
         run.samples[What::start] = {editor.awaitPicture(showsSomething)};
         series.startSetting = std::to_string(editor.area().width) + " x " +
                               std::to_string(editor.area().height) + " window on a " +
@@ -203,6 +267,10 @@ void measureEditor(Desktop& desktop, const Options& options, bool fullScreen, Se
         for (int i = 0; i < kBlinksPerRun; ++i)
             blinks.push_back(blinkLateness(desktop, cell));
         run.samples[What::blink] = blinks;
+        const TypingCost typing =
+            typeSteadily(desktop, editor, options.seconds * kTypedKeysPerSecond, pollCountFile);
+        run.samples[What::typingCpu] = {typing.cpu};
+        if (typing.pollsPerKey) run.samples[What::pollsPerKey] = {*typing.pollsPerKey};
         run.samples[What::memory] = {editor.peakMemory()};
     } catch (const std::exception& error) {
         run.failure = error.what();
@@ -317,6 +385,8 @@ std::string figureName(What what, const Series& series) {
             return series.kind == Series::Kind::floor ? "key to screen, floor (own window answering at once)"
                                                       : "key to screen, " + program;
         case What::blink: return "blink shown after the half second, editor";
+        case What::typingCpu: return "CPU while typing 20 keys a second, editor";
+        case What::pollsPerKey: return "poll calls a key while typing 20 keys a second, editor";
         case What::memory: return "peak memory, " + program;
     }
     return "";
@@ -336,14 +406,17 @@ Unit unitOf(What what) {
         case What::serverEditor: return {"% of a core", 3};
         case What::keyToScreen: return {"ms", 3};
         case What::blink: return {"ms", 2};
+        case What::typingCpu: return {"% of a core", 2};
+        case What::pollsPerKey: return {"calls", 1};
         case What::memory: return {"MiB", 1};
     }
     return {"", 0};
 }
 
 void print(const std::deque<Series>& table) {
-    for (const What what : {What::start, What::idleTitle, What::idleEditor, What::serverTitle,
-                            What::serverEditor, What::keyToScreen, What::blink, What::memory}) {
+    for (const What what :
+         {What::start, What::idleTitle, What::idleEditor, What::serverTitle, What::serverEditor,
+          What::keyToScreen, What::blink, What::typingCpu, What::pollsPerKey, What::memory}) {
         for (const Series& series : table) {
             if (std::find(series.figures.begin(), series.figures.end(), what) == series.figures.end())
                 continue;
@@ -393,6 +466,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.keys = std::max(1, std::stoi(value));
         } else if (name == "--saves") {
             options.saves = std::max(1, std::stoi(value));
+        } else if (name == "--poll-counter") {
+            options.pollCounter = value;
         } else {
             return std::nullopt;
         }
@@ -412,7 +487,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: glow-bench-window --program=PATH --work=DIR [--dos-program=PATH | --no-dos=REASON] "
-            "[--runs=N] [--seconds=S] [--keys=K] [--saves=P]\n");
+            "[--runs=N] [--seconds=S] [--keys=K] [--saves=P] [--poll-counter=LIBRARY]\n");
         return 2;
     }
     Options options = *parsed;
@@ -420,9 +495,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     using Kind = Series::Kind;
-    const std::vector<What> editorFigures = {What::start,       What::idleTitle,    What::idleEditor,
-                                             What::serverTitle, What::serverEditor, What::keyToScreen,
-                                             What::blink,       What::memory};
+    const std::vector<What> editorFigures = {
+        What::start,       What::idleTitle, What::idleEditor, What::serverTitle, What::serverEditor,
+        What::keyToScreen, What::blink,     What::typingCpu,  What::pollsPerKey, What::memory};
     const std::vector<What> dosboxFigures = {What::start, What::idleEditor, What::serverEditor,
                                              What::keyToScreen, What::memory};
     // In the table's order; a deque keeps references to its elements.

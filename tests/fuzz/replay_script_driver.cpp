@@ -44,7 +44,9 @@ std::optional<std::string> inconsistencyOf(const Script& script) {
     for (const ScriptedKey& key : script.keys) {
         const bool oneByte = key.text.size() == 1 && key.text[0] != '\0';
         const bool extended = key.text.size() == 2 && key.text[0] == '\0';
-        if (!oneByte && !extended) return "a key text of " + std::to_string(key.text.size()) + " bytes";
+        if (key.gesture && !key.text.empty()) return "a gesture with a key text";
+        if (!key.gesture && !oneByte && !extended)
+            return "a key text of " + std::to_string(key.text.size()) + " bytes";
         if (key.atHundredths < last) return "key times go down";
         last = key.atHundredths;
     }

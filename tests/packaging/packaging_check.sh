@@ -189,9 +189,10 @@ check_run() {
         { tail -20 "$work/run.log"; fail "make run did not start the editor (status $status)"; }
     local built
     built=$(cd "$work/build" && find . -type f -perm -u+x -name 'glow*' | sed 's|^\./||' | sort | tr '\n' ' ')
-    # The terminal's colour tables are written at build time by a tool of the
-    # build: it is part of building the editor.
-    [ "$built" = "glowmarquint tools/glow_generate_colour_tables " ] ||
+    # The terminal's colour tables and the colour names of the board in
+    # words are written at build time by tools of the build: they are part
+    # of building the editor.
+    [ "$built" = "glowmarquint tools/glow_generate_colour_names tools/glow_generate_colour_tables " ] ||
         fail "make run built more than the editor: $built"
 }
 

@@ -45,7 +45,7 @@ expect_end() { wait_for "the end of run $run with status $1" shows "end-$run sta
 quit_editor() {
     t send-keys -t "$pane" Escape
     wait_for "the farewell screen" shows "Thank you for using"
-    t send-keys -t "$pane" Enter
+    react_with Enter
     expect_end 0
 }
 

@@ -334,6 +334,14 @@ TEST(KeyDecoder, AnswersAreRepliesNotKeys) {
     EXPECT_EQ(std::get<ControlStringReply>(decoded.replies[2]).body, "1$r0;38:2::1:2:3m");
     EXPECT_EQ(std::get<KeyboardFlagsReply>(decoded.replies[3]).flags, 1);
     decoded = {};
+    // The state of a mode, which rxvt's Shift forms ending in '$' do not hide.
+    decoder.feed("\x1b[?25;2$y\x1b[?7;1$y\x1b[2$", decoded);
+    ASSERT_EQ(decoded.replies.size(), 2u);
+    EXPECT_EQ(std::get<ModeReply>(decoded.replies[0]).mode, 25);
+    EXPECT_EQ(std::get<ModeReply>(decoded.replies[0]).state, ModeReply::reset);
+    EXPECT_EQ(std::get<ModeReply>(decoded.replies[1]).state, ModeReply::set);
+    EXPECT_EQ(show(decoded.keys), show({ext(0x52)})) << "Shift+Insert";
+    decoded = {};
     // Then ESC P is Alt+Shift+P and CSI 1 ; 2 R Shift+F3 again.
     decoder.feed("\x1bP\x1b[1;2R", decoded);
     EXPECT_EQ(show(decoded.keys), show({ext(0x19), ext(0x56)}));
@@ -346,6 +354,122 @@ TEST(KeyDecoder, AnswersAreRepliesNotKeys) {
     flooded.feed("\x1bP" + std::string(ControlStringReply::kMaxBody + 1, 'x') + "\x1b\\c", decoded);
     EXPECT_TRUE(decoded.replies.empty());
     EXPECT_EQ(show(decoded.keys), show({chr('c')}));
+}
+
+// Where a pause made a lone ESC the Escape key, the rest of the key that a
+// slow link split off gives nothing; a key with an ESC of its own, or a
+// key once the tail's time has run out, is a key.
+TEST(KeyDecoder, TheTailOfAKeyWhoseEscCountedAsEscapeGivesNothing) {
+    const std::string tail = "<the pause, the rest of the key may follow>";
+    const std::string tailOver = "<the time for the rest is over>";
+    const auto decodeTails = [&](const std::vector<std::string>& input) {
+        KeyDecoder decoder;
+        DecodedInput decoded;
+        for (const std::string& chunk : input) {
+            if (chunk == kPause) {
+                decoder.expire(decoded);
+            } else if (chunk == tail) {
+                decoder.expire(decoded);
+                decoder.dropEscapeTail();
+            } else if (chunk == tailOver) {
+                decoder.endEscapeTail();
+            } else {
+                decoder.feed(chunk, decoded);
+            }
+        }
+        return decoded;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> input;
+        std::vector<KeyText> keys;
+    } cases[] = {
+        {"an arrow", {"\x1b", tail, "[C", "a"}, {chr(27), chr('a')}},
+        {"F5 in pieces", {"\x1b", tail, "[1", "5~", "b"}, {chr(27), chr('b')}},
+        {"F1 as SS3, and its P after a pause", {"\x1b", tail, "O", kPause, "P"}, {chr(27), chr('P')}},
+        {"Alt+x", {"\x1b", tail, "x", "c"}, {chr(27), chr('c')}},
+        {"Alt+e with acute", {"\x1b", tail, "\xc3\xa9", "d"}, {chr(27), chr('d')}},
+        {"a key of its own", {"\x1b", tail, "\x1b[A"}, {chr(27), ext(0x48)}},
+        {"Escape again", {"\x1b", tail, "\x1b", kPause}, {chr(27), chr(27)}},
+        {"the time for the rest over", {"\x1b", tail, tailOver, "x"}, {chr(27), chr('x')}},
+        {"over only once the rest began", {"\x1b", tail, "[", tailOver, "C", "e"}, {chr(27), chr('e')}},
+        {"a paste as the rest", {"\x1b", tail, "[200~x\x1b[201~", "f"}, {chr(27), chr('f')}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(show(decodeTails(c.input).keys), show(c.keys)) << c.what;
+
+    const DecodedInput answer = decodeTails({"\x1b", tail, "[?1u"});
+    EXPECT_EQ(answer.replies.size(), 1u) << "an answer split off is still an answer";
+    const DecodedInput colour = decodeTails({"\x1b", tail, "]4;1;rgb:cd/00/00\x07", "g"});
+    EXPECT_EQ(colour.replies.size(), 1u) << "a string split off too";
+    EXPECT_EQ(show(colour.keys), show({chr(27), chr('g')}));
+    const DecodedInput arrow = decodeTails({"\x1b", tail, "[C"});
+    ASSERT_EQ(arrow.dropped.size(), 1u);
+    EXPECT_EQ(arrow.dropped[0].bytes, "[C");
+    EXPECT_EQ(arrow.dropped[0].reason, DropReason::escapeTail);
+}
+
+// Mouse reporting an earlier program left on gives no keys in any of its
+// encodings; the SGR one's reports are the pointer's.
+TEST(KeyDecoder, MouseReportsGiveNoKeys) {
+    expectCases({
+        {"the old encoding", {"\x1b[M #%a"}, {chr('a')}},
+        {"its bytes beyond ASCII", {"\x1b[M\xe0\xff\x80", "b"}, {chr('b')}},
+        {"split", {"\x1b[", "M", " #", "%c"}, {chr('c')}},
+        {"urxvt's", {"\x1b[32;10;5Md"}, {chr('d')}},
+        {"SGR", {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;11;6M\x1b[<64;1;1Me"}, {chr('e')}},
+    });
+    KeyDecoder decoder;
+    DecodedInput decoded;
+    decoder.feed("\x1b[<0;10;5M\x1b[<2;300;1m\x1b[<", decoded);
+    decoder.feed("32;11;6M", decoded);
+    ASSERT_EQ(decoded.mouse.size(), 3u);
+    EXPECT_EQ(decoded.mouse[0].button, 0);
+    EXPECT_EQ(decoded.mouse[0].x, 10);
+    EXPECT_EQ(decoded.mouse[0].y, 5);
+    EXPECT_FALSE(decoded.mouse[0].released);
+    EXPECT_EQ(decoded.mouse[1].button, 2);
+    EXPECT_EQ(decoded.mouse[1].x, 300);
+    EXPECT_TRUE(decoded.mouse[1].released);
+    EXPECT_EQ(decoded.mouse[2].button, 32);
+    EXPECT_TRUE(decoded.keys.empty());
+}
+
+// What the decoder gives no key for, with the bytes and why, for the key
+// probe: in the order it came among the keys.
+TEST(KeyDecoder, WhatGivesNoKeyIsNamedWithWhy) {
+    const struct {
+        const char* what;
+        std::string input;
+        std::string bytes;
+        DropReason reason;
+    } cases[] = {
+        {"Alt+x as xterm sends it without metaSendsEscape", "\xc3\xb8", "\xc3\xb8",
+         DropReason::notInCodePage},
+        {"Super+Up", "\x1b[1;9A", "\x1b[1;9A", DropReason::noPcKey},
+        {"F13", "\x1b[25~", "\x1b[25~", DropReason::noPcKey},
+        {"Alt with a character the code page has", "\x1b\xc3\xa9", "\x1b\xc3\xa9", DropReason::noPcKey},
+        {"a sequence cut by a control character", "\x1b[1;5\r", "\x1b[1;5", DropReason::broken},
+        {"a stray continuation byte", "\x80", "\x80", DropReason::broken},
+        {"a paste", "\x1b[200~ab\x1b[201~", "\x1b[200~ab\x1b[201~", DropReason::paste},
+        {"an old mouse report", "\x1b[M #%", "\x1b[M #%", DropReason::mouseReport},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        DecodedInput decoded;
+        decoder.feed("k" + c.input + "z", decoded);
+        ASSERT_EQ(decoded.dropped.size(), 1u) << c.what;
+        EXPECT_EQ(decoded.dropped[0].bytes, c.bytes) << c.what;
+        EXPECT_EQ(decoded.dropped[0].length, c.bytes.size()) << c.what;
+        EXPECT_EQ(decoded.dropped[0].reason, c.reason) << c.what << ": " << dropReasonText(c.reason);
+        EXPECT_EQ(decoded.dropped[0].afterKeys, 1u) << c.what;
+    }
+    KeyDecoder decoder;
+    DecodedInput decoded;
+    decoder.feed("\x1b[200~" + std::string(100, 'x') + "\x1b[201~", decoded);
+    ASSERT_EQ(decoded.dropped.size(), 1u);
+    EXPECT_EQ(decoded.dropped[0].bytes.size(), DroppedInput::kMaxBytesKept);
+    EXPECT_EQ(decoded.dropped[0].length, 112u) << "a long paste counted whole";
 }
 
 // The strings terminals send as answers (OSC, APC, PM, SOS) are taken

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # glowmarquint-keys in a tmux pane: each press shows the bytes the terminal
-# sent and the replay tokens they give, Escape three times ends it with the
-# terminal given back, and without a terminal it says so.
+# sent, the time since the bytes before, and the replay tokens they give, as
+# the editor decodes them with its own pauses (an arrow split by 250 ms is
+# an arrow); bytes that give no key are named with the reason. Escape three
+# times ends it with the terminal given back, and without a terminal it
+# says so.
 #
 # Usage: key_probe_test.sh PATH/TO/glowmarquint-keys. Exit 77 (skipped)
 # without tmux.
@@ -32,10 +35,13 @@ trap cleanup EXIT
 
 pane() { t capture-pane -p -t probe 2>/dev/null; }
 # Waits up to 10 seconds for the pane to show a line that is TEXT.
-wait_line() {
+wait_line() { wait_match "$(sed 's/[][\.*^$]/\\&/g' <<<"$1")"; }
+# Waits up to 10 seconds for the pane to show a line that PATTERN (a basic
+# regular expression) matches whole.
+wait_match() {
     local tries
     for ((tries = 0; tries < 500; tries++)); do
-        pane | grep -qxF -- "$1" && return
+        pane | grep -qx -- "$1" && return
         sleep 0.02
     done
     printf 'FAIL: the pane never showed "%s"; it shows:\n%s\n' "$1" "$(pane)"
@@ -48,16 +54,28 @@ t new-session -d -x 100 -y 40 -s probe "env TERM=tmux-256color '$probe' --termin
 wait_line "glowmarquint-keys in the terminal (TERM=tmux-256color): press keys; Escape 3 times ends."
 t send-keys -t probe r
 wait_line "  gives r"
-wait_line "bytes 72"
+wait_match "bytes 72  ([0-9]* ms after the last)"
 t send-keys -t probe Up
 wait_line "  gives Up"
 t send-keys -t probe C-a
 wait_line "  gives Ctrl+A"
 t send-keys -t probe F12
 wait_line "  gives F12"
+t send-keys -t probe -H 1b
+sleep 0.25
+t send-keys -t probe -H 5b 43
+wait_match "bytes 5b 43  (2[0-9][0-9] ms after the last)"
+wait_line "  gives Right"
+# Alt+x as xterm sends it without metaSendsEscape: a character the code
+# page lacks.
+t send-keys -t probe -H c3 b8
+wait_line "  gives nothing: c3 b8, a character that code page 437 lacks"
+t send-keys -t probe -H 1b 5b 4d 20 23 25
+wait_line "  gives nothing: 1b 5b 4d 20 23 25, a mouse report"
+# Escape three times, each after the pause that makes it Escape.
 for _ in 1 2 3; do
     t send-keys -t probe Escape
-    sleep 0.2
+    sleep 0.6
 done
 wait_line "ended 0"
 echo "PASS"

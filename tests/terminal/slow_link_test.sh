@@ -3,7 +3,9 @@
 # program holds back the rest of each escape sequence for 55 to 300 ms after
 # its ESC, as SSH with jitter may. Each arrow must still be one key (the run
 # goes on, the cursor moves), and Escape alone must still reach the program
-# and end the editing. Every check waits for what it looks for.
+# and end the editing. Split by more than the pause after which a lone ESC
+# is Escape, the rest of a key is no key. Every check waits for what it
+# looks for.
 #
 # Usage: slow_link_test.sh PATH/TO/glowmarquint PATH/TO/glow_slow_link.
 # Exit 77 (skipped) without tmux.
@@ -35,9 +37,30 @@ for gap in 55 70 100 200 300; do
     wait_for "'!' at cell 3, 2 with the arrows split by $gap ms" running_cell_is 2 3 "!"
     t send-keys -t "$pane" Escape
     wait_for "the farewell screen after Escape alone" shows "Thank you for using"
-    t send-keys -t "$pane" q
+    react_with q
     wait_for "the end of the run" shows "end-$gap status=0"
     t send-keys -t "$pane" clear Enter
     echo "ok: arrows split by $gap ms are arrows, Escape alone is Escape"
+done
+# Split by more than the pause, an arrow, F5 and Alt+x are Escape (the
+# farewell screen), whose screen then waits for a key typed on seeing it:
+# the rest of the key is none. A character is the rest of Alt+x only as
+# long as no one could have typed it on seeing the farewell screen.
+for key_and_gap in Right:900 F5:700 M-x:550; do
+    key=${key_and_gap%:*}
+    gap=${key_and_gap#*:}
+    t send-keys -t "$pane" -l "$link --gap=$gap $program; echo end-$key status=\$?"
+    t send-keys -t "$pane" Enter
+    wait_for "the title screen" shows "V E L M A R O N Q U E"
+    t send-keys -t "$pane" Enter
+    wait_for "the board" hides "V E L M A R O N Q U E"
+    t send-keys -t "$pane" "$key"
+    wait_for "the farewell screen after $key split by $gap ms" shows "Thank you for using"
+    sleep "$(awk "BEGIN { print $gap / 1000 }")"
+    in_program || fail "the rest of $key split by $gap ms ended the run"
+    react_with q
+    wait_for "the end of the run" shows "end-$key status=0"
+    t send-keys -t "$pane" clear Enter
+    echo "ok: the rest of $key split by $gap ms is no key"
 done
 echo "PASS: the editor over a slow link"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/text/codepage437.h"
 #include "platform/text/utf8.h"
-#include "tools/xterm_colour_choice.h"
 
 namespace glow {
 namespace {
@@ -39,11 +39,11 @@ Colour trueColourOf(ColourNumber number) {
     return {widenLevel(level.r), widenLevel(level.g), widenLevel(level.b)};
 }
 
-// A terminal's basic colour n as the VGA's text colour it stands for: the
-// terminal counts red 1 and blue 4, the VGA the other way round.
+// A terminal's basic colour n as xterm shows it, as the drawing takes it
+// to be shown.
 Colour basicRgb(int number) {
-    constexpr ColourNumber kVgaOfBasic[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    return trueColourOf(kVgaOfBasic[number]);
+    const Rgb8 shown = kXtermBasicColours[static_cast<std::size_t>(number)];
+    return {shown.r, shown.g, shown.b};
 }
 
 // Just enough of a terminal: cursor positioning, colours, clearing, and
@@ -200,8 +200,8 @@ Colour shownColourOf(ColourNumber number, ColourDepth depth) {
     switch (depth) {
         case ColourDepth::trueColour: return trueColourOf(number);
         case ColourDepth::xterm256: return xtermRgb(nearestXtermColour(exact));
-        case ColourDepth::ansi16: return basicRgb(nearestAnsiColour(exact, 16));
-        case ColourDepth::ansi8: return basicRgb(nearestAnsiColour(exact, 8));
+        case ColourDepth::ansi16: return basicRgb(nearestBasicColour(exact, kXtermBasicColours, 16));
+        case ColourDepth::ansi8: return basicRgb(nearestBasicColour(exact, kXtermBasicColours, 8));
     }
     return {};
 }
@@ -443,7 +443,9 @@ TEST(TerminalDrawing, ARequestForRoomThatFitsEverySize) {
         {30, 20, 23, {"Please enlarge the terminal to", "40 x 23. Escape three times", "quits."}},
         {20, 4, 23, {"Please enlarge the", "terminal to 40 x 23.", "Escape three times", "quits."}},
         {20, 3, 23, {"Enlarge the terminal", "to 40 x 23. Escape", "three times quits."}},
-        {10, 3, 23, {"Enlarge to", "40 x 23."}},
+        {11, 4, 23, {"Enlarge to", "40 x 23.", "3 x Esc", "quits."}},
+        {10, 3, 23, {"40 x 23.", "3 x Esc", "quits."}},
+        {10, 2, 23, {"Enlarge to", "40 x 23."}},
         {7, 2, 23, {"40 x 23"}},
         {5, 1, 23, {"40x23"}},
         {3, 1, 25, {"40x"}},
@@ -464,9 +466,14 @@ TEST(TerminalDrawing, ATerminalTooSmallAsksForRoomAndHowToQuit) {
     EXPECT_EQ(low.line(10), std::string(40, ' '));
     EXPECT_EQ(drawing.frame(screen.pixels()), "") << "shown once";
 
+    // Down to 10 x 3 it says how to quit.
     ModelTerminal tiny = firstFrame(drawing, screen, 10, 3);
-    EXPECT_EQ(tiny.line(1), "Enlarge to");
-    EXPECT_EQ(tiny.line(2), " 40 x 23. ");
+    EXPECT_EQ(tiny.line(1), " 40 x 23. ");
+    EXPECT_EQ(tiny.line(2), " 3 x Esc  ");
+    EXPECT_EQ(tiny.line(3), "  quits.  ");
+    ModelTerminal flat = firstFrame(drawing, screen, 10, 2);
+    EXPECT_EQ(flat.line(1), "Enlarge to");
+    EXPECT_EQ(flat.line(2), " 40 x 23. ");
 
     ModelTerminal fitting = firstFrame(drawing, screen, 40, 23);
     EXPECT_TRUE(drawing.showsScreen());
@@ -530,6 +537,71 @@ TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
         } else {
             EXPECT_EQ(terminal.title, "Velmaronque Glowmarquint 2.0");
         }
+    }
+}
+
+TEST(TerminalDrawing, WordsWrappedIntoLines) {
+    const struct {
+        std::vector<std::string> words;
+        std::size_t width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"Saved", "/tmp/a.png"}, 80, {"Saved /tmp/a.png"}},
+        {{"Board", "not", "kept:", "no", "room"}, 10, {"Board not", "kept: no", "room"}},
+        {{"Saved", "/home/someone/x.png"}, 8, {"Saved", "/home/so", "meone/x.", "png"}},
+        {{"Gespeichert:", "\xc3\xa9t\xc3\xa9"}, 16, {"Gespeichert: \xc3\xa9t\xc3\xa9"}},
+        {{"ab", "\xc3\xa9\xc3\xa9\xc3\xa9"}, 2, {"ab", "\xc3\xa9\xc3\xa9", "\xc3\xa9"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapWords(c.words, c.width), c.lines) << c.width;
+}
+
+// A notice too long for a line shows whole, wrapped, where the rows below
+// the drawing hold it; else the line it gives for one row. Its rows are
+// the terminal's again when it goes.
+TEST(TerminalDrawing, ALongNoticeWholeWhereTheRowsBelowHoldIt) {
+    const std::string text =
+        "A kept board is damaged (no board in it), left as it is: "
+        "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png";
+    const auto notice = [text](std::size_t room) {
+        return room >= text.size() ? text : text.substr(0, room - 3) + "...";
+    };
+    struct Case {
+        const char* what;
+        int rows;
+        int firstRow;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"80 x 30: whole below the drawing",
+         30,
+         28,
+         {"A kept board is damaged (no board in it), left as it is:",
+          "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png"}},
+        {"80 x 25: whole on the blank rows 24 and 25",
+         25,
+         24,
+         {"A kept board is damaged (no board in it), left as it is:",
+          "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png"}},
+        {"80 x 24: one row, the fitted line", 24, 24, {notice(80)}},
+    };
+    const Screen screen = titleLikeScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        ModelTerminal terminal = firstFrame(drawing, screen, 80, c.rows);
+        drawing.showNotice(notice);
+        terminal.play(drawing.frame(screen.pixels()));
+        for (std::size_t at = 0; at < c.lines.size(); ++at) {
+            const std::string line = terminal.line(c.firstRow + static_cast<int>(at));
+            EXPECT_NE(line.find(c.lines[at]), std::string::npos) << line;
+        }
+        drawing.clearNotice();
+        terminal.play(drawing.frame(screen.pixels()));
+        for (int row = c.firstRow; row <= c.rows; ++row)
+            EXPECT_EQ(terminal.line(row), std::string(80, ' ')) << "row " << row;
+        EXPECT_TRUE(terminalShows(terminal, screen, c.rows > kTextRows ? 3 : 1, 21, ColourDepth::trueColour,
+                                  {1, std::min(c.rows, kTextRows) - (c.rows > kTextRows ? 0 : 2)}));
     }
 }
 
@@ -603,6 +675,38 @@ TEST(TerminalDrawing, AsciiStandInsKeepOneColumnACell) {
     EXPECT_TRUE(
         terminalShows(terminal, screen, 1, 1, ColourDepth::xterm256, {1, kTextRows, GlyphCharacters::ascii}));
     EXPECT_EQ(terminal.line(2).substr(0, 13), "oO^:% E  done");
+}
+
+// With 16 or 8 colours, the basic colour that shows a colour is chosen for
+// what the terminal shows: brown is xterm's dark red, where its yellow is
+// a full yellow, and the Linux console's brown itself; a new look draws
+// everything again.
+TEST(TerminalDrawing, BasicColoursChosenForWhatTheTerminalShows) {
+    Screen screen;
+    screen.enterGraphicsMode();
+    screen.setTextColour(6);
+    screen.printLine("x");
+    TerminalDrawing drawing(screen.palette(), TerminalLook{ColourDepth::ansi8});
+    drawing.setTerminalSize(40, 25);
+    EXPECT_NE(drawing.frame(screen.pixels()).find("\x1b[31;40mx"), std::string::npos) << "xterm's red";
+    drawing.setLook({ColourDepth::ansi8, GlyphCharacters::unicode, kVgaBasicColours});
+    EXPECT_NE(drawing.frame(screen.pixels()).find("\x1b[33;40mx"), std::string::npos) << "the VGA's brown";
+}
+
+// The screen's cell under a terminal cell, for the pointer: none outside
+// the drawing, nor while the request for room shows.
+TEST(TerminalDrawing, TheScreenCellUnderATerminalCell) {
+    const Screen screen = titleLikeScreen();
+    TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+    EXPECT_EQ(drawing.screenCellAt(21, 3), std::nullopt) << "nothing drawn yet";
+    firstFrame(drawing, screen, 80, 30);
+    EXPECT_EQ(drawing.screenCellAt(21, 3), (ScreenCell{1, 1}));
+    EXPECT_EQ(drawing.screenCellAt(60, 27), (ScreenCell{40, 25}));
+    EXPECT_EQ(drawing.screenCellAt(20, 3), std::nullopt);
+    EXPECT_EQ(drawing.screenCellAt(61, 3), std::nullopt);
+    EXPECT_EQ(drawing.screenCellAt(30, 28), std::nullopt);
+    firstFrame(drawing, screen, 30, 20);
+    EXPECT_EQ(drawing.screenCellAt(1, 1), std::nullopt) << "the request for room";
 }
 
 TEST(TerminalDrawing, RepaintAllDrawsEverythingAgain) {

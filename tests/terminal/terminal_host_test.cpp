@@ -16,10 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -278,6 +282,53 @@ TEST(TerminalHost, CtrlSSavesWhatTheKeysBeforeItDrewOnceWhenHeld) {
     EXPECT_NE(shown.find("\x1b[28;"), std::string::npos) << "on the row below the picture";
 }
 
+// What `run` writes on standard error.
+std::string standardErrorOf(const std::function<void()>& run) {
+    const TemporaryFolder folder;
+    const std::string file = (folder.path() / "stderr").string();
+    const int saved = dup(STDERR_FILENO);
+    const int written = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(written, STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(written);
+    std::ifstream text(file);
+    return {std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()};
+}
+
+// The rows below the drawing may cut a notice short, and it goes after a
+// while: at the end of the run each one the run showed is on standard
+// error, whole.
+TEST(TerminalHost, NoticesWholeOnStandardErrorAtTheEnd) {
+    const PicturesFolder pictures;
+    OpenHost open;
+    open.terminal.type("\x13");
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (pictures.pictures().empty() && Clock::now() < deadline)
+        open.host->pollKey();
+    ASSERT_EQ(pictures.pictures().size(), 1u);
+    const std::string text = standardErrorOf([&] { open.host->restoreTextMode(); });
+    EXPECT_EQ(text, "glowmarquint: Saved " + pictures.pictures()[0].string() + "\n");
+}
+
+// A name that could act on the terminal reaches standard error escaped.
+TEST(TerminalHost, NoticesOnStandardErrorEscaped) {
+    const PicturesFolder pictures;
+    const std::filesystem::path planted = pictures.path() / "x\x1b[2J";
+    std::filesystem::create_directory(planted);
+    setenv("XDG_PICTURES_DIR", planted.c_str(), 1);
+    OpenHost open;
+    open.terminal.type("\x13");
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (std::filesystem::is_empty(planted) && Clock::now() < deadline)
+        open.host->pollKey();
+    const std::string text = standardErrorOf([&] { open.host->restoreTextMode(); });
+    EXPECT_NE(text.find("Saved"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
 // Stopped and continued from outside (kill -STOP, kill -CONT), the shell
 // may have set its modes and title and drawn meanwhile: the program's come
 // back, and the whole picture.
@@ -348,6 +399,117 @@ TEST(TerminalHost, ASequenceSplitByASlowLinkIsOneKey) {
     open.terminal.type("\x1b");
     EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
     EXPECT_EQ(open.host->pollKey(), "");
+}
+
+// A link may split a key by more than the pause after which a lone ESC is
+// Escape: what follows the Escape then is no key (no farewell screen's key,
+// say), be it an arrow's, a function key's or Alt with a letter's rest. A
+// key typed once Escape has shown what it did is a key.
+TEST(TerminalHost, TheRestOfAKeySplitByMoreThanThePauseIsNoKey) {
+    OpenHost open(modernTerminal(), "\x1b[?62;c");
+    for (const std::string rest : {"[C", "[15~", "x"}) {
+        open.terminal.type("\x1b");
+        EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"}) << rest;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // split by 0.5 s in all
+        open.terminal.type(rest);
+        const auto until = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < until)
+            ASSERT_EQ(open.host->pollKey(), "") << rest << " gave a key";
+    }
+    open.terminal.type("\x1b");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    open.terminal.type("q");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"q"});
+}
+
+// Over a slow link the answers come after the start has stopped waiting
+// for them: the drawing takes what they say when they come, and the end
+// what they say of the modes.
+TEST(TerminalHost, AnswersThatComeLateCountWhenTheyCome) {
+    TerminalEnvironment distantXterm = modernTerminal();
+    distantXterm.term = "xterm";  // 8 colours by its terminfo entry
+    distantXterm.colorterm = "";
+    OpenHost open(distantXterm);
+    open.terminal.output();  // the queries
+    open.screen.setTextColour(10);
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string before = open.terminal.output();
+    EXPECT_NE(before.find("Hi"), std::string::npos);
+    EXPECT_EQ(before.find("38;2;"), std::string::npos) << "24-bit colour before any answer";
+    open.terminal.type("\x1b[1;3R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?25;2$y\x1b[?64;1c");
+    std::string after;
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (after.find("Hi") == std::string::npos && Clock::now() < deadline) {
+        EXPECT_EQ(open.host->pollKey(), "") << "an answer gave a key";
+        after += open.terminal.output();
+    }
+    EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "drawn anew";
+    EXPECT_NE(after.find("38;2;85;255;85"), std::string::npos) << "in 24-bit colour: " << after;
+    open.host->restoreTextMode();
+    const std::string left = open.terminal.output();
+    EXPECT_NE(left.find("\x1b[?25l"), std::string::npos) << "the cursor hidden as it was";
+    EXPECT_EQ(left.find("\x1b[?25h"), std::string::npos);
+}
+
+// With 8 colours (TERM=xterm, no answer), colours are chosen for the ones
+// xterm shows: yellow is its yellow (33), not the green (32) that a VGA
+// brown for colour 3 would make it.
+TEST(TerminalHost, EightColoursAsXtermShowsThem) {
+    TerminalEnvironment xterm = modernTerminal();
+    xterm.term = "xterm";
+    xterm.colorterm = "";
+    OpenHost open(xterm, "\x1b[?62;c");
+    EXPECT_NE(open.terminal.output().find("\x1b]4;3;?\x1b\\"), std::string::npos) << "the colours asked";
+    open.screen.setTextColour(14);
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b[33;40mHi"), std::string::npos) << frame;
+}
+
+// A terminal that answers what it shows for its basic colours gets them
+// chosen for those: with the VGA's brown for 3, brown is 3.
+TEST(TerminalHost, BasicColoursAsTheTerminalSaysItShowsThem) {
+    TerminalEnvironment xterm = modernTerminal();
+    xterm.term = "xterm";
+    xterm.colorterm = "";
+    OpenHost open(xterm, "\x1b]4;3;rgb:aaaa/5555/0000\x07\x1b[?62;c");
+    open.terminal.output();
+    open.screen.setTextColour(6);
+    open.screen.printLine("Hi");
+    EXPECT_EQ(open.host->pollKey(), "");
+    const std::string frame = open.terminal.output();
+    EXPECT_NE(frame.find("\x1b[33;40mHi"), std::string::npos) << frame;
+}
+
+// The cursor and line wrap are given back as the terminal said they were,
+// and on where it said nothing. Mouse reporting that an earlier program
+// left on is turned off, and the reports that came meanwhile are no keys.
+TEST(TerminalHost, ModesGivenBackAsFoundAndMouseReportingOff) {
+    const struct {
+        const char* what;
+        std::string answers;
+        std::string cursor, wrap;  // the modes written at the end
+    } cases[] = {
+        {"hidden and not wrapping", "\x1b[?25;2$y\x1b[?7;2$y\x1b[?62;c", "\x1b[?25l", "\x1b[?7l"},
+        {"shown and wrapping", "\x1b[?25;1$y\x1b[?7;1$y\x1b[?62;c", "\x1b[?25h", "\x1b[?7h"},
+        {"no answer about them", "\x1b[?62;c", "\x1b[?25h", "\x1b[?7h"},
+    };
+    for (const auto& c : cases) {
+        OpenHost open(modernTerminal(), c.answers);
+        const std::string entered = open.terminal.output();
+        for (const char* mode : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l", "\x1b[?1015l"})
+            EXPECT_NE(entered.find(mode), std::string::npos) << c.what << ": mouse mode left on";
+        open.terminal.type("\x1b[M #%\x1b[<0;3;4M\x1b[<0;3;4mx");
+        EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"x"}) << c.what;
+        open.host->restoreTextMode();
+        const std::string left = open.terminal.output();
+        EXPECT_NE(left.find(c.cursor), std::string::npos) << c.what;
+        EXPECT_NE(left.find(c.wrap), std::string::npos) << c.what;
+        EXPECT_NE(left.find("\x1b[?1000l"), std::string::npos) << c.what << ": mouse off at the end too";
+    }
 }
 
 // Where the terminal has the kitty keyboard protocol (its answer says so),

@@ -18,7 +18,8 @@ namespace {
 // queries (xterm 379, tmux 3.3a, GNU screen 4.9, kitty 0.26); only kitty
 // answers the question about its keyboard protocol.
 constexpr std::string_view kXterm =
-    "\x1b[1;3R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    "\x1b[1;3R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"
+    "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kXtermCjkWidth =
     "\x1b[1;5R\x1b[30;80R\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 constexpr std::string_view kXtermLatin1 =
@@ -48,6 +49,47 @@ Read readAll(const std::vector<std::string_view>& chunks) {
         read.keys.insert(read.keys.end(), decoded.keys.begin(), decoded.keys.end());
     }
     return read;
+}
+
+// xterm answers with four hexadecimal digits a level, others with two or
+// one; anything else is no answer about a basic colour.
+TEST(TerminalQueries, TheAnswerAboutABasicColour) {
+    const struct {
+        std::string_view answer;
+        std::optional<std::pair<int, Rgb8>> colour;
+    } cases[] = {
+        {"4;1;rgb:cdcd/0000/0000", std::pair(1, Rgb8{205, 0, 0})},
+        {"4;15;rgb:ff/ff/ff", std::pair(15, Rgb8{255, 255, 255})},
+        {"4;3;rgb:c/8/0", std::pair(3, Rgb8{204, 136, 0})},
+        {"4;16;rgb:00/00/00", std::nullopt},
+        {"4;1;rgb:cdcd/0000", std::nullopt},
+        {"4;1;rgb:cdcd/0000/0000/0000", std::nullopt},
+        {"4;1;rgb:xx/00/00", std::nullopt},
+        {"4;1;?", std::nullopt},
+        {"11;rgb:0000/0000/0000", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(basicColourByAnswer(c.answer), c.colour) << c.answer;
+}
+
+// The basic colours as xterm answers about them, a theme's in place of
+// its own: what the terminal says counts, colour by colour, and where it
+// says nothing, the Linux console's VGA colours or else xterm's.
+TEST(TerminalQueries, TheBasicColoursAsTheTerminalShowsThem) {
+    const std::string themed =
+        "\x1b]4;1;rgb:dcdc/3232/2f2f\x1b\\\x1b]4;3;rgb:b5b5/8989/0000\x1b\\\x1b]4;7;rgb:eeee/e8e8/d5d5\x1b\\"
+        "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    const Read read = readAll({themed});
+    const TerminalEnvironment xterm{"xterm", "", false, false, "C.UTF-8", {}};
+    BasicColours expected = kXtermBasicColours;
+    expected[1] = {220, 50, 47};
+    expected[3] = {181, 137, 0};
+    expected[7] = {238, 232, 213};
+    EXPECT_EQ(chooseBasicColours(xterm, read.answers), expected);
+    EXPECT_EQ(chooseBasicColours(xterm, {}), kXtermBasicColours);
+    const TerminalEnvironment console{"linux", "", false, false, "C.UTF-8", {}};
+    EXPECT_EQ(chooseBasicColours(console, {}), kVgaBasicColours);
+    EXPECT_TRUE(read.keys.empty());
 }
 
 TEST(TerminalQueries, TheAnswerAbout24BitColour) {
@@ -108,7 +150,7 @@ TEST(TerminalQueries, TheStartReadsUntilTheLastAnswerOrTheTimeLimit) {
     const auto send = [&](std::string_view bytes) {
         ASSERT_EQ(write(pipeFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     };
-    KeyDecoder decoder;
+    TimedKeyDecoder decoder;
     std::vector<KeyText> keys;
     send("x\x1b[1;3R\x1b[30;80R\x1b[?62;cy");
     const TerminalAnswers all = readAnswers(pipeFds[0], std::chrono::seconds(5), decoder, keys);
@@ -116,14 +158,14 @@ TEST(TerminalQueries, TheStartReadsUntilTheLastAnswerOrTheTimeLimit) {
     EXPECT_EQ(all.rows, 30);
     EXPECT_EQ(keys, (std::vector<KeyText>{"x", "y"})) << "keys read with the answers are kept";
 
-    KeyDecoder late;
+    TimedKeyDecoder late;
     keys.clear();
     send("z\x1b[1;3R\x1bP1$r0;");
     const TerminalAnswers early = readAnswers(pipeFds[0], std::chrono::milliseconds(20), late, keys);
     EXPECT_FALSE(early.complete);
     EXPECT_EQ(early.probeColumns, 2);
     DecodedInput decoded;
-    late.feed("38:2::1:2:3m\x1b\\\x1b[30;80R\x1b[?62;c", decoded);
+    late.feed("38:2::1:2:3m\x1b\\\x1b[30;80R\x1b[?62;c", std::chrono::steady_clock::now(), decoded);
     EXPECT_EQ(keys, (std::vector<KeyText>{"z"}));
     EXPECT_TRUE(decoded.keys.empty()) << "the late answers are no keys";
     EXPECT_EQ(decoded.replies.size(), 3u);

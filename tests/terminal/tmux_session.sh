@@ -78,6 +78,13 @@ start_shell() {
     wait_for "the shell's prompt" shows '$'
 }
 
+# Types KEYS as a person does on seeing the screen that Escape brought: after
+# the time one takes to react. A key sooner after Escape counts as the rest
+# of one that a slow link split off, and gives nothing.
+react_with() {
+    sleep 0.3
+    t send-keys -t "$pane" "$@"
+}
 pane_text() { t capture-pane -p -t "$pane"; }
 pane_line() { pane_text | sed -n "$1p"; }
 shows() { pane_text | grep -qF -- "$1"; }

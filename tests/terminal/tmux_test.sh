@@ -112,7 +112,7 @@ fg_to_the_end() {
     wait_for "the board after fg" hides "V E L M A R O N Q U E"
     t send-keys -t "$pane" Escape
     wait_for "the farewell screen after fg" shows "Thank you for using"
-    t send-keys -t "$pane" Enter
+    react_with Enter
     expect_shell_back 0 "$run-$name"
 }
 
@@ -200,7 +200,7 @@ echo "ok: a pane too low asks for room steadily and keeps the keys typed meanwhi
 # 4. Escape (told apart from a sequence by the pause) and any key end the run.
 t send-keys -t "$pane" Escape
 wait_for "the farewell screen" shows "Thank you for using"
-t send-keys -t "$pane" q
+react_with q
 expect_shell_back 0
 
 # 5. Suspended from outside, the shell gets its screen and modes back; fg

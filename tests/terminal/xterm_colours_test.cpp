@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/screen/reference_data.h"
-#include "tools/xterm_colour_choice.h"
 
 namespace glow {
 namespace {
@@ -75,48 +75,63 @@ TEST(XtermColours, NearestKeepsHueAndGreys) {
     }
 }
 
-// The tables the build made for the default palette are the nearest
-// colours, in the order of the colour numbers.
-TEST(XtermColours, TheDefaultPalettesTablesAreTheNearestColours) {
-    struct Table {
-        const char* name;
-        std::uint8_t (*nearest)(Rgb8);
-        std::uint8_t (*table)(std::uint8_t);
-    };
-    const Table tables[] = {
-        {"256 colours", nearestXtermColour, xtermColourOfDefaultPalette},
-        {"16 colours", [](Rgb8 colour) { return nearestAnsiColour(colour, 16); },
-         [](std::uint8_t colour) { return ansiColourOfDefaultPalette(colour, 16); }},
-        {"8 colours", [](Rgb8 colour) { return nearestAnsiColour(colour, 8); },
-         [](std::uint8_t colour) { return ansiColourOfDefaultPalette(colour, 8); }},
-    };
-    for (const Table& table : tables) {
-        for (int colour = 0; colour < 256; ++colour) {
-            EXPECT_EQ(table.table(static_cast<std::uint8_t>(colour)), table.nearest(vgaColour(colour)))
-                << table.name << ", VGA " << colour;
-        }
+// The table the build made for the default palette holds the nearest
+// xterm colours, in the order of the colour numbers.
+TEST(XtermColours, TheDefaultPalettesTableHoldsTheNearestColours) {
+    for (int colour = 0; colour < 256; ++colour) {
+        EXPECT_EQ(xtermColourOfDefaultPalette(static_cast<std::uint8_t>(colour)),
+                  nearestXtermColour(vgaColour(colour)))
+            << "VGA " << colour;
     }
 }
 
-// With 16 or 8 colours every colour the board offers stays visible on black,
-// greys stay grey, and the screen's own 16 (and the first 8) are exact.
+// With 16 or 8 colours every colour the board offers stays visible on black
+// and greys stay grey, whatever the terminal shows; on the Linux console,
+// which shows the VGA's colours, the screen's own 16 (and the first 8) are
+// exact.
 TEST(XtermColours, BasicColoursKeepGlyphsVisibleAndTheVgaColoursExact) {
     constexpr int kVgaToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    for (int count : {16, 8}) {
-        for (int colour = 0; colour < 256; ++colour) {
-            const Rgb8 exact = vgaColour(colour);
-            const int shown = nearestAnsiColour(exact, count);
-            ASSERT_LT(shown, count);
-            const bool boardColour = (colour >= 1 && colour <= 15) || (colour >= 20 && colour <= 245);
-            EXPECT_TRUE(!boardColour || shown != 0) << "VGA " << colour << " vanishes on black in " << count;
-            EXPECT_TRUE(!isGrey(exact) || isGrey(ansiColour(shown))) << "VGA grey " << colour << " tinted";
-            if (colour < 16 && kVgaToAnsi[colour] < count) {
-                EXPECT_EQ(shown, kVgaToAnsi[colour]) << "VGA " << colour << " in " << count;
+    for (const BasicColours* terminal : {&kVgaBasicColours, &kXtermBasicColours}) {
+        for (int count : {16, 8}) {
+            const std::array<std::uint8_t, 256> table =
+                basicColoursOfPalette(kDefaultPalette, *terminal, count);
+            for (int colour = 0; colour < 256; ++colour) {
+                const Rgb8 exact = vgaColour(colour);
+                const int shown = table[static_cast<std::size_t>(colour)];
+                ASSERT_LT(shown, count);
+                EXPECT_EQ(shown, nearestBasicColour(exact, *terminal, count));
+                const bool boardColour = (colour >= 1 && colour <= 15) || (colour >= 20 && colour <= 245);
+                EXPECT_TRUE(!boardColour || shown != 0)
+                    << "VGA " << colour << " vanishes on black in " << count;
+                EXPECT_TRUE(!isGrey(exact) || isGrey((*terminal)[static_cast<std::size_t>(shown)]))
+                    << "VGA grey " << colour << " tinted";
+                if (terminal == &kVgaBasicColours && colour < 16 && kVgaToAnsi[colour] < count) {
+                    EXPECT_EQ(shown, kVgaToAnsi[colour]) << "VGA " << colour << " in " << count;
+                }
             }
         }
     }
-    EXPECT_EQ(nearestAnsiColour(vgaColour(6), 8), 3) << "brown, not yellow";
-    EXPECT_EQ(nearestAnsiColour(vgaColour(14), 16), 11) << "yellow";
+    EXPECT_EQ(nearestBasicColour(vgaColour(6), kVgaBasicColours, 8), 3) << "brown, not yellow";
+    EXPECT_EQ(nearestBasicColour(vgaColour(14), kVgaBasicColours, 16), 11) << "yellow";
+}
+
+// Chosen for the colours xterm shows, not for the VGA's: its colour 3 is a
+// yellow, not brown, and its 7 a near-white, not a middle grey.
+TEST(XtermColours, BasicColoursForWhatXtermShows) {
+    const struct {
+        const char* what;
+        int colour, count, expected;
+    } cases[] = {
+        {"yellow in 8 colours: yellow, not green", 14, 8, 3},
+        {"pure yellow", 44, 8, 3},
+        {"light yellow", 68, 8, 3},
+        {"brown: dark red, xterm's 3 being yellow", 6, 8, 1},
+        {"yellow in 16", 14, 16, 11},
+        {"the VGA's light grey in 16: xterm's middle grey 8, not its near-white 7", 7, 16, 8},
+        {"a dark grey in 16: grey 8", 20, 16, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nearestBasicColour(vgaColour(c.colour), kXtermBasicColours, c.count), c.expected) << c.what;
 }
 
 }  // namespace

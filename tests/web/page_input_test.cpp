@@ -30,6 +30,8 @@ Entry ext(std::uint8_t scanCode) { return extendedKey(scanCode); }
 Entry chr(std::uint8_t code) { return characterKey(code); }
 const Entry kSave = HostAction::saveScreen;
 const Entry kFullScreen = HostAction::toggleFullscreen;
+const Entry kUndo = HostAction::undo;
+const Entry kRedo = HostAction::redo;
 
 struct KeyCase {
     const char* what;
@@ -122,7 +124,7 @@ TEST(KeyboardEvents, TheKeypadTypesOrMovesAsTheBrowserSays) {
 TEST(KeyboardEvents, CtrlAndAltWithTypingKeysGoByTheKeysPlace) {
     expectKeys({
         {"Ctrl+a", press("a", "KeyA", "C"), {chr(1)}},
-        {"Ctrl+Shift+Z on a German layout", press("Z", "KeyY", "CS"), {chr(26)}},
+        {"Ctrl+X on a German layout", press("x", "KeyX", "C"), {chr(24)}},
         {"Ctrl with a Cyrillic letter: its US letter", press("\xd1\x84", "KeyA", "C"), {chr(1)}},
         {"Ctrl+2", press("2", "Digit2", "C"), {ext(scan::kCtrl2)}},
         {"Ctrl+[ and the German u umlaut there", press("\xc3\xbc", "BracketLeft", "C"), {chr(27)}},
@@ -154,6 +156,12 @@ TEST(KeyboardEvents, HostActionsOncePerPress) {
         {"Alt+Enter: full screen", press("Enter", "Enter", "A"), {kFullScreen}},
         {"Alt+Enter on the keypad", press("Enter", "NumpadEnter", "A"), {kFullScreen}},
         {"Ctrl+Alt+S is no save", press("s", "KeyS", "CA"), {ext(0x1f)}},
+        {"Ctrl+Z undoes", press("z", "KeyZ", "C"), {kUndo}},
+        {"Ctrl+Z on a German layout, by its letter", press("z", "KeyY", "C"), {kUndo}},
+        {"Ctrl+Y redoes", press("y", "KeyY", "C"), {kRedo}},
+        {"Ctrl+Shift+Z on a German layout redoes", press("Z", "KeyY", "CS"), {kRedo}},
+        {"Ctrl+Z held: once", press("z", "KeyZ", "CR"), {}},
+        {"Ctrl+P opens the pickers", press("p", "KeyP", "C"), {Entry{HostAction::openPickers}}},
         {"a held key repeats", press("r", "KeyR", "R"), {chr('r')}},
     });
 }

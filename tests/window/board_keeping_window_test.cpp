@@ -154,6 +154,38 @@ TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
     EXPECT_EQ(programOutput(), "");
 }
 
+// The keys of the last second are kept when the X connection is lost, as
+// when the window is closed: the window's client killed (xdotool
+// windowkill, a dropped ssh -X) or the X server gone.
+TEST_F(WindowKeeping, ALostXConnectionKeepsTheLastKeys) {
+    Board firstKey;
+    firstKey.at(1, 1) = {33, 15};
+    for (const bool serverKilled : {false, true}) {
+        SCOPED_TRACE(serverKilled ? "the X server killed" : "the window's client killed");
+        fs::remove_all(kept);
+        const Window window = startProgram();
+        ASSERT_NE(window, 0u) << "no window came up";
+        type({"Return", "r"});
+        const auto typed = std::chrono::steady_clock::now();
+        while (!keeps(firstKey) && std::chrono::steady_clock::now() - typed < 10s)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(keeps(firstKey)) << "the first key's board was not kept in " << kept;
+        // Within the second before the next keep: shown, not yet kept.
+        type({"r", "r", "plus", "plus", "Right", "r", "space"});
+        ASSERT_TRUE(showsBoard(window, paintedBoard(), "before-the-loss"));
+        if (serverKilled) {
+            x.reset();
+        } else {
+            EXPECT_EQ(
+                runToEnd({"xdotool", "windowkill", std::to_string(window)}, 30s, {{"DISPLAY", x->name()}}),
+                0);
+        }
+        EXPECT_EQ(program->waitForExit(20s), 1);
+        EXPECT_EQ(programOutput(), "glowmarquint: error: lost the connection to the X server\n");
+        EXPECT_TRUE(keeps(paintedBoard())) << "the last keys' board was not kept";
+    }
+}
+
 TEST_F(WindowKeeping, AFileOpensAfterTheTitleScreen) {
     makeKeptFolder();
     const fs::path art = folder / "art.png";

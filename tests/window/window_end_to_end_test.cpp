@@ -422,6 +422,34 @@ TEST_F(WindowEndToEnd, OnWaylandTheWindowTakesKeysAndTheRunEnds) {
     EXPECT_EQ(status, 0) << "the keys did not end the run; it said: " << programOutput();
 }
 
+// A compositor that goes away ends the run with one line, as a lost X
+// server does; SDL reports it as a plain quit.
+TEST_F(WindowEndToEnd, OnWaylandALostCompositorEndsTheRunWithOneLine) {
+    std::map<std::string, std::string> environment;
+    std::string whyNot;
+    auto weston = startWeston(environment, whyNot);
+    if (!weston) GTEST_SKIP() << whyNot;
+    // Until weston's output is black in more (the window's frame) or less
+    // (the desktop's background drawn) than a quarter.
+    const auto untilBlack = [&](bool mostly) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (const auto output = takeFrame(x->display(), weston->window())) {
+                const auto black = std::count(output->pixels.begin(), output->pixels.end(), 0u);
+                if ((black * 4 > static_cast<long>(output->pixels.size())) == mostly) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(untilBlack(false)) << "weston's desktop never showed";
+    startProcess({kProgram}, environment);
+    ASSERT_TRUE(untilBlack(true)) << "the window never showed; the program said: " << programOutput();
+    weston.reset();
+    EXPECT_EQ(program->waitForExit(20s), 1);
+    EXPECT_EQ(programOutput(), "glowmarquint: error: lost the connection to the Wayland compositor\n");
+}
+
 // What a Wayland client asked of the compositor, read from libwayland's
 // log (WAYLAND_DEBUG=client): the last minimum window size, and for each
 // surface the damage each commit carried.

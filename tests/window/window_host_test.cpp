@@ -461,6 +461,38 @@ TEST_F(WindowHostInProcess, IdlePollsSeeEveryHalfSecondWithoutSpinning) {
     EXPECT_LE(polls, 40) << "pollKey returned " << polls << " times in about two seconds";
 }
 
+// X events the host does not act on (a property of its window that another
+// client changes, 20 times a second) wake it no more than the blink does.
+// SDL passes every X event on, and each one queued while SDL waited used to
+// send it a wake-up that came back as one more: typing woke it thousands
+// of times a second.
+TEST_F(WindowHostInProcess, XEventsTheHostIgnoresLeaveItAsleep) {
+    startHost();
+    const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+    ASSERT_NE(window, 0u);
+    std::jthread otherClient([&](const std::stop_token& stop) {
+        Display* display = XOpenDisplay(x->name().c_str());
+        if (display == nullptr) return;
+        const Atom property = XInternAtom(display, "GLOW_TEST_COUNT", False);
+        for (long count = 0; !stop.stop_requested(); ++count) {
+            XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&count), 1);
+            XFlush(display);
+            std::this_thread::sleep_for(50ms);
+        }
+        XCloseDisplay(display);
+    });
+    int polls = 0;
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < end) {
+        EXPECT_EQ(host->pollKey(), "");
+        ++polls;
+    }
+    otherClient.request_stop();
+    otherClient.join();
+    EXPECT_LE(polls, 20) << "pollKey returned " << polls << " times in two seconds of 40 property changes";
+}
+
 // What the window showed may be lost (another window lay over it); SDL then
 // sends SDL_WINDOWEVENT_EXPOSED, and the picture comes again although the
 // screen did not change.

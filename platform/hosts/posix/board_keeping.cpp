@@ -19,7 +19,6 @@
 #include <thread>
 
 #include "platform/boards/board_files.h"
-#include "platform/boards/board_typing.h"
 #include "platform/boards/kept_time.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/environment_variable.h"
@@ -480,7 +479,7 @@ bool HostBoardKeeping::taken(const KeyText& key, InputQueue& queue) {
     anyKeyTaken_ = true;
     if (first && opened_) {
         // Behind the title key, ahead of what the user typed after it.
-        queue.pushKeysFirst(boardTypingKeys(opened_->board));
+        queue.pushGestureFirst(openedBoard(opened_->board));
         opened_.reset();
     }
     return first;
@@ -525,7 +524,7 @@ KeepingNotice HostBoardKeeping::bringBack(InputQueue& queue) {
         if (choice.damaged) return offerNotice("", choice);
         return plainNotice("No other kept board to bring back");
     }
-    queue.pushKeysFirst(boardTypingKeys(choice.board->board));
+    queue.pushGestureFirst(openedBoard(choice.board->board));
     opened_.reset();
     return offerNotice("Brought back the board of ", choice);
 }

@@ -18,9 +18,10 @@ public:
         if (keysLeft && (!snapshotsLeft || script_.keys[nextKey_].atHundredths <=
                                                script_.snapshots[nextSnapshot_].atHundredths)) {
             const ScriptedKey& key = script_.keys[nextKey_++];
-            command.kind = ScriptCommand::Kind::key;
+            command.kind = key.gesture ? ScriptCommand::Kind::gesture : ScriptCommand::Kind::key;
             command.atHundredths = key.atHundredths;
             command.key = key.text;
+            if (key.gesture) command.gesture = *key.gesture;
             return true;
         }
         if (snapshotsLeft) {
@@ -48,9 +49,10 @@ ScriptedHost::ScriptedHost(Script script)
 ScriptedHost::ScriptedHost(std::unique_ptr<ScriptSource> source)
     : source_(std::move(source)), startOfDayHundredths_(source_->startOfDayHundredths()) {}
 
-// Reads commands up to the first key whose time has come, queueing the
-// snapshots on the way; stops at the first command still to come.
-bool ScriptedHost::takeKeyDue(KeyText& text) {
+// Reads commands up to the first key or gesture whose time has come, into
+// the queue, queueing the snapshots on the way; stops at the first command
+// still to come.
+bool ScriptedHost::queueInputDue() {
     for (;;) {
         if (!aheadRead_) {
             if (sourceEnded_ || !source_->next(ahead_)) {
@@ -61,19 +63,27 @@ bool ScriptedHost::takeKeyDue(KeyText& text) {
         }
         if (ahead_.atHundredths > elapsed_) return false;
         aheadRead_ = false;
-        if (ahead_.kind == ScriptCommand::Kind::key) {
-            text.swap(ahead_.key);
-            return true;
+        switch (ahead_.kind) {
+            case ScriptCommand::Kind::key: queue_.pushKey(std::move(ahead_.key)); return true;
+            case ScriptCommand::Kind::gesture: queue_.pushGesture(std::move(ahead_.gesture)); return true;
+            case ScriptCommand::Kind::snapshot:
+                snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
+                break;
         }
-        snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
     }
 }
 
+// Gestures are planned as they come to the front, their keys ahead of the
+// script's later ones.
 KeyText ScriptedHost::pollKey() {
     ++polls_;
     KeyText text;
-    if (takeKeyDue(text)) {
+    do {
+        text = hand_.takeKey(queue_, [](HostAction) {});
+    } while (text.empty() && queueInputDue());
+    if (!text.empty()) {
         ++keysTaken_;
+        if (keyHandler_) keyHandler_(text);
         // The clock stands still, as a key was waiting, also for one that
         // the platform takes without a text (Platform::pollKey).
         return text;
@@ -84,7 +94,7 @@ KeyText ScriptedHost::pollKey() {
         snapshotsDue_.pop_front();
         if (snapshotHandler_ && screen_ != nullptr) snapshotHandler_(snapshot, *screen_);
     }
-    if (!aheadRead_ && sourceEnded_) throw ScriptUsedUp{};
+    if (!aheadRead_ && sourceEnded_ && queue_.empty()) throw ScriptUsedUp{};
     ++elapsed_;
     return text;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// A host with a virtual clock and a script of key presses, for tests and
-// the replay tool. Supports: timed keys queued in script order, snapshots of
-// the screen at given times, a start time of day, a script read as the run
-// reaches its commands. Shows nothing, sleeps never: each pollKey that finds
-// no key moves the clock by one hundredth.
+// A host with a virtual clock and a script of key presses and gestures, for
+// tests and the replay tool. Supports: timed keys and gestures queued in
+// script order (gestures through the hand every host has,
+// platform/gestures/editor_hand.h), snapshots of the screen at given times, a
+// start time of day, a script read as the run reaches its commands. Shows
+// nothing, sleeps never: each pollKey that finds no key moves the clock by
+// one hundredth.
 
 #include <cstdint>
 #include <deque>
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/host.h"
+#include "platform/input_queue.h"
 #include "platform/script/script.h"
 
 namespace glow {
@@ -45,6 +49,9 @@ public:
     KeyText pollKey() override;
     float clockSeconds() override;
     void restoreTextMode() override {}
+    // The program's board for the gestures; a board to open is not taken
+    // here (the replay tool types it with withBoardTyped).
+    void handleBoard(const BoardHandling& handling) override { hand_.start(handling); }
 
     // Called for each snapshot when its time has come.
     void onSnapshot(SnapshotHandler handler) { snapshotHandler_ = std::move(handler); }
@@ -62,9 +69,14 @@ public:
     std::int64_t elapsedHundredths() const { return elapsed_; }
     std::uint64_t pollCount() const { return polls_; }
     std::size_t keysTaken() const { return keysTaken_; }
+    EditorHand& hand() { return hand_; }
+    void endStep() { hand_.endStep(); }
+    // Called with each key pollKey returns, as a host hands it to the
+    // program and its journal.
+    void onKeyTaken(std::function<void(const KeyText&)> handler) { keyHandler_ = std::move(handler); }
 
 private:
-    bool takeKeyDue(KeyText& text);
+    bool queueInputDue();
 
     std::unique_ptr<ScriptSource> source_;
     int startOfDayHundredths_;
@@ -74,6 +86,8 @@ private:
     bool sourceEnded_ = false;
     // Snapshots whose time has come, read while keys of that time remained.
     std::deque<ScriptedSnapshot> snapshotsDue_;
+    InputQueue queue_;
+    EditorHand hand_;
     const Screen* screen_ = nullptr;
     std::size_t keysTaken_ = 0;
     std::int64_t elapsed_ = 0;
@@ -83,6 +97,7 @@ private:
     std::int64_t clockShift_ = 0;
     SnapshotHandler snapshotHandler_;
     IdleHandler idleHandler_;
+    std::function<void(const KeyText&)> keyHandler_;
 };
 
 }  // namespace glow

@@ -183,14 +183,33 @@ KeyText cursorOrFunctionKeyText(std::uint8_t final, int modifiers) {
 
 bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
 
+// The bytes of an old-style mouse report after CSI M: button, column, row.
+constexpr int kOldMouseReportBytes = 3;
+
 constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kDeviceControlString = 'P';
+constexpr std::uint8_t kOperatingSystemCommand = ']';
 
 // What follows ESC to begin an operating system command, an application
 // program command, a privacy message or a start of string.
-bool startsOtherString(std::uint8_t byte) { return byte == ']' || byte == '_' || byte == '^' || byte == 'X'; }
+bool startsOtherString(std::uint8_t byte) {
+    return byte == kOperatingSystemCommand || byte == '_' || byte == '^' || byte == 'X';
+}
 
 }  // namespace
+
+std::string_view dropReasonText(DropReason reason) {
+    switch (reason) {
+        case DropReason::notInCodePage: return "a character that code page 437 lacks";
+        case DropReason::noPcKey: return "no key of the PC keyboard";
+        case DropReason::broken: return "cut short or malformed";
+        case DropReason::paste: return "pasted text, which is never typed";
+        case DropReason::mouseReport: return "a mouse report";
+        case DropReason::escapeTail: return "the rest of a key whose ESC had already counted as Escape";
+        case DropReason::controlString: return "a control string that answers nothing asked";
+    }
+    return "no key";
+}
 
 void KeyDecoder::feed(std::string_view bytes, DecodedInput& decoded) {
     for (char byte : bytes)
@@ -205,12 +224,18 @@ bool KeyDecoder::waiting() const {
 
 void KeyDecoder::expire(DecodedInput& decoded) {
     if (!waiting()) return;
-    if (state_ == State::escape) emit(pcKeyText(PcKey::escape, {}), decoded);
-    if (state_ == State::controlString) emit(altCharacterText(stringIntroducer_), decoded);
-    // ESC O alone is Alt+Shift+O; ESC ESC is Alt+Escape, which gives nothing.
-    if (state_ == State::ss3 && !altPrefix_) emit(altCharacterText('O'), decoded);
+    if (state_ == State::escape) {
+        emit(pcKeyText(PcKey::escape, {}), decoded);
+    } else if (state_ == State::controlString) {
+        emit(altCharacterText(stringIntroducer_), decoded);  // ESC ] alone is Alt+], and so on
+    } else if (state_ == State::ss3 && !altPrefix_) {
+        emit(altCharacterText('O'), decoded);  // ESC O alone is Alt+Shift+O
+    } else {
+        drop(DropReason::noPcKey, decoded);  // ESC ESC is Alt+Escape
+    }
     state_ = State::ground;
     altPrefix_ = false;
+    droppingEscapeTail_ = false;
 }
 
 void KeyDecoder::expectAnswers(int cursorReports) {
@@ -218,11 +243,31 @@ void KeyDecoder::expectAnswers(int cursorReports) {
     cursorReportsExpected_ = cursorReports;
 }
 
-void KeyDecoder::emit(KeyText text, DecodedInput& decoded) {
-    if (!text.empty()) decoded.keys.push_back(std::move(text));
+void KeyDecoder::emit(KeyText text, DecodedInput& decoded, DropReason reason) {
+    if (droppingEscapeTail_) return drop(DropReason::escapeTail, decoded);
+    if (text.empty()) return drop(reason, decoded);
+    decoded.keys.push_back(std::move(text));
+}
+
+void KeyDecoder::emitCharacter(char32_t character, int modifiers, DecodedInput& decoded) {
+    const bool plain = modifiers == 0 && character >= 0x80;
+    emit(characterText(character, modifiers), decoded,
+         plain ? DropReason::notInCodePage : DropReason::noPcKey);
+}
+
+void KeyDecoder::drop(DropReason reason, DecodedInput& decoded) {
+    decoded.dropped.push_back({token_, tokenLength_, reason, decoded.keys.size()});
 }
 
 void KeyDecoder::take(std::uint8_t byte, DecodedInput& decoded) {
+    if (state_ == State::ground) {
+        token_.clear();
+        tokenLength_ = 0;
+        // A key that begins with an ESC of its own is no tail of another.
+        if (byte == kEsc) droppingEscapeTail_ = false;
+    }
+    if (token_.size() < DroppedInput::kMaxBytesKept) token_ += static_cast<char>(byte);
+    ++tokenLength_;
     switch (state_) {
         case State::ground: inGround(byte, decoded); break;
         case State::escape: afterEscape(byte, decoded); break;
@@ -231,17 +276,26 @@ void KeyDecoder::take(std::uint8_t byte, DecodedInput& decoded) {
         case State::ss3: inSs3(byte, decoded); break;
         case State::linuxFunctionKey: inLinuxFunctionKey(byte, decoded); break;
         case State::utf8: inUtf8(byte, decoded); break;
-        case State::paste: inPaste(byte); break;
+        case State::paste: inPaste(byte, decoded); break;
         case State::controlString:
         case State::controlStringEscape: inControlString(byte, decoded); break;
+        case State::oldMouseReport:
+            if (--mouseBytesLeft_ == 0) {
+                state_ = State::ground;
+                drop(DropReason::mouseReport, decoded);
+            }
+            break;
     }
+    // A tail is one key (or reply) long.
+    if (state_ == State::ground || state_ == State::paste) droppingEscapeTail_ = false;
 }
 
-void KeyDecoder::inPaste(std::uint8_t byte) {
+void KeyDecoder::inPaste(std::uint8_t byte, DecodedInput& decoded) {
     constexpr std::string_view kPasteEnd = "\x1b[201~";
     if (byte == static_cast<std::uint8_t>(kPasteEnd[pasteEndMatched_])) {
-        if (++pasteEndMatched_ == kPasteEnd.size()) state_ = State::ground;
-        return;
+        if (++pasteEndMatched_ != kPasteEnd.size()) return;
+        state_ = State::ground;
+        return drop(DropReason::paste, decoded);
     }
     pasteEndMatched_ = byte == kEsc ? 1 : 0;
 }
@@ -265,6 +319,11 @@ void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
         } else if (stringIntroducer_ == kDeviceControlString &&
                    controlString_.size() <= ControlStringReply::kMaxBody) {
             decoded.replies.emplace_back(ControlStringReply{std::move(controlString_)});
+        } else if (stringIntroducer_ == kOperatingSystemCommand &&
+                   controlString_.size() <= ControlStringReply::kMaxBody) {
+            decoded.replies.emplace_back(OperatingSystemCommandReply{std::move(controlString_)});
+        } else {
+            drop(DropReason::controlString, decoded);
         }
         controlString_.clear();
         return;
@@ -277,14 +336,24 @@ void KeyDecoder::inControlString(std::uint8_t byte, DecodedInput& decoded) {
         controlString_.clear();
         return abandon(byte, decoded);
     }
-    // One byte beyond the longest body marks it as too long.
-    if (stringIntroducer_ == kDeviceControlString && controlString_.size() <= ControlStringReply::kMaxBody)
+    // One byte beyond the longest body marks it as too long. Only these two
+    // answer questions.
+    const bool answers =
+        stringIntroducer_ == kDeviceControlString || stringIntroducer_ == kOperatingSystemCommand;
+    if (answers && controlString_.size() <= ControlStringReply::kMaxBody)
         controlString_ += static_cast<char>(byte);
 }
 
-void KeyDecoder::abandon(std::uint8_t byte, DecodedInput& decoded) {
+void KeyDecoder::abandon(std::uint8_t byte, DecodedInput& decoded, DropReason reason) {
+    // The bytes before `byte` give nothing; `byte` begins the next key.
+    if (tokenLength_ <= DroppedInput::kMaxBytesKept) token_.pop_back();
+    --tokenLength_;
+    drop(reason, decoded);
+    token_.assign(1, static_cast<char>(byte));
+    tokenLength_ = 1;
     state_ = State::ground;
     altPrefix_ = false;
+    if (byte == kEsc) droppingEscapeTail_ = false;
     inGround(byte, decoded);
 }
 
@@ -293,11 +362,15 @@ void KeyDecoder::inGround(std::uint8_t byte, DecodedInput& decoded) {
         state_ = State::escape;
         return;
     }
-    if (byte < 0x80) {
-        emit(characterText(byte, 0), decoded);
-        return;
-    }
-    startUtf8(byte);
+    // The rest of a cursor or function key whose ESC counted as Escape, or
+    // of an answer.
+    if (droppingEscapeTail_ && (byte == '[' || byte == 'O'))
+        return startSequence(byte == '[' ? State::csi : State::ss3);
+    if (droppingEscapeTail_ &&
+        (byte == kOperatingSystemCommand || (byte == kDeviceControlString && answersExpected_)))
+        return startString(byte);
+    if (byte < 0x80) return emitCharacter(byte, 0, decoded);
+    startUtf8(byte, decoded);
 }
 
 void KeyDecoder::afterEscape(std::uint8_t byte, DecodedInput& decoded) {
@@ -312,10 +385,10 @@ void KeyDecoder::afterEscape(std::uint8_t byte, DecodedInput& decoded) {
     state_ = State::ground;
     if (byte >= 0x80) {
         altPrefix_ = true;
-        startUtf8(byte);
+        startUtf8(byte, decoded);
         return;
     }
-    emit(characterText(byte, kAlt), decoded);
+    emitCharacter(byte, kAlt, decoded);
 }
 
 void KeyDecoder::afterTwoEscapes(std::uint8_t byte, DecodedInput& decoded) {
@@ -326,7 +399,7 @@ void KeyDecoder::afterTwoEscapes(std::uint8_t byte, DecodedInput& decoded) {
         altPrefix_ = true;
         return;
     }
-    abandon(byte, decoded);
+    abandon(byte, decoded, DropReason::noPcKey);
 }
 
 void KeyDecoder::startSequence(State state) {
@@ -337,6 +410,7 @@ void KeyDecoder::startSequence(State state) {
     inSubParameter_ = false;
     malformed_ = false;
     privateMarker_ = 0;
+    intermediate_ = 0;
 }
 
 int KeyDecoder::parameter(int index, int absent) const {
@@ -373,7 +447,13 @@ void KeyDecoder::inCsi(std::uint8_t byte, DecodedInput& decoded) {
         }
         return;
     }
-    if (byte == '$') return finishCsi(byte, decoded);  // rxvt's Shift forms end in '$'
+    if (byte == '$') {
+        // A mode report's; rxvt's Shift forms end in '$'.
+        if (privateMarker_ != '?') return finishCsi(byte, decoded);
+        if (intermediate_ != 0) malformed_ = true;
+        intermediate_ = byte;
+        return;
+    }
     if (byte >= 0x20 && byte <= 0x2f) {
         malformed_ = true;  // an intermediate byte: no key sequence has one
         return;
@@ -393,12 +473,28 @@ void KeyDecoder::finishCsi(std::uint8_t final, DecodedInput& decoded) {
         decoded.replies.emplace_back(DeviceAttributesReply{});
         return;
     }
-    if (malformed_) return;
+    if (malformed_) return drop(DropReason::broken, decoded);
+    if (intermediate_ != 0) {
+        if (final != 'y' || parameterCount_ != 2) return drop(DropReason::noPcKey, decoded);
+        decoded.replies.emplace_back(ModeReply{parameter(0, 0), parameter(1, 0)});
+        return;
+    }
     if (privateMarker_ == '?' && final == 'u') {
         decoded.replies.emplace_back(KeyboardFlagsReply{parameter(0, 0)});
         return;
     }
-    if (privateMarker_ != 0) return;
+    if (privateMarker_ == '<' && (final == 'M' || final == 'm') && parameterCount_ == 3) {
+        decoded.mouse.push_back({parameter(0, 0), parameter(1, 0), parameter(2, 0), final == 'm'});
+        return;
+    }
+    if (privateMarker_ != 0) return drop(DropReason::noPcKey, decoded);
+    if (final == 'M' && (parameterCount_ == 0 || parameterCount_ == 3)) {
+        // The old encoding's three bytes follow; urxvt's has them as numbers.
+        if (parameterCount_ == 3) return drop(DropReason::mouseReport, decoded);
+        state_ = State::oldMouseReport;
+        mouseBytesLeft_ = kOldMouseReportBytes;
+        return;
+    }
     if (final == 'R' && parameterCount_ == 2 && cursorReportsExpected_ > 0) {
         --cursorReportsExpected_;  // a cursor position report, not Shift+F3
         decoded.replies.emplace_back(CursorPositionReport{parameter(0, 0), parameter(1, 0)});
@@ -428,7 +524,7 @@ void KeyDecoder::finishCsi(std::uint8_t final, DecodedInput& decoded) {
             }
             // xterm's modifyOtherKeys: CSI 27 ; modifiers ; character ~
             if (parameter(0, 0) == 27) {
-                if (parameterCount_ < 3) return;
+                if (parameterCount_ < 3) return drop(DropReason::broken, decoded);
                 return emit(kittyCodeText(parameter(2, 0), modifiers), decoded);
             }
             return emit(tildeKeyText(parameter(0, 0), modifiers), decoded);
@@ -438,7 +534,7 @@ void KeyDecoder::finishCsi(std::uint8_t final, DecodedInput& decoded) {
         case '@': return emit(tildeKeyText(parameter(0, 0), kCtrl | kShift | altBit), decoded);
         default:
             // CSI A, CSI 1 ; 5 A... A first parameter other than 1 is no key.
-            if (parameter(0, 1) > 1) return;
+            if (parameter(0, 1) > 1) return drop(DropReason::noPcKey, decoded);
             return emit(cursorOrFunctionKeyText(final, modifiers), decoded);
     }
 }
@@ -483,10 +579,10 @@ void KeyDecoder::inLinuxFunctionKey(std::uint8_t byte, DecodedInput& decoded) {
     // The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
     if (!isFinalByte(byte)) return abandon(byte, decoded);
     state_ = State::ground;
-    if (byte >= 'A' && byte <= 'E') emit(functionKeyText(byte - 'A' + 1, 0), decoded);
+    emit(byte >= 'A' && byte <= 'E' ? functionKeyText(byte - 'A' + 1, 0) : KeyText(), decoded);
 }
 
-void KeyDecoder::startUtf8(std::uint8_t lead) {
+void KeyDecoder::startUtf8(std::uint8_t lead, DecodedInput& decoded) {
     utf8_.reset();
     if (utf8_.take(lead) == Utf8Decoder::Step::more) {
         state_ = State::utf8;
@@ -494,6 +590,7 @@ void KeyDecoder::startUtf8(std::uint8_t lead) {
     }
     // A stray continuation byte or a byte that never starts a character.
     altPrefix_ = false;
+    drop(DropReason::broken, decoded);
 }
 
 void KeyDecoder::inUtf8(std::uint8_t byte, DecodedInput& decoded) {
@@ -506,7 +603,7 @@ void KeyDecoder::inUtf8(std::uint8_t byte, DecodedInput& decoded) {
     const int modifiers = altPrefix_ ? kAlt : 0;
     state_ = State::ground;
     altPrefix_ = false;
-    emit(characterText(utf8_.character(), modifiers), decoded);
+    emitCharacter(utf8_.character(), modifiers, decoded);
 }
 
 }  // namespace glow

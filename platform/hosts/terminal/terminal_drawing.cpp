@@ -27,22 +27,32 @@ std::string terminalTitle(std::string_view notice, ShownCharacters characters) {
 
 TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                                  GlyphCharacters characters)
-    : palette_(palette), depth_(depth), characters_(characters) {}
+    : TerminalDrawing(palette, TerminalLook{depth, characters}) {}
+
+TerminalDrawing::TerminalDrawing(const std::array<Rgb6, 256>& palette, const TerminalLook& look)
+    : palette_(palette), look_(look) {
+    chooseBasicColours();
+}
+
+void TerminalDrawing::chooseBasicColours() {
+    if (look_.depth != ColourDepth::ansi16 && look_.depth != ColourDepth::ansi8) return;
+    basicColourOf_ =
+        basicColoursOfPalette(palette_, look_.basicColours, look_.depth == ColourDepth::ansi16 ? 16 : 8);
+}
 
 const std::string& TerminalDrawing::colourCode(ColourNumber colour, bool foreground) {
     std::string& code = (foreground ? foregroundCodes_ : backgroundCodes_)[colour];
     if (!code.empty()) return code;
     const Rgb8 exact = widenColour(palette_[colour]);
-    if (depth_ == ColourDepth::trueColour) {
+    if (look_.depth == ColourDepth::trueColour) {
         code = (foreground ? "38;2;" : "48;2;") + std::to_string(exact.r) + ";" + std::to_string(exact.g) +
                ";" + std::to_string(exact.b);
-    } else if (depth_ == ColourDepth::xterm256) {
+    } else if (look_.depth == ColourDepth::xterm256) {
         // The screen's palette is the VGA's default one, whose terminal
         // colours were chosen at build time.
         code = (foreground ? "38;5;" : "48;5;") + std::to_string(xtermColourOfDefaultPalette(colour));
     } else {
-        const int count = depth_ == ColourDepth::ansi16 ? 16 : 8;
-        const int basic = ansiColourOfDefaultPalette(colour, count);
+        const int basic = basicColourOf_[colour];
         // 30..37 and 40..47, the bright ones 90..97 and 100..107.
         code = std::to_string((basic < 8 ? 30 : 82) + (foreground ? 0 : 10) + basic);
     }
@@ -54,6 +64,23 @@ void TerminalDrawing::setTerminalSize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;
     shown_ = Shown::nothing;
+}
+
+void TerminalDrawing::setLook(const TerminalLook& look) {
+    if (look == look_) return;
+    look_ = look;
+    chooseBasicColours();
+    foregroundCodes_ = {};
+    backgroundCodes_ = {};
+    repaintAll();
+}
+
+std::optional<ScreenCell> TerminalDrawing::screenCellAt(int column, int row) const {
+    if (shown_ != Shown::drawing) return std::nullopt;
+    const ScreenCell cell{column - layout_.originColumn + 1, row - layout_.originRow + 1};
+    if (cell.column < 1 || cell.column > kTextColumns || cell.row < 1 || cell.row > layout_.lastRow)
+        return std::nullopt;
+    return cell;
 }
 
 void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
@@ -91,24 +118,61 @@ TerminalDrawing::Layout TerminalDrawing::layoutFor() const {
         layout.lastRow = std::max(rows_, 1);
     }
     if (layout.fits) {
-        // Below the drawing, else on the last row while no screen row shown
+        // Below the drawing, else on the last rows while no screen row shown
         // there was drawn.
         if (rows_ > kTextRows) {
             layout.statusRow = layout.originRow + kTextRows;
+            layout.freeRows = {layout.statusRow, rows_};
         } else if (rows_ > neededRows_) {
             layout.statusRow = rows_;
+            layout.freeRows = {neededRows_ + 1, rows_};
         }
     }
     return layout;
 }
 
+std::vector<std::string> wrapWords(const std::vector<std::string>& words, std::size_t width) {
+    width = std::max<std::size_t>(width, 1);
+    std::vector<std::string> lines(1);
+    std::size_t lineCharacters = 0;
+    for (const std::string& word : words) {
+        std::size_t characters = characterCount(word);
+        if (lineCharacters > 0 && lineCharacters + 1 + characters > width) {
+            lines.emplace_back();
+            lineCharacters = 0;
+        }
+        if (lineCharacters > 0) {
+            lines.back() += ' ';
+            ++lineCharacters;
+        }
+        if (characters <= width - lineCharacters) {
+            lines.back() += word;
+            lineCharacters += characters;
+            continue;
+        }
+        // Longer than a line (a file's path): cut where the line is full.
+        for (const char32_t character : decodeUtf8(word)) {
+            if (lineCharacters == width) {
+                lines.emplace_back();
+                lineCharacters = 0;
+            }
+            appendUtf8(lines.back(), character);
+            ++lineCharacters;
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> requestLines(int columns, int rows, int neededRows) {
     const std::string size = std::to_string(kTextColumns) + " x " + std::to_string(neededRows);
-    // Shorter and shorter forms of the request, the size one word of it.
+    // Shorter and shorter forms of the request, the size one word of it;
+    // all but the last few say how to quit without seeing the screen.
     const std::vector<std::vector<std::string>> forms = {
         {"Please", "enlarge", "the", "terminal", "to", size + ".", "Escape", "three", "times", "quits."},
         {"Enlarge", "the", "terminal", "to", size + ".", "Escape", "three", "times", "quits."},
         {"Enlarge", "to", size + ".", "Escape", "three", "times", "quits."},
+        {"Enlarge", "to", size + ".", "3 x Esc", "quits."},
+        {size + ".", "3 x Esc", "quits."},
         {"Enlarge", "to", size + "."},
         {size},
         {std::to_string(kTextColumns) + "x" + std::to_string(neededRows)},
@@ -116,16 +180,11 @@ std::vector<std::string> requestLines(int columns, int rows, int neededRows) {
     const auto width = static_cast<std::size_t>(std::max(columns, 1));
     const auto height = static_cast<std::size_t>(std::max(rows, 1));
     for (const std::vector<std::string>& words : forms) {
-        std::vector<std::string> lines(1);
-        for (const std::string& word : words) {
-            if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
-            if (!lines.back().empty()) lines.back() += ' ';
-            lines.back() += word;
-        }
-        const bool fits =
-            lines.size() <= height &&
-            std::all_of(lines.begin(), lines.end(), [&](const auto& line) { return line.size() <= width; });
-        if (fits) return lines;
+        // In whole words: a form with a word too long for a line does not fit.
+        if (!std::all_of(words.begin(), words.end(), [&](const auto& word) { return word.size() <= width; }))
+            continue;
+        std::vector<std::string> lines = wrapWords(words, width);
+        if (lines.size() <= height) return lines;
     }
     return {forms.back().front().substr(0, width)};
 }
@@ -207,33 +266,67 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
     }
 }
 
+std::vector<std::string> TerminalDrawing::noticeLines() const {
+    const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+    // A notice that could act on the terminal (text from outside that came
+    // through unescaped; beyond ASCII where the terminal is not UTF-8) is
+    // shown escaped.
+    const auto shown = [this](const std::string& text) {
+        return printsAsItReads(text, shownCharacters()) ? text : shownName(text, shownCharacters());
+    };
+    // The whole text where the rows below the drawing hold it, else the
+    // line it gives for one row. (Another line of text there, such as the
+    // board in words, would take its row out of freeRows first.)
+    std::vector<std::string> words;
+    std::string word;
+    for (const char character : shown(notice_(std::string::npos)) + ' ') {
+        if (character != ' ') {
+            word += character;
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    std::vector<std::string> whole = wrapWords(words, width);
+    const int freeRows = layout_.freeRows.second - layout_.freeRows.first + 1;
+    if (static_cast<int>(whole.size()) <= freeRows) return whole;
+    std::string line = notice_(width);
+    if (!printsAsItReads(line, shownCharacters())) line = shownName(line, shownCharacters()).substr(0, width);
+    return {line};
+}
+
 void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {
-    if (noticePlace_ == NoticePlace::statusRow || wanted == NoticePlace::statusRow) {
-        // The status row in the terminal's own colours; where it lies over
-        // the drawing's blank rows, those cells are drawn again after.
-        moveTo(layout_.statusRow, 1, out);
+    const auto clearRow = [&](int row) {
+        moveTo(row, 1, out);
         out.append("\x1b[0m\x1b[2K");
         forgetCursorAndColours();
-        const int screenRow = layout_.statusRow - layout_.originRow + 1;
-        if (wanted != NoticePlace::statusRow && screenRow >= 1 && screenRow <= layout_.lastRow) {
+    };
+    if (noticePlace_ == NoticePlace::statusRow) {
+        // Its rows in the terminal's own colours again; where they lie over
+        // the drawing's blank rows, those cells are drawn again.
+        for (int row = noticeRows_.first; row <= noticeRows_.second; ++row) {
+            clearRow(row);
+            const int screenRow = row - layout_.originRow + 1;
+            if (screenRow < 1 || screenRow > layout_.lastRow) continue;
             for (int column = 1; column <= kTextColumns; ++column)
                 writeCell((screenRow - 1) * kTextColumns + column - 1, readCell(pixels, column, screenRow),
                           out);
         }
     }
-    if (wanted == NoticePlace::statusRow) {
-        const auto width = static_cast<std::size_t>(std::max(columns_, 1));
-        // A notice that could act on the terminal (text from outside that
-        // came through unescaped; beyond ASCII where the terminal is not
-        // UTF-8) is shown escaped, in its room.
-        std::string text = notice_(width);
-        if (!printsAsItReads(text, shownCharacters()))
-            text = shownName(text, shownCharacters()).substr(0, width);
+    if (wanted != NoticePlace::statusRow) return;
+    const std::vector<std::string> lines = noticeLines();
+    // From the status row down, or up from it where it is the last.
+    const int first =
+        std::min(layout_.statusRow, layout_.freeRows.second - static_cast<int>(lines.size()) + 1);
+    noticeRows_ = {first, first + static_cast<int>(lines.size()) - 1};
+    const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const int row = first + static_cast<int>(at);
+        clearRow(row);
         // Centred under the drawing; the terminal counts characters, not bytes.
-        const std::size_t characters = characterCount(text);
-        const int column = 1 + static_cast<int>(width - std::min(width, characters)) / 2;
-        moveTo(layout_.statusRow, column, out);
-        out.append(text);
+        const std::size_t characters = characterCount(lines[at]);
+        moveTo(row, 1 + static_cast<int>(width - std::min(width, characters)) / 2, out);
+        out.append(lines[at]);
         cursorColumn_ = 0;
     }
 }
@@ -270,7 +363,7 @@ void TerminalDrawing::writeCell(int index, const CellLook& look, std::string& ou
     setColours(look, out);
     if (isBlankGlyph(look.glyph)) {
         out += ' ';
-    } else if (characters_ == GlyphCharacters::ascii) {
+    } else if (look_.characters == GlyphCharacters::ascii) {
         out += asciiStandInOfGlyph(look.glyph);
     } else {
         appendUtf8(out, unicodeOfGlyph(look.glyph));

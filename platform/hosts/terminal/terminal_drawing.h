@@ -13,21 +13,25 @@
 // for the rows that count, or narrower than 40 columns, shows a request for
 // more room instead; meanwhile showsScreen() is false.
 //
-// A notice for the user (a picture saved, say) goes on a status line outside
-// the drawing: the row below it, or the terminal's last row while the
-// screen row shown there is blank. Where there is no such row it goes into
-// the terminal's title, after the program's name. It never covers a drawn
-// cell. The title is written with the first frame and after repaintAll.
+// A notice for the user (a picture saved, say) goes outside the drawing: on
+// the rows below it, or the terminal's last rows while the screen rows
+// shown there are blank; whole, wrapped, where they hold it, else the line
+// it gives for one row. Where there is no such row it goes into the
+// terminal's title, after the program's name. It never covers a drawn cell.
+// The title is written with the first frame and after repaintAll.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/boards/board.h"
 #include "platform/hosts/terminal/cell_reader.h"
+#include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/screen/reference_data.h"
 #include "platform/screen/screen.h"
@@ -43,6 +47,22 @@ enum class ColourDepth { ansi8, ansi16, xterm256, trueColour };
 // or as ASCII stand-ins where the terminal cannot show those in one column.
 enum class GlyphCharacters { unicode, ascii };
 
+// How the terminal shows the drawing.
+struct TerminalLook {
+    ColourDepth depth = ColourDepth::trueColour;
+    GlyphCharacters characters = GlyphCharacters::unicode;
+    // What the terminal shows for its basic colours, for 16 and 8 colours.
+    BasicColours basicColours = kXtermBasicColours;
+    bool operator==(const TerminalLook&) const = default;
+};
+
+// One of the screen's 40 x 25 text cells, from 1.
+struct ScreenCell {
+    int column = 1;
+    int row = 1;
+    bool operator==(const ScreenCell&) const = default;
+};
+
 // The bytes that make the terminal's title the program's name, followed by
 // `notice` where there is one; all of it escaped where it could act on the
 // terminal (platform/text/shown_text.h).
@@ -53,15 +73,29 @@ std::string terminalTitle(std::string_view notice = {}, ShownCharacters characte
 // whole words, down to the size alone.
 std::vector<std::string> requestLines(int columns, int rows, int neededRows);
 
+// `words` in lines of at most `width` characters (code points), a space
+// between words; a word longer than a line is cut where the line is full.
+std::vector<std::string> wrapWords(const std::vector<std::string>& words, std::size_t width);
+
 class TerminalDrawing {
 public:
     static constexpr int kCells = kTextColumns * kTextRows;
 
     TerminalDrawing(const std::array<Rgb6, 256>& palette, ColourDepth depth,
                     GlyphCharacters characters = GlyphCharacters::unicode);
+    TerminalDrawing(const std::array<Rgb6, 256>& palette, const TerminalLook& look);
 
     // The terminal's size in cells. A change repaints everything.
     void setTerminalSize(int columns, int rows);
+
+    const TerminalLook& look() const { return look_; }
+    // Shows the drawing in other colours or characters from the next frame
+    // on, which repaints everything.
+    void setLook(const TerminalLook& look);
+
+    // The screen's cell that the terminal's cell (from 1) shows, if it shows
+    // one of the drawing.
+    std::optional<ScreenCell> screenCellAt(int column, int row) const;
 
     // Forget what the terminal shows: the next frame clears it, draws every
     // cell and writes the title again.
@@ -89,7 +123,7 @@ public:
 
 private:
     ShownCharacters shownCharacters() const {
-        return characters_ == GlyphCharacters::ascii ? ShownCharacters::ascii : ShownCharacters::utf8;
+        return look_.characters == GlyphCharacters::ascii ? ShownCharacters::ascii : ShownCharacters::utf8;
     }
     // Where the drawing goes for the terminal's size and the rows that count.
     struct Layout {
@@ -98,12 +132,16 @@ private:
         int originRow = 1;        // terminal row and column of the screen's top-left cell
         int originColumn = 1;
         int neededRows = 0;
-        int statusRow = 0;  // terminal row for a notice; 0 for the title
+        int statusRow = 0;  // terminal row for a notice's one line; 0 for the title
+        // The terminal rows below the drawn rows, first and last, where a
+        // notice may take more lines; none where first is 0.
+        std::pair<int, int> freeRows{0, -1};
         bool operator==(const Layout&) const = default;
     };
     enum class Shown { nothing, drawing, request };
     enum class NoticePlace { none, statusRow, title };
 
+    void chooseBasicColours();
     // Counts the rows below those counted so far that hold pixels.
     void noteDrawnRows(const ScreenPixels& pixels);
     Layout layoutFor() const;
@@ -116,18 +154,20 @@ private:
     void writeCell(int index, const CellLook& look, std::string& out);
     // The notice where it goes, and the title when it changed or is not known.
     void writeNotice(const ScreenPixels& pixels, std::string& out);
-    // The status row cleared where the notice leaves it, or written where it goes.
+    // The notice's rows cleared where it leaves them, or written where it goes.
     void writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out);
+    std::vector<std::string> noticeLines() const;
 
     // The SGR parameters that set a colour ("38;2;R;G;B", "48;5;N", "31"...),
     // worked out the first time it is shown.
     const std::string& colourCode(ColourNumber colour, bool foreground);
 
     const std::array<Rgb6, 256> palette_;
-    const ColourDepth depth_;
+    TerminalLook look_;
+    // With 16 or 8 colours: the basic colour that shows each of the palette's.
+    std::array<std::uint8_t, 256> basicColourOf_{};
     std::array<std::string, 256> foregroundCodes_;
     std::array<std::string, 256> backgroundCodes_;
-    GlyphCharacters characters_;
     std::array<CellLook, kCells> shownCells_{};
     ScreenPixels shownPixels_{};
     Shown shown_ = Shown::nothing;
@@ -137,6 +177,7 @@ private:
     std::uint64_t noticeWanted_ = 0;
     std::uint64_t noticeShown_ = 0;
     NoticePlace noticePlace_ = NoticePlace::none;
+    std::pair<int, int> noticeRows_{0, -1};  // the terminal rows it takes, first and last
     // Whether the terminal's title is the one last written, with the notice
     // if it is there.
     bool titleShown_ = false;

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,51 +22,34 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/posix/board_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/terminal/held_key.h"
-#include "platform/hosts/terminal/key_decoder.h"
+#include "platform/hosts/terminal/pointer_events.h"
 #include "platform/hosts/terminal/raw_mode.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
+#include "platform/hosts/terminal/terminal_modes.h"
 #include "platform/hosts/terminal/terminal_queries.h"
 #include "platform/hosts/terminal/terminal_traits.h"
+#include "platform/hosts/terminal/timed_key_decoder.h"
 #include "platform/input_queue.h"
+#include "platform/program_identity.h"
 #include "platform/screen/frame_tracker.h"
+#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
 
-// How long a lone ESC waits for the rest of a sequence before it counts as
-// the Escape key. A terminal sends a sequence at once, but a slow link (SSH
-// with jitter) may split it: its bytes may come 300 ms apart and still be
-// one key. Where the kitty keyboard protocol is on, Escape comes as a
-// sequence of its own and a lone ESC is the start of one; it still counts
-// as Escape in the end, for a terminal that says it has the protocol but
-// sends Escape the old way.
-constexpr std::chrono::milliseconds kEscapeWait{400};
-constexpr std::chrono::milliseconds kEscapeWaitWithKeyboardProtocol{1000};
 // Woken this long after a half-second boundary, the clock shows the new half.
 constexpr std::chrono::microseconds kBoundaryMargin{200};
 constexpr std::size_t kReadBytes = 4096;
 // The longest the start waits for the terminal's answers; most answer
-// within a millisecond, and all of them at once.
+// within a millisecond, and all of them at once. Those that come later (over
+// a slow link) change the drawing then.
 constexpr std::chrono::milliseconds kAnswerWait{100};
-// A paste whose end has not come after this long without input lost it.
-constexpr std::chrono::seconds kPasteEndWait{1};
-
-// The terminal's title kept (the drawing puts the program's in its place), the
-// alternate screen, no cursor, no line wrap, pastes marked as such, and keys
-// in the kitty keyboard protocol's unambiguous form where the terminal has
-// it. Terminals ignore what they do not know.
-constexpr char kEnterSequence[] = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?2004h\x1b[>1u";
-// Undoes all of that, and ends an update that was cut short. The drawing is
-// cleared first, for terminals without an alternate screen.
-constexpr char kLeaveSequence[] =
-    "\x1b[<u\x1b[?2004l\x1b[?2026l\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l\x1b[?25h\x1b[23;0t";
-// Back after a stop from outside: what the shell may have changed meanwhile.
-constexpr char kResumeSequence[] = "\x1b[?25l\x1b[?7l\x1b[?2004h";
 
 // Keys that are the host's: Ctrl+S saves a picture and Ctrl+L repaints the
 // terminal (and is the program's key too).
@@ -105,6 +90,9 @@ constexpr SignalHandling kSignals[] = {
     {SIGILL, SignalRole::fault},
 };
 
+// Room for the bytes that give the terminal back, which are about 150.
+constexpr std::size_t kLeaveBytes = 512;
+
 // What the signal handlers' restore hook needs: plain data that a handler
 // may touch, with no locks and no allocation.
 struct RawTerminal {
@@ -112,14 +100,35 @@ struct RawTerminal {
     int modesFd = -1;
     int outputFd = -1;
     termios savedModes{};
+    // The bytes that give the terminal back, which change as its answers
+    // come: in two buffers, so that a handler reads the one `leaving` names
+    // while the other is written.
+    std::array<std::array<char, kLeaveBytes>, 2> leave{};
+    std::array<std::size_t, 2> leaveLength{};
+    volatile sig_atomic_t leaving = 0;
 };
 RawTerminal g_raw;
 bool g_hostOpen = false;  // one terminal host at a time owns the handlers
 
+void setLeaveSequence(std::string_view bytes) {
+    const int next = 1 - g_raw.leaving;
+    const std::size_t length = std::min(bytes.size(), kLeaveBytes);
+    std::copy_n(bytes.data(), length, g_raw.leave[static_cast<std::size_t>(next)].data());
+    g_raw.leaveLength[static_cast<std::size_t>(next)] = length;
+    std::atomic_signal_fence(std::memory_order_release);
+    g_raw.leaving = next;
+}
+
+std::string_view leaveBytes() {
+    const auto at = static_cast<std::size_t>(g_raw.leaving);
+    return {g_raw.leave[at].data(), g_raw.leaveLength[at]};
+}
+
 // Gives the terminal back with what a handler may call.
 void restoreTerminalInHandler() {
     if (g_raw.rawMode == 0) return;
-    if (write(g_raw.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1) < 0) {
+    const std::string_view bytes = leaveBytes();
+    if (write(g_raw.outputFd, bytes.data(), bytes.size()) < 0) {
     }
     tcsetattr(g_raw.modesFd, TCSANOW, &g_raw.savedModes);
 }
@@ -158,14 +167,17 @@ private:
     int stopSignal() const { return signals_ ? signals_->stopSignal() : 0; }
     void writeAll(std::string_view bytes);
     [[noreturn]] void inputEnded();
-    std::chrono::milliseconds escapeWait() const;
     std::chrono::nanoseconds waitUntilBoundaryOrEscape() const;
     bool inputWaiting() const;
     void waitForInput(std::chrono::nanoseconds timeout);
     void readInput();
-    void expireEscapeIfDue();
+    void decideKeysIfDue();
     void endNoticeIfDue();
     void takeDecoded();
+    void applyAnswers();
+    // The pointer's events on the screen's cells, for the editor's gestures
+    // (a click moves the cursor, a drag paints), which take none yet.
+    void handOnPointer(const PointerEvent& /*event*/, ScreenCell /*cell*/) {}
     void perform(HostAction action);
 
     const int inputFd_;
@@ -174,14 +186,14 @@ private:
     const TerminfoTraits terminfo_;
     const termios savedModes_;
     TerminalAnswers answers_;
+    Clock::time_point queriesAsked_;
     bool open_ = false;
     const Screen* screen_ = nullptr;
     std::optional<TerminalDrawing> drawing_;
     FrameTracker tracker_;
-    KeyDecoder decoder_;
+    TimedKeyDecoder keys_;
     DecodedInput decoded_;
     InputQueue queue_;
-    Clock::time_point lastInput_;
     std::optional<HostSignals> signals_;
     // The terminal's modes are set and given back through a descriptor of
     // its own, which the program's closing of standard input leaves open.
@@ -191,7 +203,9 @@ private:
     std::optional<Clock::time_point> noticeEnds_;
     HeldKey bringBackKey_;
     HostBoardKeeping keeping_;
-    bool startNoticeShown_ = false;  // shown from the start until the title's key
+    EditorHand hand_;
+    bool startNoticeShown_ = false;          // shown from the start until the title's key
+    std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
     int escapesWhileHidden_ = 0;
@@ -217,16 +231,18 @@ void TerminalHost::openDisplay(const Screen& screen) {
     }
     g_hostOpen = true;
     open_ = true;
+    setLeaveSequence(leaveSequence({}));
     enterRawMode();
-    writeAll(kEnterSequence);
+    writeAll(enterSequence());
     // Written as every other output is, so that a stop ends the start also
     // while the terminal takes no output. The answers that come too late
     // are read as replies all the same, never as keys.
     writeAll(startupQueries());
-    answers_ = readAnswers(inputFd_, kAnswerWait, decoder_, decoded_.keys);
-    lastInput_ = Clock::now();
-    drawing_.emplace(screen.palette(), chooseColourDepth(environment_, terminfo_, answers_),
-                     chooseGlyphCharacters(environment_, answers_));
+    queriesAsked_ = Clock::now();
+    answers_ = readAnswers(inputFd_, kAnswerWait, keys_, decoded_.keys);
+    const TerminalLook look = chooseLook(environment_, terminfo_, answers_);
+    drawing_.emplace(screen.palette(), look.depth, look.characters);
+    applyAnswers();
     repaintAll();
     updateTerminalSize();
     if (const auto notice = keeping_.startNotice()) {
@@ -236,11 +252,19 @@ void TerminalHost::openDisplay(const Screen& screen) {
     takeDecoded();
 }
 
-void TerminalHost::handleBoard(const BoardHandling& handling) { keeping_.start(handling); }
+void TerminalHost::handleBoard(const BoardHandling& handling) {
+    hand_.start(handling);
+    keeping_.start(handling);
+}
 
 void TerminalHost::restoreTextMode() {
     if (!open_) return;
     leaveTerminal();
+    // The terminal's rows may have cut them short, and they went after a
+    // while: here they stay to be read whole.
+    for (const std::string& text : noticesShown_)
+        std::fprintf(stderr, "%s: %s\n", identity::kCommand.data(), shownName(text).c_str());
+    noticesShown_.clear();
     keeping_.finish();
     signals_.reset();
     close(modesFd_);
@@ -262,7 +286,7 @@ void TerminalHost::enterRawMode() {
 
 void TerminalHost::enterTerminal() {
     enterRawMode();
-    writeAll(kEnterSequence);
+    writeAll(enterSequence());
     repaintAll();
 }
 
@@ -271,7 +295,7 @@ void TerminalHost::leaveTerminal() {
     // Errors are of no use here: the terminal may be gone already. A
     // terminal that takes no output is given up on at a further stop signal.
     const int stopSignalsBefore = signals_->stopSignalCount();
-    std::string_view rest = kLeaveSequence;
+    std::string_view rest = leaveBytes();
     while (!rest.empty()) {
         const ssize_t written = write(outputFd_, rest.data(), rest.size());
         if (written < 0 && errno == EINTR && signals_->stopSignalCount() == stopSignalsBefore) continue;
@@ -299,7 +323,7 @@ void TerminalHost::handleSignals() {
         // Stopped from outside and continued: the shell may have set its own
         // modes meanwhile and drawn on the screen.
         enterRawMode();
-        writeAll(kResumeSequence);
+        writeAll(resumeSequence());
         repaintAll();
         resized = true;
     }
@@ -360,7 +384,7 @@ KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
     if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
-    expireEscapeIfDue();
+    decideKeysIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
     // While the terminal is too small for the screen, keys wait in the queue
@@ -371,13 +395,13 @@ KeyText TerminalHost::pollKey() {
         if (queue_.empty() || !shown) {
             waitForInput(waitUntilBoundaryOrEscape());
             handleSignals();
-            expireEscapeIfDue();
+            decideKeysIfDue();
         }
         if (!shown) return {};
     }
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
-    KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+    KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
     // The title's notice goes with the title.
     if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
     return key;
@@ -391,12 +415,17 @@ void TerminalHost::perform(HostAction action) {
             break;
         }
         case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
-        case HostAction::toggleFullscreen: break;
+        // Undo and redo are the hand's; the pickers are not shown here yet.
+        case HostAction::toggleFullscreen:
+        case HostAction::undo:
+        case HostAction::redo:
+        case HostAction::openPickers: break;
     }
 }
 
 void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
     drawing_->showNotice(notice.fitted);
+    if (noticesShown_.empty() || noticesShown_.back() != notice.text) noticesShown_.push_back(notice.text);
     startNoticeShown_ = false;
     // Cleared at the first wake after it is due: the next half second.
     noticeEnds_ = Clock::now() + lasting;
@@ -412,19 +441,14 @@ void TerminalHost::endNoticeIfDue() {
     if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
 }
 
-std::chrono::milliseconds TerminalHost::escapeWait() const {
-    const bool unambiguous = answers_.keyboardFlags && (*answers_.keyboardFlags & 1) != 0;
-    return unambiguous ? kEscapeWaitWithKeyboardProtocol : kEscapeWait;
-}
-
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {
     std::chrono::nanoseconds wait = std::chrono::nanoseconds(nanosecondsToNextHalfSecond()) + kBoundaryMargin;
     if (const auto keepDue = keeping_.keepDue())
         wait = std::clamp<std::chrono::nanoseconds>(*keepDue - Clock::now(), std::chrono::nanoseconds::zero(),
                                                     wait);
-    if (!decoder_.waiting()) return wait;
-    return std::clamp<std::chrono::nanoseconds>(escapeWait() - (Clock::now() - lastInput_),
-                                                std::chrono::nanoseconds::zero(), wait);
+    const auto due = keys_.decisionDue();
+    if (!due) return wait;
+    return std::clamp<std::chrono::nanoseconds>(*due - Clock::now(), std::chrono::nanoseconds::zero(), wait);
 }
 
 bool TerminalHost::inputWaiting() const {
@@ -451,8 +475,11 @@ void TerminalHost::readInput() {
     std::array<char, kReadBytes> bytes{};
     const ssize_t count = read(inputFd_, bytes.data(), bytes.size());
     if (count > 0) {
-        decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), decoded_);
-        lastInput_ = Clock::now();
+        if (!answers_.firstBytesAfter) {
+            answers_.firstBytesAfter = Clock::now() - queriesAsked_;
+            keys_.setRoundTrip(*answers_.firstBytesAfter);
+        }
+        keys_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), Clock::now(), decoded_);
         takeDecoded();
         return;
     }
@@ -462,22 +489,44 @@ void TerminalHost::readInput() {
     throw HostError(systemError("cannot read from the terminal"));
 }
 
-void TerminalHost::expireEscapeIfDue() {
-    const Clock::duration quiet = Clock::now() - lastInput_;
-    if (decoder_.pasting() && quiet >= kPasteEndWait) decoder_.endPaste();
-    if (!decoder_.waiting() || quiet < escapeWait()) return;
+void TerminalHost::decideKeysIfDue() {
+    const auto due = keys_.decisionDue();
+    const Clock::time_point now = Clock::now();
+    if (!due || now < *due) return;
     // Bytes that came while the host was busy are no pause: the next read
     // takes them.
     if (inputWaiting()) return;
-    decoder_.expire(decoded_);
+    keys_.decide(now, decoded_);
     takeDecoded();
 }
 
+void TerminalHost::applyAnswers() {
+    if (answers_.keyboardFlags) keys_.setKeyboardFlags(*answers_.keyboardFlags);
+    if (answers_.firstBytesAfter) keys_.setRoundTrip(*answers_.firstBytesAfter);
+    setLeaveSequence(leaveSequence(answers_.modes));
+    const TerminalLook look = chooseLook(environment_, terminfo_, answers_);
+    if (look == drawing_->look()) return;
+    drawing_->setLook(look);
+    tracker_.forceRepaint();
+}
+
 void TerminalHost::takeDecoded() {
-    // Answers that came after the start stopped waiting for them.
-    for (const TerminalReply& reply : decoded_.replies)
-        takeReply(reply, answers_);
-    decoded_.replies.clear();
+    if (!decoded_.replies.empty()) {
+        // Answers that came after the start stopped waiting for them: over
+        // a slow link, say.
+        const auto sizeBefore = std::pair(answers_.columns, answers_.rows);
+        for (const TerminalReply& reply : decoded_.replies)
+            takeReply(reply, answers_);
+        decoded_.replies.clear();
+        applyAnswers();
+        if (sizeBefore != std::pair(answers_.columns, answers_.rows)) updateTerminalSize();
+    }
+    for (const MouseReport& report : decoded_.mouse) {
+        const PointerEvent event = pointerEventOf(report);
+        if (const auto cell = drawing_->screenCellAt(event.column, event.row)) handOnPointer(event, *cell);
+    }
+    decoded_.mouse.clear();
+    decoded_.dropped.clear();
     for (KeyText& key : decoded_.keys) {
         // The request for more room says how to quit unseen: Escape three
         // times, which ends the run here, the keys held back with it.

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/hosts/terminal/terminal_modes.h"
+
 namespace glow {
 namespace {
 
@@ -20,7 +22,12 @@ constexpr std::string_view kQueries =
     "\x1b[999;999H\x1b[6n"               // the bottom-right corner: the size
     "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\"     // a 24-bit colour, and what was kept of it
     "\x1b[0m\x1b[?u"                     // the keyboard protocol's flags
-    "\x1b[c";                            // the device attributes, answered last
+    "\x1b[?25$p\x1b[?7$p"                // the cursor and line wrap as they were
+    // The colours it shows for its 16 basic ones, one question each.
+    "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\"
+    "\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
+    "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
+    "\x1b[c";  // the device attributes, answered last
 
 std::vector<std::string_view> splitParameters(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -65,6 +72,31 @@ std::optional<bool> keepsDirectColourByAnswer(std::string_view deviceControlStri
     return false;
 }
 
+std::optional<std::pair<int, Rgb8>> basicColourByAnswer(std::string_view operatingSystemCommand) {
+    // 4 ; number ; rgb: red / green / blue, each of 1 to 4 hexadecimal digits.
+    const auto parts = splitParameters(operatingSystemCommand);
+    constexpr std::string_view kRgb = "rgb";
+    if (parts.size() != 4 || numberOf(parts[0]) != 4 || parts[2] != kRgb) return std::nullopt;
+    const std::optional<int> number = numberOf(parts[1]);
+    if (!number || *number < 0 || *number > 15) return std::nullopt;
+    std::array<std::uint8_t, 3> levels{};
+    std::string_view rest = parts[3];
+    for (std::uint8_t& level : levels) {
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        const std::string_view digits = rest.substr(0, end);
+        unsigned value = 0;
+        const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+        if (digits.empty() || digits.size() > 4 || error != std::errc() ||
+            stop != digits.data() + digits.size())
+            return std::nullopt;
+        const unsigned largest = (1u << (4 * digits.size())) - 1;
+        level = static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (!rest.empty()) return std::nullopt;
+    return std::pair(*number, Rgb8{levels[0], levels[1], levels[2]});
+}
+
 void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
     if (const auto* report = std::get_if<CursorPositionReport>(&reply)) {
         if (!answers.probeColumns) {
@@ -77,19 +109,29 @@ void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
         // Any other device control string is an answer to nobody.
         if (const auto kept = keepsDirectColourByAnswer(controlString->body))
             answers.keepsDirectColour = kept;
+    } else if (const auto* command = std::get_if<OperatingSystemCommandReply>(&reply)) {
+        if (const auto colour = basicColourByAnswer(command->body))
+            answers.basicColours[static_cast<std::size_t>(colour->first)] = colour->second;
     } else if (const auto* flags = std::get_if<KeyboardFlagsReply>(&reply)) {
         answers.keyboardFlags = flags->flags;
+    } else if (const auto* mode = std::get_if<ModeReply>(&reply)) {
+        std::optional<bool> set;
+        if (mode->state == ModeReply::set || mode->state == ModeReply::alwaysSet) set = true;
+        if (mode->state == ModeReply::reset || mode->state == ModeReply::alwaysReset) set = false;
+        if (mode->mode == kCursorMode) answers.modes.cursorShown = set;
+        if (mode->mode == kAutowrapMode) answers.modes.autowrap = set;
     } else if (std::holds_alternative<DeviceAttributesReply>(reply)) {
         answers.complete = true;
     }
 }
 
-TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, KeyDecoder& decoder,
+TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, TimedKeyDecoder& decoder,
                             std::vector<KeyText>& keys) {
     using Clock = std::chrono::steady_clock;
     decoder.expectAnswers(kStartupCursorReports);
     TerminalAnswers answers;
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point asked = Clock::now();
+    const Clock::time_point deadline = asked + limit;
     while (!answers.complete) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
@@ -102,7 +144,9 @@ TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, KeyDec
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) break;  // the host finds out the rest when it reads on
         DecodedInput decoded;
-        decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), decoded);
+        const Clock::time_point now = Clock::now();
+        decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), now, decoded);
+        if (!answers.firstBytesAfter) answers.firstBytesAfter = now - asked;
         for (const TerminalReply& reply : decoded.replies)
             takeReply(reply, answers);
         keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.end());

@@ -7,18 +7,22 @@
 // position report after printing them), the size (the cursor placed far off
 // and reported), whether a 24-bit colour is kept as set (DECRQSS of the
 // colours), which kitty keyboard protocol flags are in force (pushed just
-// before), and last the primary device attributes, which every terminal
-// answers after the others, so that their end is known without waiting.
+// before), whether the cursor showed and lines wrapped before the start
+// (DECRQM), the colours it shows for its 16 basic ones (OSC 4), and last
+// the primary device attributes, which every terminal answers after the
+// others, so that their end is known without waiting.
 // Everything is written on the alternate screen, which the first frame
-// clears.
+// clears. Answers that come after the start stopped waiting for them count
+// all the same, whenever they come (over a slow link).
 
 #include <chrono>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/hosts/terminal/key_decoder.h"
 #include "platform/hosts/terminal/terminal_traits.h"
+#include "platform/hosts/terminal/timed_key_decoder.h"
 
 namespace glow {
 
@@ -31,15 +35,20 @@ constexpr int kStartupCursorReports = 2;
 // nothing when it is no such answer.
 std::optional<bool> keepsDirectColourByAnswer(std::string_view deviceControlString);
 
+// What an OSC 4 answer says of a basic colour: its number 0..15 and the
+// colour the terminal shows for it ("4;1;rgb:cdcd/0000/0000"); nothing
+// when it is no such answer.
+std::optional<std::pair<int, Rgb8>> basicColourByAnswer(std::string_view operatingSystemCommand);
+
 // Notes what a reply says in `answers`: the first cursor position report is
 // where the probe left the cursor, the second the size.
 void takeReply(const TerminalReply& reply, TerminalAnswers& answers);
 
-// Reads the answers to the queries, written by the caller, from `inputFd`
-// for at most `limit`, less when the last answer comes sooner, through
-// `decoder`, which goes on with the answers that come later. The keys
-// typed meanwhile are appended to `keys`.
-TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, KeyDecoder& decoder,
+// Reads the answers to the queries, written by the caller just before, from
+// `inputFd` for at most `limit`, less when the last answer comes sooner,
+// through `decoder`, which goes on with the answers that come later. The
+// keys typed meanwhile are appended to `keys`.
+TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, TimedKeyDecoder& decoder,
                             std::vector<KeyText>& keys);
 
 }  // namespace glow

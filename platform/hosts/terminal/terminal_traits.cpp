@@ -79,4 +79,20 @@ GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment,
     return GlyphCharacters::unicode;
 }
 
+BasicColours chooseBasicColours(const TerminalEnvironment& environment, const TerminalAnswers& answers) {
+    // The Linux console shows the VGA's colours and answers no question
+    // about them; most others show xterm's, or near them.
+    BasicColours colours = environment.term.starts_with("linux") ? kVgaBasicColours : kXtermBasicColours;
+    for (std::size_t number = 0; number < colours.size(); ++number) {
+        if (answers.basicColours[number]) colours[number] = *answers.basicColours[number];
+    }
+    return colours;
+}
+
+TerminalLook chooseLook(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
+                        const TerminalAnswers& answers) {
+    return {chooseColourDepth(environment, terminfo, answers), chooseGlyphCharacters(environment, answers),
+            chooseBasicColours(environment, answers)};
+}
+
 }  // namespace glow

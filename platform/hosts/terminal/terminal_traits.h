@@ -4,10 +4,13 @@
 // environment, its terminfo entry and its answers to the start-up queries.
 // The decisions are pure.
 
+#include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "platform/hosts/terminal/terminal_drawing.h"
+#include "platform/hosts/terminal/terminal_modes.h"
 #include "platform/hosts/terminal/terminfo.h"
 
 namespace glow {
@@ -39,6 +42,13 @@ struct TerminalAnswers {
     // The kitty keyboard protocol's flags in force: 1 where Escape and the
     // keys with Alt or Ctrl come as CSI u sequences, never as a lone ESC.
     std::optional<int> keyboardFlags;
+    // The cursor and line wrap as they were before the start.
+    ModesFound modes;
+    // What it shows for its basic colours 0..15 (OSC 4).
+    std::array<std::optional<Rgb8>, 16> basicColours;
+    // How long after the questions the terminal's first bytes came: the
+    // link's round trip.
+    std::optional<std::chrono::nanoseconds> firstBytesAfter;
 };
 
 // Why the editor cannot show its screen in this terminal (TERM=dumb, no
@@ -54,5 +64,13 @@ ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const Term
 // The code page's characters where the locale is UTF-8 and the terminal
 // draws them one column wide; ASCII stand-ins where the user asks for them.
 GlyphCharacters chooseGlyphCharacters(const TerminalEnvironment& environment, const TerminalAnswers& answers);
+
+// The basic colours as the terminal shows them: as it says where it
+// answered, else as the Linux console or xterm shows them.
+BasicColours chooseBasicColours(const TerminalEnvironment& environment, const TerminalAnswers& answers);
+
+// All of those.
+TerminalLook chooseLook(const TerminalEnvironment& environment, const TerminfoTraits& terminfo,
+                        const TerminalAnswers& answers);
 
 }  // namespace glow

@@ -6,7 +6,6 @@
 
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_files.h"
-#include "platform/boards/board_typing.h"
 #include "platform/text/shown_text.h"
 
 // The page's side (page_bridge.js, page_art.js).
@@ -111,7 +110,7 @@ void WebBoards::taken(const KeyText& key, InputQueue& queue) {
     startNoticeShown_ = false;
     if (opened_) {
         // Behind the title key, ahead of what the user typed after it.
-        queue.pushKeysFirst(boardTypingKeys(*opened_));
+        queue.pushGestureFirst(openedBoard(*opened_));
         opened_.reset();
     }
 }
@@ -123,12 +122,10 @@ void WebBoards::typeBoard(const Board& board, InputQueue& queue, bool first) {
         ++entry_;
         lastKept_.reset();
     }
-    const std::vector<KeyText> keys = boardTypingKeys(board);
     if (first) {
-        queue.pushKeysFirst(keys);
+        queue.pushGestureFirst(openedBoard(board));
     } else {
-        for (const KeyText& key : keys)
-            queue.pushKey(key);
+        queue.pushGesture(openedBoard(board));
     }
     opened_.reset();
 }

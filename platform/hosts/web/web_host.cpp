@@ -26,6 +26,7 @@
 
 #include "platform/boards/board_files.h"
 #include "platform/boards/picture_name.h"
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/web/page_png.h"
 #include "platform/hosts/web/web_boards.h"
@@ -86,7 +87,10 @@ public:
         return clockSecondsFromHundredths(hundredths % kHundredthsPerDay);
     }
 
-    void handleBoard(const BoardHandling& handling) override { boards_.start(handling); }
+    void handleBoard(const BoardHandling& handling) override {
+        hand_.start(handling);
+        boards_.start(handling);
+    }
 
     void restoreTextMode() override {
         if (closed_) return;
@@ -107,11 +111,15 @@ private:
     // Host actions queued before the key are carried out on the way, so that
     // they see the screen as the keys typed before them left it.
     KeyText takeKey() {
-        KeyText key = queue_.takeKey([this](HostAction action) {
+        KeyText key = hand_.takeKey(queue_, [this](HostAction action) {
             switch (action) {
                 case HostAction::saveScreen: savePicture(); break;
                 case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
                 case HostAction::bringBackBoard: boards_.bringBack(queue_); break;
+                // Undo and redo are the hand's; the pickers are not shown here yet.
+                case HostAction::undo:
+                case HostAction::redo:
+                case HostAction::openPickers: break;
             }
         });
         boards_.taken(key, queue_);
@@ -163,6 +171,7 @@ private:
     KeyboardTranslator keyboard_;
     PadAxisKeys padAxes_;
     WebBoards boards_;
+    EditorHand hand_;
     std::time_t lastPictureTime_ = 0;
     std::uint64_t pictureAttempt_ = 0;
     bool closed_ = false;

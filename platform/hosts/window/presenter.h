@@ -28,6 +28,9 @@ public:
     virtual void present(const Screen& screen, const ChangedArea& changed, bool everything) = 0;
     // The drawable changed size, or the graphics device lost its contents.
     virtual void invalidate() = 0;
+    // Why the display can no longer be drawn on (its connection broke), or
+    // empty: SDL reports a lost Wayland compositor as a plain quit.
+    virtual std::string displayLost() const { return {}; }
 
     // Shows `notice` over the frame from the next present on (drawn in
     // the window only), or none. The next present must draw everything.

@@ -186,6 +186,10 @@ public:
 
     Presentation kind() const override { return Presentation::framebuffer; }
     void invalidate() override { valid_ = false; }
+    std::string displayLost() const override {
+        if (wl_display_get_error(connection_->display) == 0) return {};
+        return "lost the connection to the Wayland compositor";
+    }
 
     void present(const Screen& screen, const ChangedArea& changed, bool everything) override {
         connection_->check();

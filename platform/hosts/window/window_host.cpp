@@ -28,6 +28,8 @@
 //   Wayland framebuffer (weston), window:     0.04 %,          83 MiB
 //   Wayland renderer (weston), window:        2.3-3.8 %,      118 MiB
 //   (SDL's own Wayland framebuffer, one GL texture: 1.3-1.5 %, 121 MiB.)
+// On Wayland 47 of the 83 MiB are Mesa's and LLVM's: SDL 2.26 gives every
+// window there an EGL surface, which no hint leaves out (docs/hosts.md).
 // So the framebuffer is the one path wherever no graphics hardware draws.
 // The renderer stays for where it does (not measured on these machines,
 // which have none), scaling on the GPU, and as the way out where no
@@ -36,24 +38,20 @@
 #include "platform/hosts/window/window_host.h"
 
 #include <SDL.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <map>
+#include <optional>
 
+#include "platform/gestures/editor_hand.h"
 #include "platform/hosts/posix/board_keeping.h"
-#include "platform/hosts/posix/environment_variable.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/posix/program_title.h"
+#include "platform/hosts/window/display_probe.h"
 #include "platform/hosts/window/key_translation.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
@@ -62,7 +60,6 @@
 #include "platform/screen/app_icon.h"
 #include "platform/screen/frame_scaling.h"
 #include "platform/screen/frame_tracker.h"
-#include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
@@ -91,16 +88,6 @@ void setMinimumSize(SDL_Window* window) {
 constexpr SignalHandling kStopSignals[] = {
     {SIGINT, SignalRole::stop}, {SIGTERM, SignalRole::stop}, {SIGHUP, SignalRole::stop}};
 
-bool environmentSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
-bool displayNamed() {
-    return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY") ||
-           environmentSet("SDL_VIDEODRIVER");
-}
-
 // A wait of this many milliseconds ends at or just after the next moment at which
 // the local clock's half-second count changes. Local time differs from the
 // system clock by whole seconds, so those moments fall on its half seconds.
@@ -127,6 +114,8 @@ public:
             wake.type = wakeEventType;
             SDL_PushEvent(&wake);
         });
+        // A lost X server keeps the board as a closed window does.
+        beforeLostXConnectionEnds([this] { keeping_.finish(); });
     }
     ~WindowHost() override { restoreTextMode(); }
 
@@ -162,6 +151,7 @@ public:
     float clockSeconds() override { return localClockSeconds(); }
 
     void handleBoard(const BoardHandling& handling) override {
+        hand_.start(handling);
         keeping_.start(handling);
         if (const auto notice = keeping_.startNotice()) {
             showKeepingNotice(*notice, kStartNoticeTime);
@@ -181,13 +171,14 @@ public:
         window_.reset();
         sdl_.reset();
         stopNotingXErrors();
+        beforeLostXConnectionEnds({});
     }
 
 private:
     // The key text behind the host actions at the front of the queue, which
     // are performed first: the screen shows every key typed before them.
     KeyText takeQueued() {
-        KeyText key = queue_.takeKey([this](HostAction action) { perform(action); });
+        KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
         if (!key.empty()) ++keysTaken_;
         // The title's notice goes with the title.
         if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
@@ -266,7 +257,9 @@ private:
 
     void takeEvent(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT: throw RunStopped(0);
+            case SDL_QUIT:
+                if (std::string lost = presenter_->displayLost(); !lost.empty()) throw HostError(lost);
+                throw RunStopped(0);
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStopped(0);
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_->invalidate();
@@ -299,6 +292,10 @@ private:
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
             case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+            // Undo and redo are the hand's; the pickers are not shown here yet.
+            case HostAction::undo:
+            case HostAction::redo:
+            case HostAction::openPickers: break;
         }
     }
 
@@ -389,12 +386,13 @@ private:
     std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
     HostBoardKeeping keeping_;
+    EditorHand hand_;
     bool startNoticeShown_ = false;       // shown from the start until the title's key
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
 
-void setHints() {
+void setHints(const std::string& videoDrivers) {
     // Stop signals are the host's own (host_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window framebuffer as SDL's own, not one drawn through a renderer.
@@ -403,72 +401,9 @@ void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    // Only the video drivers of the displays named (SDL_VIDEODRIVER, if
-    // set, still decides): SDL would go on to others, ending with a dead
-    // DISPLAY in its offscreen driver, where nobody sees the window. An
-    // empty SDL_VIDEODRIVER counts as unset; SDL would take it over the
-    // hint and try every driver.
-    const bool x11 = environmentSet("DISPLAY");
-    const bool wayland = environmentSet("WAYLAND_DISPLAY");
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
-                            x11 && wayland ? "x11,wayland"
-                            : x11          ? "x11"
-                                           : "wayland",
-                            environmentSet("SDL_VIDEODRIVER") ? SDL_HINT_NORMAL : SDL_HINT_OVERRIDE);
-}
-
-// Only these show a window on a display; SDL's others (offscreen, dummy,
-// KMS) would run the editor where nobody sees it.
-bool showsWindows(const char* videoDriver) {
-    return videoDriver != nullptr &&
-           (std::strcmp(videoDriver, "x11") == 0 || std::strcmp(videoDriver, "wayland") == 0);
-}
-
-// Why no window can open: `what`, and the likely cause where the user's
-// environment names an X display and leaves the choice of driver to SDL.
-std::string noWindowReason(const std::string& what) {
-    std::string reason = "no window can open: " + what;
-    if (environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY") && !environmentSet("SDL_VIDEODRIVER"))
-        reason += std::string(" (no X server answers on DISPLAY=") + std::getenv("DISPLAY") + ")";
-    return reason;
-}
-
-// Whether SDL tries Wayland alone: named by SDL_VIDEODRIVER, or the only
-// display named.
-bool waylandAlone() {
-    const std::string driver = environmentVariable("SDL_VIDEODRIVER");
-    if (!driver.empty()) return driver == "wayland";
-    return environmentSet("WAYLAND_DISPLAY") && !environmentSet("DISPLAY");
-}
-
-// Why no Wayland compositor can be reached, in the words of the
-// environment, or empty when its socket takes a connection. Asked before
-// SDL, whose Wayland library would otherwise report a missing
-// XDG_RUNTIME_DIR on a line of its own and SDL then give no reason.
-std::string waylandUnreachable() {
-    if (environmentSet("WAYLAND_SOCKET")) return {};
-    const std::string name =
-        environmentSet("WAYLAND_DISPLAY") ? environmentVariable("WAYLAND_DISPLAY") : "wayland-0";
-    std::string path = name;
-    if (name.front() != '/') {
-        const std::string runtime = environmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.empty())
-            return "XDG_RUNTIME_DIR is not set, so the Wayland socket " + quotedName(name) +
-                   " cannot be found";
-        path = runtime + "/" + name;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return "the Wayland socket path " + shownName(path) + " is too long";
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) return std::string("no socket for Wayland: ") + std::strerror(errno);
-    const bool connected = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    const int error = errno;
-    close(socket);
-    if (connected) return {};
-    return "no Wayland compositor answers on " + shownName(path) + " (" + std::strerror(error) + ")";
+    // Only these (display_probe.h): SDL would go on to others, ending with
+    // a dead DISPLAY in its offscreen driver, where nobody sees the window.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, videoDrivers.c_str(), SDL_HINT_OVERRIDE);
 }
 
 // The window's first size for a window unit of `pixelsPerUnit` pixels; an
@@ -506,13 +441,13 @@ void setIcon(SDL_Window* window) {
 
 // The host on SDL's display, or nullptr with the reason.
 std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::string& whyNot) {
-    if (waylandAlone()) {
-        if (const std::string reason = waylandUnreachable(); !reason.empty()) {
-            whyNot = "no window can open: " + reason;
-            return nullptr;
-        }
+    std::string noDriver;
+    const std::optional<std::string> drivers = videoDriversToTry(noDriver);
+    if (!drivers) {
+        whyNot = "no window can open: " + noDriver;
+        return nullptr;
     }
-    setHints();
+    setHints(*drivers);
     auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO);
     if (!sdl->started()) {
         whyNot = noWindowReason(std::string("SDL says ") + SDL_GetError());
@@ -538,8 +473,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     // The pointer's moves show it; the mouse gives no keys.
     for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
         SDL_EventState(ignored, SDL_IGNORE);
-    // The X server's own word that the keyboard went elsewhere.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // The X server's own word that the keyboard went elsewhere, or the window.
+    passOnXEventsOfInterest();
 
     std::string noPresenter;
     std::unique_ptr<Presenter> presenter = makePresenter(window.get(), options.presentation, noPresenter);

@@ -9,8 +9,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace glow {
 
@@ -32,8 +36,28 @@ std::optional<XWindowOf> xWindowOf(SDL_Window* window) {
     return XWindowOf{info.info.x11.display, info.info.x11.window};
 }
 
+// Set and called on the program's thread only.
+std::function<void()> lastActOnLoss;
+std::atomic<std::thread::id> lastActThread;
+std::atomic<bool> endingForLoss{false};
+// How long another thread waits for the program's to meet the loss: it
+// looks at the connection at least every half second.
+constexpr auto kProgramThreadMeetsLoss = std::chrono::seconds(3);
+
 int endRun(Display*) {
-    std::fputs("glowmarquint: error: lost the connection to the X server\n", stderr);
+    const std::thread::id programThread = lastActThread.load();
+    if (programThread != std::thread::id() && std::this_thread::get_id() != programThread) {
+        const auto deadline = std::chrono::steady_clock::now() + kProgramThreadMeetsLoss;
+        while (!endingForLoss.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The program's thread ends the process once its last act is done.
+        while (endingForLoss.load())
+            pause();
+    }
+    if (!endingForLoss.exchange(true)) {
+        if (std::this_thread::get_id() == programThread && lastActOnLoss) lastActOnLoss();
+        std::fputs("glowmarquint: error: lost the connection to the X server\n", stderr);
+    }
     // Xlib cannot go on after this; there is no display left to restore.
     _exit(1);
 }
@@ -68,6 +92,16 @@ int noteError(Display* display, XErrorEvent* error) {
     errorState.store(kNoted);
     // Xlib goes on; the host ends the run at its next look.
     return 0;
+}
+
+// Runs on the thread that queues the event (SDL's, reading the X connection,
+// for these) before it is queued; returns 0 to drop it.
+int SDLCALL keepXEventsOfInterest(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr) return 1;
+    const SDL_SysWMmsg& message = *event->syswm.msg;
+    if (message.subsystem != SDL_SYSWM_X11) return 1;
+    const int type = message.msg.x11.event.type;
+    return type == FocusOut || type == DestroyNotify ? 1 : 0;
 }
 
 }  // namespace
@@ -132,6 +166,18 @@ void stopNotingXErrors() {
 
 void reportLostXConnection() { XSetIOErrorHandler(endRun); }
 
+void beforeLostXConnectionEnds(std::function<void()> lastAct) {
+    lastActThread.store(lastAct ? std::this_thread::get_id() : std::thread::id());
+    lastActOnLoss = std::move(lastAct);
+}
+
+void passOnXEventsOfInterest() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    SDL_SetEventFilter(keepXEventsOfInterest, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
 bool keyboardLeftWindow(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
     const XEvent& event = message->msg.x11.event;
@@ -177,6 +223,8 @@ void noteXErrors() {}
 void noteXErrorsOf(SDL_Window*) {}
 void stopNotingXErrors() {}
 void reportLostXConnection() {}
+void beforeLostXConnectionEnds(std::function<void()>) {}
+void passOnXEventsOfInterest() {}
 std::string takeXError() { return {}; }
 bool keyboardLeftWindow(const SDL_SysWMmsg*) { return false; }
 bool windowDestroyed(const SDL_SysWMmsg*, SDL_Window*) { return false; }

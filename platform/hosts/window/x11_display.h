@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,25 @@ bool setXWindowIcons(SDL_Window* window, const std::vector<IconPixels>& icons);
 // Call once the display is open: a lost connection to the X server ends the
 // process with one error line in the program's own words instead of Xlib's.
 void reportLostXConnection();
+// What a lost connection does before that end (keeping the board), on the
+// thread that calls this, which is where the program runs: Xlib lets no
+// thread go on after the loss, so this is the last word. Where another
+// thread meets the loss first (SDL waking the wait from a signal), it
+// leaves the end to this one, which meets it at its next look. An empty
+// function: nothing more.
+void beforeLostXConnectionEnds(std::function<void()> lastAct);
 
 // The first X error noted since the last call, in plain words; empty when
 // there was none.
 std::string takeXError();
+
+// Has SDL pass on, as SDL_SYSWMEVENT, the X events that keyboardLeftWindow
+// and windowDestroyed look for, and no others. SDL would pass on every X
+// event, its own wake-ups too: an event queued while SDL waits sends the
+// waiting thread a wake-up through the X server, which came back as one more
+// event queued, and so on, thousands of times a second while keys came in.
+// Nothing where the window is not on X11.
+void passOnXEventsOfInterest();
 
 // Whether an X event that SDL passes on (SDL_SYSWMEVENT) takes the keyboard
 // away from the window: to another window, or to another client's grab

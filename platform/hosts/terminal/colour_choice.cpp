@@ -1,4 +1,4 @@
-#include "tools/xterm_colour_choice.h"
+#include "platform/hosts/terminal/colour_choice.h"
 
 #include <array>
 #include <cmath>
@@ -20,9 +20,9 @@ constexpr double kSameHueDegrees = 30.0;
 constexpr double kHueKeepingAllowance = 4.0;
 // Among 16 or 8 colours, which lie far apart, a hue is worth more.
 constexpr double kAnsiHueKeepingAllowance = 8.0;
-// Every colour lighter than this shows on the VGA's black: shown in black, a
-// glyph drawn in it would vanish.
-constexpr double kVisibleLightness = 15.0;
+// Every colour lighter than this shows on the VGA's black, the darkest of
+// the board's too: shown in black, a glyph drawn in it would vanish.
+constexpr double kVisibleLightness = 1.0;
 
 constexpr double toThe7th(double x) {
     const double cube = x * x * x;
@@ -65,7 +65,8 @@ struct Candidates {
     std::array<double, kColours> hue{};
 };
 
-Candidates candidatesOf(int first, int count, Rgb8 (*colourOf)(int)) {
+template <typename ColourOf>
+Candidates candidatesOf(int first, int count, ColourOf colourOf) {
     Candidates built;
     built.first = first;
     built.count = count;
@@ -198,32 +199,59 @@ std::uint8_t nearestXtermColour(Rgb8 colour) {
     return nearestOf(candidates, colour, kHueKeepingAllowance);
 }
 
-Rgb8 ansiColour(int number) {
-    // The VGA's text colours, in the order of the terminal's colour numbers
-    // (red is the VGA's 4, blue its 1...), with its brown for yellow.
-    static constexpr std::array<Rgb8, 16> kColours = {{{0, 0, 0},
-                                                       {170, 0, 0},
-                                                       {0, 170, 0},
-                                                       {170, 85, 0},
-                                                       {0, 0, 170},
-                                                       {170, 0, 170},
-                                                       {0, 170, 170},
-                                                       {170, 170, 170},
-                                                       {85, 85, 85},
-                                                       {255, 85, 85},
-                                                       {85, 255, 85},
-                                                       {255, 255, 85},
-                                                       {85, 85, 255},
-                                                       {255, 85, 255},
-                                                       {85, 255, 255},
-                                                       {255, 255, 255}}};
-    return kColours[static_cast<std::size_t>(number)];
+const BasicColours kXtermBasicColours = {{{0, 0, 0},
+                                          {205, 0, 0},
+                                          {0, 205, 0},
+                                          {205, 205, 0},
+                                          {0, 0, 238},
+                                          {205, 0, 205},
+                                          {0, 205, 205},
+                                          {229, 229, 229},
+                                          {127, 127, 127},
+                                          {255, 0, 0},
+                                          {0, 255, 0},
+                                          {255, 255, 0},
+                                          {92, 92, 255},
+                                          {255, 0, 255},
+                                          {0, 255, 255},
+                                          {255, 255, 255}}};
+
+const BasicColours kVgaBasicColours = {{{0, 0, 0},
+                                        {170, 0, 0},
+                                        {0, 170, 0},
+                                        {170, 85, 0},
+                                        {0, 0, 170},
+                                        {170, 0, 170},
+                                        {0, 170, 170},
+                                        {170, 170, 170},
+                                        {85, 85, 85},
+                                        {255, 85, 85},
+                                        {85, 255, 85},
+                                        {255, 255, 85},
+                                        {85, 85, 255},
+                                        {255, 85, 255},
+                                        {85, 255, 255},
+                                        {255, 255, 255}}};
+
+namespace {
+
+Candidates basicCandidatesOf(const BasicColours& shown, int count) {
+    return candidatesOf(0, count, [&shown](int number) { return shown[static_cast<std::size_t>(number)]; });
 }
 
-std::uint8_t nearestAnsiColour(Rgb8 colour, int count) {
-    static const Candidates sixteen = candidatesOf(0, 16, ansiColour);
-    static const Candidates eight = candidatesOf(0, 8, ansiColour);
-    return nearestOf(count >= 16 ? sixteen : eight, colour, kAnsiHueKeepingAllowance);
+}  // namespace
+
+std::uint8_t nearestBasicColour(Rgb8 colour, const BasicColours& shown, int count) {
+    return nearestOf(basicCandidatesOf(shown, count), colour, kAnsiHueKeepingAllowance);
+}
+
+std::array<std::uint8_t, 256> basicColoursOfPalette(const std::array<Rgb6, 256>& palette,
+                                                    const BasicColours& shown, int count) {
+    const Candidates candidates = basicCandidatesOf(shown, count);
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t colour = 0; colour < table.size(); ++colour)
+        table[colour] = nearestOf(candidates, widenColour(palette[colour]), kAnsiHueKeepingAllowance);
+    return table;
 }
 
 }  // namespace glow

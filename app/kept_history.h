@@ -1,0 +1,19 @@
+#pragma once
+
+// A run's history of steps made again from its kept keys, so that undo goes
+// on back through the run whose board Ctrl+O brings back.
+
+#include <optional>
+#include <string_view>
+
+#include "platform/boards/edit_history.h"
+
+namespace glow {
+
+// Replays `keptKeys` (a replay script's text: the run's keys, and its
+// gestures where the journal holds them) on a scripted run and gives the
+// steps it made, the last one done; nothing for a script that does not
+// read or a run that fails.
+std::optional<EditHistory> historyOfKeptKeys(std::string_view keptKeys);
+
+}  // namespace glow

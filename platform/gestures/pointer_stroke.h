@@ -1,0 +1,50 @@
+#pragma once
+
+// The pointer over the board, as a host reads it, turned into gestures in
+// its input queue: the same in the window, the terminal and the page.
+// A host maps each pointer position to a cell (boardCellAtPixel for a
+// position on the screen) and calls:
+//
+//   button down  press(button, cell, queue)
+//   pointer move move(cell, queue)
+//   button up    release(queue)
+//   pointer lost cancel()   (a touch cancelled, the pointer grabbed away)
+//
+// The main button let go in the cell it went down in is a click; moving into
+// another cell with it held begins a drag through the first cell and every
+// cell on the way, the cells between two readings included, so that a drag
+// faster than the host reads leaves no gap. The second button copies the
+// cell at once. Positions off the board (no cell) do nothing.
+
+#include <optional>
+#include <vector>
+
+#include "platform/boards/viewed_board.h"
+#include "platform/input_queue.h"
+
+namespace glow {
+
+// The cell shown at pixel (x, y) of the 320 x 200 screen; none off the
+// board (rows 24 and 25 included).
+std::optional<BoardPosition> boardCellAtPixel(int x, int y);
+
+// The cells a straight line from one cell to the other passes, both ends
+// included, each a step to a neighbour (diagonals too).
+std::vector<BoardPosition> cellsBetween(BoardPosition from, BoardPosition to);
+
+class PointerStroke {
+public:
+    enum class Button { main, second };
+
+    void press(Button button, std::optional<BoardPosition> cell, InputQueue& queue);
+    void move(std::optional<BoardPosition> cell, InputQueue& queue);
+    void release(InputQueue& queue);
+    void cancel();
+
+private:
+    std::optional<BoardPosition> pressedAt_;  // where the main button went down
+    std::optional<BoardPosition> last_;       // the last cell entered, while over the board
+    bool dragging_ = false;
+};
+
+}  // namespace glow
