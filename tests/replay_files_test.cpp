@@ -192,8 +192,8 @@ TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     const auto binary =
         runTool("open-binary", "--open '" + program.string() + "' script.txt", "0.10 key Enter\n");
     EXPECT_EQ(binary.exitStatus, 2);
-    EXPECT_EQ(binary.errors,
-              "glowmarquint-replay: cannot open " + program.string() + ": neither a PNG picture nor ANSI art\n");
+    EXPECT_EQ(binary.errors, "glowmarquint-replay: cannot open " + program.string() +
+                                 ": neither a PNG picture nor ANSI art\n");
 }
 
 struct GifFrames {

@@ -139,10 +139,14 @@ public:
         // farewell screen's words come one at a time (the cursor moves over
         // the spaces between them): its last one says it is up.
         if (!readUntil("quit!")) return false;
-        type("q");
-        const auto end = SteadyClock::now() + std::chrono::seconds(3);
+        // A key that follows Escape too soon counts as the rest of a key a
+        // slow link split, and gives nothing; how soon depends on the link's
+        // round trip, which this terminal, answering no question, leaves to
+        // the host's guess. So the key is typed again until one is taken.
+        const auto end = SteadyClock::now() + std::chrono::seconds(30);
         while (SteadyClock::now() < end) {
-            readFor(milliseconds(50));
+            type("q");
+            readFor(milliseconds(500));
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
