@@ -13,6 +13,14 @@ const Option<CommandLine> kOptions[] = {
      [](CommandLine& line, std::string_view) { return chooseHost(line.host, HostChoice::window); }},
     {"terminal", "", "run in this terminal",
      [](CommandLine& line, std::string_view) { return chooseHost(line.host, HostChoice::terminal); }},
+    {"words", "",
+     "say the board in words: after each key a line naming the\n"
+     "cursor's cell, its glyph and its colour (Ctrl+D turns it\n"
+     "on and off)",
+     [](CommandLine& line, std::string_view) {
+         line.boardInWords = true;
+         return std::string();
+     }},
 };
 
 std::string takeFile(CommandLine& line, std::string_view file) {
@@ -23,7 +31,7 @@ std::string takeFile(CommandLine& line, std::string_view file) {
 
 const CommandSyntax<CommandLine> kSyntax{
     .command = identity::kCommand,
-    .usage = "[--window | --terminal] [FILE]",
+    .usage = "[--window | --terminal] [--words] [FILE]",
     .about =
         "Paint character art: a board of 40 x 23 cells, each one of the PC's\n"
         "8 x 8 glyphs in one colour of the VGA palette.\n",

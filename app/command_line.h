@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's command line: glowmarquint [--window | --terminal] [FILE].
+// The editor's command line: glowmarquint [--window | --terminal] [--words] [FILE].
 
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@ enum class HostChoice { byEnvironment, window, terminal };
 struct CommandLine {
     HostChoice host = HostChoice::byEnvironment;
     std::optional<std::string> file;
+    bool boardInWords = false;  // --words
 };
 
 const CommandSyntax<CommandLine>& editorSyntax();

@@ -44,13 +44,13 @@ const std::vector<HostEntry> kHosts = {
 #endif
 };
 
-int runOnHost(glow::HostChoice choice, std::optional<glow::OpenedBoard> opened) {
+int runOnHost(glow::HostChoice choice, std::optional<glow::OpenedBoard> opened, bool boardInWords) {
     std::string whyNot;
     for (const HostEntry& entry : kHosts) {
         if (choice != glow::HostChoice::byEnvironment && entry.kind != choice) continue;
         std::string reason;
         if (auto host = entry.make(reason))
-            return glow::runProgram(*host, std::move(opened), glow::historyOfKeptKeys);
+            return glow::runProgram(*host, std::move(opened), glow::historyOfKeptKeys, boardInWords);
         whyNot += (whyNot.empty() ? "" : ", and ") + reason;
     }
     if (whyNot.empty())
@@ -85,5 +85,5 @@ int main(int argc, char** argv) {
             return glow::kUsageErrorStatus;
         }
     }
-    return runOnHost(line.host, std::move(opened));
+    return runOnHost(line.host, std::move(opened), line.boardInWords);
 }

@@ -17,7 +17,7 @@ void reportError(const char* what) {
     std::fputc('\n', stderr);
 }
 
-int runProgram(Host& host, std::optional<OpenedBoard> opened, KeptHistory keptHistory) {
+int runProgram(Host& host, std::optional<OpenedBoard> opened, KeptHistory keptHistory, bool boardInWords) {
     // The program outlives every restore below: the host keeps its board
     // while it restores.
     std::unique_ptr<Platform> platform;
@@ -25,7 +25,9 @@ int runProgram(Host& host, std::optional<OpenedBoard> opened, KeptHistory keptHi
     try {
         platform = std::make_unique<Platform>(host);
         program = std::make_unique<Program>(*platform);
-        host.handleBoard(boardHandlingOf(*program, std::move(opened), std::move(keptHistory)));
+        BoardHandling handling = boardHandlingOf(*program, std::move(opened), std::move(keptHistory));
+        handling.boardInWords = boardInWords;
+        host.handleBoard(handling);
         program->run();
         host.restoreTextMode();
         return 0;

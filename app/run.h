@@ -14,8 +14,9 @@ namespace glow {
 // while it can still look at the program's board. `opened`: a board the
 // host types in after the title key; `keptHistory`: how the steps of a kept
 // run come back (historyOfKeptKeys where runs keep their keys).
+// `boardInWords`: the board in words from the start.
 int runProgram(Host& host, std::optional<OpenedBoard> opened = std::nullopt,
-               KeptHistory keptHistory = nullptr);
+               KeptHistory keptHistory = nullptr, bool boardInWords = false);
 
 // Prints "glowmarquint: error: WHAT" on standard error.
 void reportError(const char* what);

@@ -40,6 +40,9 @@ struct BoardHandling {
     std::optional<OpenedBoard> opened;
     KeptHistory keptHistory{};
     CursorView cursorView{};
+    // The user asked for the board in words from the start (--words); the
+    // host's own key (Ctrl+D) turns it on and off.
+    bool boardInWords = false;
 };
 
 }  // namespace glow

@@ -147,6 +147,14 @@ TEST(CommandLine, TakesAHostChoiceAndOneFile) {
     }
 }
 
+TEST(CommandLine, WordsAskForTheBoardInWords) {
+    EXPECT_FALSE(parseCommandLine({"art.png"}).settings.boardInWords);
+    const auto parsed = parseCommandLine({"--words", "art.png"});
+    EXPECT_EQ(parsed.action, EditorAction::run);
+    EXPECT_TRUE(parsed.settings.boardInWords);
+    EXPECT_EQ(parsed.settings.file, "art.png");
+}
+
 TEST(CommandLine, SaysWhatIsWrong) {
     const struct {
         std::vector<std::string> arguments;
@@ -166,7 +174,7 @@ TEST(CommandLine, SaysWhatIsWrong) {
         EXPECT_EQ(parsed.action, EditorAction::usageError);
         EXPECT_EQ(parsed.error, c.error);
     }
-    EXPECT_EQ(usageLine(editorSyntax()), "usage: glowmarquint [--window | --terminal] [FILE]");
+    EXPECT_EQ(usageLine(editorSyntax()), "usage: glowmarquint [--window | --terminal] [--words] [FILE]");
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ const char* describeAction(HostAction action) {
         case HostAction::undo: return "  gives the host's own key: undo";
         case HostAction::redo: return "  gives the host's own key: redo";
         case HostAction::openPickers: return "  gives the host's own key: the glyph and colour pickers";
+        case HostAction::toggleBoardInWords: return "  gives the host's own key: the board in words";
     }
     return "  gives a host action";
 }

@@ -28,6 +28,7 @@ std::optional<HostAction> hostActionOfPress(std::optional<PcKey> key, char comma
         return modifiers.shift ? HostAction::redo : HostAction::undo;
     if (!key && modifiers.ctrl && commandCharacter == 'y') return HostAction::redo;
     if (!key && modifiers.ctrl && commandCharacter == 'p') return HostAction::openPickers;
+    if (!key && modifiers.ctrl && commandCharacter == 'd') return HostAction::toggleBoardInWords;
     return std::nullopt;
 }
 

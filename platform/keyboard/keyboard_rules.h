@@ -52,7 +52,9 @@ struct PressOutcome {
 // and Ctrl+Shift+Z redo, Ctrl+P opens the pickers (the glyph picker, pressed
 // again the colour picker: Ctrl+P reaches the program in every host, the
 // terminal's multiplexers and SSH included, and the browser lets a page
-// have it). `key`: the pressed key's place in the PC keyboard's table, if it
+// have it), and Ctrl+D turns the board in words on and off (D for
+// describe; like Ctrl+P it reaches every host, where Ctrl+W or Ctrl+T would
+// close or open a browser's tab). `key`: the pressed key's place in the PC keyboard's table, if it
 // has one; `commandCharacter`: what a typing key stands for with Ctrl
 // (commandCharacterOfKey). A host acts once a press: the repeats of a held
 // key give nothing, neither a key text.

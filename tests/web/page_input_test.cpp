@@ -162,6 +162,7 @@ TEST(KeyboardEvents, HostActionsOncePerPress) {
         {"Ctrl+Shift+Z on a German layout redoes", press("Z", "KeyY", "CS"), {kRedo}},
         {"Ctrl+Z held: once", press("z", "KeyZ", "CR"), {}},
         {"Ctrl+P opens the pickers", press("p", "KeyP", "C"), {Entry{HostAction::openPickers}}},
+        {"Ctrl+D says the board in words", press("d", "KeyD", "C"), {Entry{HostAction::toggleBoardInWords}}},
         {"a held key repeats", press("r", "KeyR", "R"), {chr('r')}},
     });
 }

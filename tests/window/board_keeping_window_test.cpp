@@ -223,7 +223,8 @@ TEST_F(WindowKeeping, AWrongCommandLineOpensNoWindow) {
         std::string said;
     } cases[] = {
         {{"--bogus"},
-         "glowmarquint: unknown option '--bogus'; usage: glowmarquint [--window | --terminal] [FILE]\n"},
+         "glowmarquint: unknown option '--bogus'; usage: glowmarquint [--window | --terminal] [--words] "
+         "[FILE]\n"},
         {{"a.png", "b.png"}, "glowmarquint: more than one file ('a.png', 'b.png'); usage: "},
         {{(folder / "missing.png").string()},
          "glowmarquint: cannot open " + (folder / "missing.png").string()},

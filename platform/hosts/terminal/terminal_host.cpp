@@ -419,7 +419,8 @@ void TerminalHost::perform(HostAction action) {
         case HostAction::toggleFullscreen:
         case HostAction::undo:
         case HostAction::redo:
-        case HostAction::openPickers: break;
+        case HostAction::openPickers:
+        case HostAction::toggleBoardInWords: break;
     }
 }
 

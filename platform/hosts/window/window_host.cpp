@@ -295,7 +295,8 @@ private:
             // Undo and redo are the hand's; the pickers are not shown here yet.
             case HostAction::undo:
             case HostAction::redo:
-            case HostAction::openPickers: break;
+            case HostAction::openPickers:
+            case HostAction::toggleBoardInWords: break;
         }
     }
 
