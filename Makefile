@@ -80,7 +80,8 @@ thread-test:
 # compiles, directly inside these folders (their headers too); a finding
 # fails. See scripts/tidy.
 TIDY_FOLDERS := app editor tools platform platform/text platform/screen platform/keyboard platform/boards \
-    platform/script platform/gestures platform/hosts/scripted platform/hosts/posix platform/hosts/terminal \
+    platform/script platform/gestures platform/keeping platform/hosts/scripted platform/hosts/posix \
+    platform/hosts/terminal \
     platform/hosts/window platform/hosts/web tests tests/posix tests/fuzz tests/bench tests/terminal tests/window \
     tests/web
 tidy:

@@ -6,17 +6,17 @@
 namespace glow {
 
 ScriptedRun::ScriptedRun(Script script) : host_(std::move(script)), platform_(host_), program_(platform_) {
-    handBoard();
+    handBoard(std::nullopt);
 }
 
-ScriptedRun::ScriptedRun(std::unique_ptr<ScriptSource> source)
+ScriptedRun::ScriptedRun(std::unique_ptr<ScriptSource> source, std::optional<OpenedBoard> opened)
     : host_(std::move(source)), platform_(host_), program_(platform_) {
-    handBoard();
+    handBoard(std::move(opened));
 }
 
 // The host's gestures plan from the program's state.
-void ScriptedRun::handBoard() {
-    host_.handleBoard(boardHandlingOf(program_, std::nullopt, historyOfKeptKeys));
+void ScriptedRun::handBoard(std::optional<OpenedBoard> opened) {
+    host_.handleBoard(boardHandlingOf(program_, std::move(opened), historyOfKeptKeys));
 }
 
 EditHistory ScriptedRun::history() {

@@ -5,6 +5,7 @@
 // Handlers go on host() and program() before run().
 
 #include <memory>
+#include <optional>
 
 #include "editor/program.h"
 #include "platform/hosts/scripted/scripted_host.h"
@@ -18,8 +19,10 @@ enum class ScriptedRunEnd { programEnded, scriptUsedUp };
 class ScriptedRun {
 public:
     explicit ScriptedRun(Script script);
-    // A script read as the run reaches its commands.
-    explicit ScriptedRun(std::unique_ptr<ScriptSource> source);
+    // A script read as the run reaches its commands, and a board typed in
+    // behind the title screen's key, as `glowmarquint FILE` opens one.
+    explicit ScriptedRun(std::unique_ptr<ScriptSource> source,
+                         std::optional<OpenedBoard> opened = std::nullopt);
     ScriptedRun(const ScriptedRun&) = delete;
     ScriptedRun& operator=(const ScriptedRun&) = delete;
 
@@ -36,7 +39,7 @@ public:
     EditHistory history();
 
 private:
-    void handBoard();
+    void handBoard(std::optional<OpenedBoard> opened);
 
     ScriptedHost host_;
     Platform platform_;

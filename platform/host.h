@@ -51,9 +51,11 @@ public:
     virtual void restoreTextMode() = 0;
 
     // The program's board for the host's keeping and saving, and a board to
-    // open, given before the run starts; `handling.view` stays valid until
-    // restoreTextMode has returned. A host that keeps no boards ignores it.
-    virtual void handleBoard(const BoardHandling& handling) { static_cast<void>(handling); }
+    // open (`glowmarquint FILE`), given before the run starts;
+    // `handling.view` stays valid until restoreTextMode has returned. Every
+    // host types the opened board in (BoardKeeping, platform/keeping/), also
+    // one that keeps nothing.
+    virtual void handleBoard(const BoardHandling& handling) = 0;
 };
 
 }  // namespace glow

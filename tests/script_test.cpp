@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/program_board.h"
 #include "app/scripted_run.h"
+#include "platform/boards/board_chunk.h"
 #include "platform/hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
 #include "platform/script/script.h"
+#include "platform/script/script_writing.h"
 
 namespace glow {
 namespace {
@@ -68,6 +72,32 @@ TEST(Script, ReadsEveryCommandAndToken) {
     EXPECT_EQ(script.snapshots[0].atHundredths, 100);
     EXPECT_EQ(script.snapshots[0].file, "title.png");
     EXPECT_EQ(script.snapshots[0].line, 5);
+}
+
+// A board typed in is one line, read back as the opened board's gesture;
+// the host types it where the line stands, and the keys after it go on
+// from there.
+TEST(Script, ABoardLineReadsBackAndIsTypedInItsPlace) {
+    Board board;
+    board.at(1, 1) = {65, 4};
+    board.at(40, 23) = {255, 245};
+    const std::string line = scriptGestureLine(100, openedBoard(board));
+    EXPECT_EQ(line.size(), std::string("1.00 board \n").size() + 2 * kBoardChunkSize);
+    std::string upper = line;
+    std::transform(upper.begin() + 11, upper.end(), upper.begin() + 11,
+                   [](char c) { return std::toupper(c); });
+    for (const std::string& boardLine : {line, upper}) {
+        const Script script = parseScript("1.00 key Enter\n" + boardLine + "1.00 key R\n");
+        ASSERT_EQ(script.keys.size(), 3u);
+        ASSERT_TRUE(script.keys[1].gesture);
+        EXPECT_EQ(script.keys[1].atHundredths, 100);
+        EXPECT_EQ(*script.keys[1].gesture, openedBoard(board));
+    }
+    ScriptedRun run(parseScript("1.00 key Enter\n" + line + "1.00 key R\n"));
+    EXPECT_EQ(run.run(), ScriptedRunEnd::scriptUsedUp);
+    Board expected = board;
+    expected.at(1, 1).glyph = 66;  // R on the first cell, where the cursor ends
+    EXPECT_EQ(boardOfProgram(run.program().state()), expected);
 }
 
 TEST(Script, KeyNames) {
@@ -141,7 +171,8 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {"clock 10:60:00", 1, "bad time of day '10:60:00', expected HH:MM:SS.hh"},
         {"clock", 1, "clock takes one time of day, as HH:MM:SS.hh"},
         {"1 press A", 1,
-         "unknown command 'press', expected key, snapshot, click, secondclick, drag, pick, undo or redo"},
+         "unknown command 'press', expected key, snapshot, click, secondclick, drag, pick, undo, redo or "
+         "board"},
         {"1", 1, "missing command after the time"},
         {"1 key", 1, "missing key token"},
         {"1 key A B", 1, "unexpected 'B' after the key"},
@@ -152,6 +183,11 @@ TEST(Script, MalformedLinesNameTheirLine) {
         {"1 key byte 00001", 1, "bad number '00001' for byte: more than 4 digits"},
         {"1 key ext 0x000ff", 1, "bad number '0x000ff' for ext: more than 4 digits"},
         {"1 key byte 1e", 1, "bad number '1e' for byte, expected 1..255"},
+        {"1 board", 1, "missing board data"},
+        {"1 board 0a0", 1, "bad board data: expected hexadecimal digits, two a byte"},
+        {"1 board 0x", 1, "bad board data: expected hexadecimal digits, two a byte"},
+        {"1 board 010a0a", 1, "bad board data: the board chunk holds a board of 10 x 10 cells, not 40 x 23"},
+        {"1 board 01 02", 1, "unexpected '02' after the board data"},
         {"\xef\xbb\xbf"
          "0 key A",
          1, "the script starts with a UTF-8 byte-order mark: save it without one"},

@@ -65,6 +65,7 @@ const char* describeAction(HostAction action) {
         case HostAction::redo: return "  gives the host's own key: redo";
         case HostAction::openPickers: return "  gives the host's own key: the glyph and colour pickers";
         case HostAction::toggleBoardInWords: return "  gives the host's own key: the board in words";
+        case HostAction::typeOpenedBoard: break;  // no key gives it: a file opened
     }
     return "  gives a host action";
 }

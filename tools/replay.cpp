@@ -104,10 +104,11 @@ int replay(const glow::ReplayOptions& options) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     const std::string& scriptPath = options.script;
-    std::optional<glow::Board> opened;
+    std::optional<glow::OpenedBoard> opened;
     if (options.openFile) {
         try {
-            opened = glow::readBoardFile(*options.openFile).board;
+            glow::BoardReading reading = glow::readBoardFile(*options.openFile);
+            opened = glow::OpenedBoard{reading.board, *options.openFile, std::move(reading.note)};
         } catch (const glow::BoardFileError& error) {
             report((error.namesKind() ? "" : "cannot open ") + std::string(error.what()));
             return kBadScript;
@@ -126,9 +127,9 @@ int replay(const glow::ReplayOptions& options) {
     };
 
     try {
-        std::unique_ptr<glow::ScriptSource> source = std::make_unique<glow::ScriptReader>(input);
-        if (opened) source = glow::withBoardTyped(std::move(source), *opened);
-        glow::ScriptedRun run(std::move(source));
+        // The opened board is typed in behind the script's first key, as
+        // the editor types in the board of `glowmarquint FILE`.
+        glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input), std::move(opened));
         std::optional<glow::GifRecorder> gif;
         if (options.gifFile)
             gif.emplace(run, *options.gifFile, options.gifSpeed.value_or(1), options.gifKeepsIdle);

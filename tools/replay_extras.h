@@ -1,24 +1,15 @@
 #pragma once
 
-// What the replay tool's options add to a run: a board typed in after the
-// script's first key (--open), and the run recorded as an animated GIF
-// (--gif).
+// What the replay tool's --gif adds to a run: the run recorded as an
+// animated GIF.
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "app/scripted_run.h"
-#include "platform/boards/board.h"
-#include "platform/script/script.h"
 #include "tools/gif_timelapse.h"
 
 namespace glow {
-
-// The commands of `script`, and right after its first key, at that key's
-// time, `board` opened (the OpenBoard gesture), as a host types a board it
-// opens once the title screen's key has come.
-std::unique_ptr<ScriptSource> withBoardTyped(std::unique_ptr<ScriptSource> script, const Board& board);
 
 // Records every screen the run shows (each time the program waits with no
 // key to take) into a GIF; finish() writes it to `path`, replacing a file.

@@ -72,6 +72,7 @@ std::optional<BoardCell> EditorHand::currentCell() const {
 // Called before the key acts: the view shows what the keys before it left.
 void EditorHand::taken(const KeyText& key) {
     lastKeyForGesture_ = plannedLeft_ > 0 && plannedForGesture_;
+    lastKeyPlanned_ = plannedLeft_ > 0;
     if (plannedLeft_ > 0) {
         --plannedLeft_;
         return;

@@ -79,6 +79,10 @@ public:
         gestureObserver_ = std::move(observer);
     }
     bool lastKeyTypedForGesture() const { return lastKeyForGesture_; }
+    // Whether the key takeKey returned last was planned, for any gesture or
+    // an opened board, and whether keys it planned are still to come.
+    bool lastKeyPlanned() const { return lastKeyPlanned_; }
+    bool typing() const { return plannedLeft_ > 0; }
 
 private:
     enum class StepKind { run, single, planned, stroke };
@@ -111,6 +115,7 @@ private:
     std::size_t plannedLeft_ = 0;     // keys the planner queued, not yet taken
     bool plannedForGesture_ = false;  // for a gesture a script can say, not an opened board
     bool lastKeyForGesture_ = false;
+    bool lastKeyPlanned_ = false;
     std::function<void(const Gesture&)> gestureObserver_;
     bool strokeLive_ = false;  // the drag in progress began while editing
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-// What a host does itself with a key press instead of typing it for the
-// program: the keys that save, go to full screen, bring a board back, undo
-// and redo, open the pickers, and say the board in words.
+// What a host does itself instead of typing a key for the program: the keys
+// that save, go to full screen, bring a board back, undo and redo, open the
+// pickers and say the board in words; and a board opened while the program
+// runs, typed in when its turn in the queue comes.
 
 namespace glow {
 
@@ -14,6 +15,7 @@ enum class HostAction {
     redo,
     openPickers,
     toggleBoardInWords,
+    typeOpenedBoard,
 };
 
 }  // namespace glow

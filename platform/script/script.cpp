@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 
+#include "platform/boards/board_chunk.h"
 #include "platform/text/shown_text.h"
 
 namespace glow {
@@ -37,6 +39,18 @@ std::optional<std::int64_t> parseHundredths(std::string_view word) {
         value += std::stoll(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
     }
     return value;
+}
+
+// The bytes of a word of hexadecimal digits, two a byte.
+std::optional<std::vector<std::uint8_t>> bytesOfHex(std::string_view word) {
+    if (word.size() % 2 != 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(word.size() / 2);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char* const first = word.data() + at * 2;
+        const auto [end, error] = std::from_chars(first, first + 2, bytes[at], 16);
+        if (error != std::errc() || end != first + 2) return std::nullopt;
+    }
+    return bytes;
 }
 
 std::optional<int> parseTimeOfDay(std::string_view word) {
@@ -379,6 +393,19 @@ bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
         }
         if (const auto extra = words.next())
             failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the key");
+    } else if (*command == "board") {
+        const auto data = words.next();
+        if (!data) failAt(lineNumber_, "missing board data");
+        if (const auto extra = words.next())
+            failAt(lineNumber_, "unexpected " + quotedWord(*extra) + " after the board data");
+        const auto bytes = bytesOfHex(*data);
+        if (!bytes) failAt(lineNumber_, "bad board data: expected hexadecimal digits, two a byte");
+        try {
+            parsed.gesture = openedBoard(boardOfChunkData(*bytes));
+        } catch (const BoardFormatError& error) {
+            failAt(lineNumber_, std::string("bad board data: ") + error.what());
+        }
+        parsed.kind = ScriptCommand::Kind::gesture;
     } else if (*command == "snapshot") {
         const auto file = words.next();
         if (!file) failAt(lineNumber_, "missing snapshot file");
@@ -390,8 +417,9 @@ bool ScriptReader::parseLine(std::string_view line, ScriptCommand& parsed) {
         parsed.kind = ScriptCommand::Kind::gesture;
         parsed.gesture = std::move(*gesture);
     } else {
-        failAt(lineNumber_, "unknown command " + quotedWord(*command) +
-                                ", expected key, snapshot, click, secondclick, drag, pick, undo or redo");
+        failAt(lineNumber_,
+               "unknown command " + quotedWord(*command) +
+                   ", expected key, snapshot, click, secondclick, drag, pick, undo, redo or board");
     }
     return true;
 }

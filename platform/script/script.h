@@ -1,8 +1,8 @@
 #pragma once
 
 // The replay script: timed key presses, gestures (the pointer, picks, undo
-// and redo) and screen snapshots, one command a line. Times are kept as
-// whole hundredths of a second since the start.
+// and redo, a whole board typed in) and screen snapshots, one command a
+// line. Times are kept as whole hundredths of a second since the start.
 
 #include <cstddef>
 #include <cstdint>

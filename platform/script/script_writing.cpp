@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/boards/board_chunk.h"
 #include "platform/script/script.h"
 
 namespace glow {
@@ -42,6 +43,14 @@ std::string scriptGestureLine(std::int64_t atHundredths, const Gesture& gesture)
                 std::to_string(pick->value);
     if (std::holds_alternative<Undo>(gesture)) words = "undo";
     if (std::holds_alternative<Redo>(gesture)) words = "redo";
+    if (const auto* opened = std::get_if<OpenBoard>(&gesture); opened != nullptr && opened->board) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        words = "board ";
+        for (const std::uint8_t byte : boardChunkData(*opened->board)) {
+            words += kDigits[byte >> 4U];
+            words += kDigits[byte & 15U];
+        }
+    }
     if (words.empty()) return {};
     return formatHundredths(atHundredths) + " " + words + "\n";
 }

@@ -20,9 +20,9 @@ std::string scriptKeyLine(std::int64_t atHundredths, const KeyText& key);
 
 // "TIME click C R\n", "TIME drag C R C R ...\n", "TIME pick glyph N\n",
 // "TIME undo\n"...: the gesture's line, which a replay performs as the host
-// did; empty for an opened board, which no line can hold (its keys are
-// written instead). A drag that goes on from the entry before is written as
-// a drag of its own.
+// did; for an opened board, "TIME board DATA\n", the board chunk's data in
+// hexadecimal. A drag that goes on from the entry before is written as a
+// drag of its own.
 std::string scriptGestureLine(std::int64_t atHundredths, const Gesture& gesture);
 
 // "clock HH:MM:SS.hh\n" for the time of day at time 0.

@@ -76,4 +76,30 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+namespace {
+
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) != 0x80; }
+
+// Where the character numbered `index` (from 0) begins; the end of the text
+// where there are no more.
+std::size_t characterStart(std::string_view text, std::size_t index) {
+    std::size_t seen = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (startsCharacter(text[at]) && seen++ == index) return at;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+std::string_view firstCharacters(std::string_view text, std::size_t count) {
+    return text.substr(0, characterStart(text, count));
+}
+
+std::string_view lastCharacters(std::string_view text, std::size_t count) {
+    const std::size_t total = characterCount(text);
+    if (total <= count) return text;
+    return text.substr(characterStart(text, total - count));
+}
+
 }  // namespace glow

@@ -50,6 +50,11 @@ void appendUtf8(std::string& text, char32_t character);
 // it: each byte that does not continue a sequence starts one.
 std::size_t characterCount(std::string_view text);
 
+// The first `count` characters of `text`, and the last, counted as
+// characterCount counts them: a cut never falls inside a character.
+std::string_view firstCharacters(std::string_view text, std::size_t count);
+std::string_view lastCharacters(std::string_view text, std::size_t count);
+
 // Whether `value` is a Unicode scalar value: 0..10FFFF without surrogates.
 constexpr bool isUnicodeScalar(std::uint32_t value) {
     return value <= 0x10ffff && (value < 0xd800 || value > 0xdfff);

@@ -50,9 +50,9 @@ double burstMilliseconds(const fs::path& folder, bool changing) {
         const auto start = std::chrono::steady_clock::now();
         for (int press = 0; press < kPresses; ++press) {
             if (changing) screen.xorBlock((press % kTextColumns) * kCellSize, 0, cell);
-            if (const SaveNotice notice = saver.save(screen);
-                notice.outcome == SaveNotice::Outcome::notSaved) {
-                std::fprintf(stderr, "glow-bench-pictures: %s\n", notice.text().c_str());
+            if (const SaveResult result = saver.save(screen);
+                result.outcome == SaveResult::Outcome::notSaved) {
+                std::fprintf(stderr, "glow-bench-pictures: %s\n", result.notice().text().c_str());
                 std::exit(1);
             }
         }

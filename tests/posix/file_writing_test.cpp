@@ -133,15 +133,15 @@ TEST_P(PicturesWithoutHardLinks, AreSavedWholeAndNeverReplaceAFile) {
     screen.printLine("On a stick");
 
     std::ofstream(folder / pictureFileName(time)) << "kept";
-    const SaveNotice first = saver.save(screen);
-    ASSERT_EQ(first.outcome, SaveNotice::Outcome::saved) << first.text();
+    const SaveResult first = saver.save(screen);
+    ASSERT_EQ(first.outcome, SaveResult::Outcome::saved) << first.notice().text();
     EXPECT_EQ(first.path, folder / pictureFileName(time, 2));
     const IndexedImage picture = readIndexedPng(first.path.string());
     EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), screen.pixels().begin(),
                            screen.pixels().end()));
     screen.printLine("again");
-    const SaveNotice second = saver.save(screen);
-    EXPECT_EQ(second.path, folder / pictureFileName(time, 3)) << second.text();
+    const SaveResult second = saver.save(screen);
+    EXPECT_EQ(second.path, folder / pictureFileName(time, 3)) << second.notice().text();
     const std::vector<std::string> pictures{pictureFileName(time, 2), pictureFileName(time, 3),
                                             pictureFileName(time)};
     EXPECT_EQ(namesIn(folder), pictures);
@@ -158,9 +158,9 @@ TEST_P(PicturesWithoutHardLinks, AreSavedWholeAndNeverReplaceAFile) {
     fill(folder / "filler");
     const std::vector<std::string> before = namesIn(folder);
     screen.printLine("no room");
-    const SaveNotice full = saver.save(screen);
-    EXPECT_EQ(full.text(), "Picture not saved: cannot create files in " + folder.string() +
-                               " (no space left on the device)");
+    const SaveResult full = saver.save(screen);
+    EXPECT_EQ(full.notice().text(), "Picture not saved: cannot create files in " + folder.string() +
+                                        " (no space left on the device)");
     EXPECT_EQ(namesIn(folder), before);
 }
 
@@ -171,8 +171,8 @@ TEST(PicturesOnAReadOnlyFileSystem, AreRefusedInPlainWords) {
     PictureSaver saver({[&mounted] { return mounted.mountPoint(); }, [] { return std::tm{}; }});
     Screen screen;
     screen.enterGraphicsMode();
-    EXPECT_EQ(saver.save(screen).text(), "Picture not saved: cannot create files in " + folder.string() +
-                                             " (the file system is read-only)");
+    EXPECT_EQ(saver.save(screen).notice().text(), "Picture not saved: cannot create files in " +
+                                                      folder.string() + " (the file system is read-only)");
     try {
         writeFileReplacing(folder / "snapshot.png", encodeScreenPng(screen));
         ADD_FAILURE() << "a snapshot was written on a read-only file system";

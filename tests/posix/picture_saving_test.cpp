@@ -36,8 +36,9 @@ TEST(KeptTimeText, GivesTheDayTheMonthsNameAndTheTime) {
     const std::string saved = zone != nullptr ? zone : "";
     setenv("TZ", "UTC", 1);
     tzset();
-    EXPECT_EQ(keptTimeText(1798295520), "26 Dec 14:32");  // 2026-12-26 14:32 UTC
-    EXPECT_EQ(keptTimeText(1767229500), "1 Jan 01:05");   // 2026-01-01 01:05 UTC
+    // Within the year of the time asked about.
+    EXPECT_EQ(keptTimeText(1798295520, 1798295520), "26 Dec 14:32");  // 2026-12-26 14:32 UTC
+    EXPECT_EQ(keptTimeText(1767229500, 1798295520), "1 Jan 01:05");   // 2026-01-01 01:05 UTC
     if (zone != nullptr)
         setenv("TZ", saved.c_str(), 1);
     else
@@ -89,10 +90,10 @@ TEST_F(PictureSaving, NamesStayUniqueForAnyNumberOfPicturesASecondAndNeverReplac
     Screen first;
     for (int i = 0; i < kPictures; ++i) {
         screen.printLine(std::to_string(i));
-        const SaveNotice notice = saver.save(screen);
-        ASSERT_EQ(notice.outcome, SaveNotice::Outcome::saved) << i << ": " << notice.text();
-        EXPECT_TRUE(notice.path.is_absolute());
-        names.insert(notice.path);
+        const SaveResult result = saver.save(screen);
+        ASSERT_EQ(result.outcome, SaveResult::Outcome::saved) << i << ": " << result.notice().text();
+        EXPECT_TRUE(result.path.is_absolute());
+        names.insert(result.path);
         if (i == 0) first = screen;
     }
     EXPECT_EQ(names.size(), static_cast<std::size_t>(kPictures));
@@ -105,18 +106,18 @@ TEST_F(PictureSaving, NamesStayUniqueForAnyNumberOfPicturesASecondAndNeverReplac
 
     // Another saver (a second editor) in the same second skips every name taken.
     screen.printLine("other");
-    const SaveNotice other = saverInto(folder.path()).save(screen);
-    EXPECT_EQ(other.path, folder.path() / pictureFileName(time, kPictures + 2)) << other.text();
+    const SaveResult other = saverInto(folder.path()).save(screen);
+    EXPECT_EQ(other.path, folder.path() / pictureFileName(time, kPictures + 2)) << other.notice().text();
 }
 
 TEST_F(PictureSaving, APressOnAnUnchangedScreenIsAlreadySaved) {
     PictureSaver saver = saverInto(folder.path());
-    const SaveNotice first = saver.save(screen);
-    ASSERT_EQ(first.outcome, SaveNotice::Outcome::saved) << first.text();
-    EXPECT_EQ(first.text(), "Saved " + first.path.string());
+    const SaveResult first = saver.save(screen);
+    ASSERT_EQ(first.outcome, SaveResult::Outcome::saved) << first.notice().text();
+    EXPECT_EQ(first.notice().text(), "Saved " + first.path.string());
     for (int press = 0; press < 100; ++press) {
-        const SaveNotice again = saver.save(screen);
-        ASSERT_EQ(again.outcome, SaveNotice::Outcome::alreadySaved) << again.text();
+        const SaveResult again = saver.save(screen);
+        ASSERT_EQ(again.outcome, SaveResult::Outcome::alreadySaved) << again.notice().text();
         EXPECT_EQ(again.path, first.path);
     }
     // Drawn on and back (a blink on and off): the same pixels, still saved.
@@ -124,21 +125,21 @@ TEST_F(PictureSaving, APressOnAnUnchangedScreenIsAlreadySaved) {
     screen.captureBlock(0, 0, 7, 7, block);
     screen.xorBlock(0, 0, block);
     screen.xorBlock(0, 0, block);
-    EXPECT_EQ(saver.save(screen).outcome, SaveNotice::Outcome::alreadySaved);
+    EXPECT_EQ(saver.save(screen).outcome, SaveResult::Outcome::alreadySaved);
     // A copy of the screen shows the same picture too.
     const Screen copy = screen;
-    EXPECT_EQ(saver.save(copy).outcome, SaveNotice::Outcome::alreadySaved);
+    EXPECT_EQ(saver.save(copy).outcome, SaveResult::Outcome::alreadySaved);
     EXPECT_EQ(savedFiles().size(), 1u);
 
     // The user removed the file: it is saved again.
     fs::remove(first.path);
-    const SaveNotice anew = saver.save(screen);
-    EXPECT_EQ(anew.outcome, SaveNotice::Outcome::saved) << anew.text();
+    const SaveResult anew = saver.save(screen);
+    EXPECT_EQ(anew.outcome, SaveResult::Outcome::saved) << anew.notice().text();
     EXPECT_EQ(savedFiles().size(), 1u);
 
     screen.printLine("changed");
-    const SaveNotice changed = saver.save(screen);
-    EXPECT_EQ(changed.outcome, SaveNotice::Outcome::saved) << changed.text();
+    const SaveResult changed = saver.save(screen);
+    EXPECT_EQ(changed.outcome, SaveResult::Outcome::saved) << changed.notice().text();
     EXPECT_NE(changed.path, anew.path);
     expectHolds(changed.path, screen);
 }
@@ -149,13 +150,13 @@ TEST_F(PictureSaving, PicturesCarryTheBoardTheyAreGiven) {
     PictureSaver saver = saverInto(folder.path());
     Board board;
     board.at(1, 1) = {'H', 143};
-    const SaveNotice first = saver.save(screen, board);
-    ASSERT_EQ(first.outcome, SaveNotice::Outcome::saved) << first.text();
+    const SaveResult first = saver.save(screen, board);
+    ASSERT_EQ(first.outcome, SaveResult::Outcome::saved) << first.notice().text();
     EXPECT_EQ(readBoardFile(first.path).board, board);
-    EXPECT_EQ(saver.save(screen, board).outcome, SaveNotice::Outcome::alreadySaved);
+    EXPECT_EQ(saver.save(screen, board).outcome, SaveResult::Outcome::alreadySaved);
     board.at(5, 5) = {255, 15};
-    const SaveNotice other = saver.save(screen, board);
-    ASSERT_EQ(other.outcome, SaveNotice::Outcome::saved) << other.text();
+    const SaveResult other = saver.save(screen, board);
+    ASSERT_EQ(other.outcome, SaveResult::Outcome::saved) << other.notice().text();
     EXPECT_EQ(readBoardFile(other.path).board, board);
     expectHolds(other.path, screen);
 }
@@ -163,18 +164,18 @@ TEST_F(PictureSaving, PicturesCarryTheBoardTheyAreGiven) {
 TEST_F(PictureSaving, APictureThatCannotBeSavedSaysWhyAndLaterPressesTryAgain) {
     const fs::path missing = folder.path() / "missing";
     PictureSaver saver = saverInto(missing);
-    const SaveNotice notice = saver.save(screen);
-    EXPECT_EQ(notice.outcome, SaveNotice::Outcome::notSaved);
-    EXPECT_EQ(notice.text(),
+    const SaveResult result = saver.save(screen);
+    EXPECT_EQ(result.outcome, SaveResult::Outcome::notSaved);
+    EXPECT_EQ(result.notice().text(),
               "Picture not saved: cannot create files in " + missing.string() + " (no such folder)");
-    EXPECT_EQ(saver.save(screen).outcome, SaveNotice::Outcome::notSaved);
+    EXPECT_EQ(saver.save(screen).outcome, SaveResult::Outcome::notSaved);
     // A folder that is there but makes no files (root is told "no such file").
-    EXPECT_EQ(saverInto("/proc/sys").save(screen).text(),
+    EXPECT_EQ(saverInto("/proc/sys").save(screen).notice().text(),
               std::string("Picture not saved: cannot create files in /proc/sys") +
                   (geteuid() == 0 ? "" : " (permission denied)"));
     fs::create_directory(missing);
-    const SaveNotice later = saver.save(screen);
-    EXPECT_EQ(later.outcome, SaveNotice::Outcome::saved) << later.text();
+    const SaveResult later = saver.save(screen);
+    EXPECT_EQ(later.outcome, SaveResult::Outcome::saved) << later.notice().text();
     EXPECT_TRUE(fs::exists(later.path));
 }
 
@@ -195,7 +196,7 @@ TEST_F(PictureSaving, WithNoFolderLeftTheNoticeSaysWhatIsMissing) {
         setenv("HOME", home.c_str(), 1);
         std::string text = "cannot leave the folder";
         if (chdir(started.c_str()) == 0 && rmdir(started.c_str()) == 0)
-            text = PictureSaver().save(screen).text();
+            text = PictureSaver().save(screen).notice().text();
         _exit(write(results[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }
     close(results[1]);

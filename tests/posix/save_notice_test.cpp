@@ -6,15 +6,15 @@ namespace glow {
 namespace {
 
 TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
-    const SaveNotice saved{SaveNotice::Outcome::saved, "/home/u/Pictures/glowmarquint-20261220-101500.png",
+    const SaveResult saved{SaveResult::Outcome::saved, "/home/u/Pictures/glowmarquint-20261220-101500.png",
                            ""};
-    const SaveNotice again{SaveNotice::Outcome::alreadySaved, "/p/glowmarquint-20261220-101500-2.png", ""};
-    const SaveNotice failed{SaveNotice::Outcome::notSaved, "", "the file system is read-only"};
-    const SaveNotice refused{SaveNotice::Outcome::notSaved, "/media/u/stick/Pictures", "permission denied"};
-    const SaveNotice noFiles{SaveNotice::Outcome::notSaved, "/proc/sys", ""};
-    const SaveNotice escaped{SaveNotice::Outcome::saved, "/home/u/x\x1b[2J.png", ""};
+    const SaveResult again{SaveResult::Outcome::alreadySaved, "/p/glowmarquint-20261220-101500-2.png", ""};
+    const SaveResult failed{SaveResult::Outcome::notSaved, "", "the file system is read-only"};
+    const SaveResult refused{SaveResult::Outcome::notSaved, "/media/u/stick/Pictures", "permission denied"};
+    const SaveResult noFiles{SaveResult::Outcome::notSaved, "/proc/sys", ""};
+    const SaveResult escaped{SaveResult::Outcome::saved, "/home/u/x\x1b[2J.png", ""};
     const struct {
-        const SaveNotice& notice;
+        const SaveResult& notice;
         std::size_t room;
         std::string text;
     } cases[] = {
@@ -33,12 +33,12 @@ TEST(SaveNoticeText, SaysWhatHappenedAndFitsTheRoomGiven) {
         {escaped, 80, "Saved '/home/u/x\\x1b[2J.png'"},
     };
     for (const auto& each : cases)
-        EXPECT_EQ(each.notice.text(each.room), each.text) << "room " << each.room;
+        EXPECT_EQ(each.notice.notice().fitted(each.room), each.text) << "room " << each.room;
     // A path in UTF-8 is cut between characters, never inside one.
-    const SaveNotice accented{SaveNotice::Outcome::saved, "/home/zoë/Bilder/é.png", ""};
-    EXPECT_EQ(accented.text(15), "Saved .../é.png");
-    EXPECT_EQ(accented.text(11), "Saved é.png");
-    EXPECT_EQ(accented.text(10), "Saved é...");
+    const SaveResult accented{SaveResult::Outcome::saved, "/home/zoë/Bilder/é.png", ""};
+    EXPECT_EQ(accented.notice().fitted(15), "Saved .../é.png");
+    EXPECT_EQ(accented.notice().fitted(11), "Saved é.png");
+    EXPECT_EQ(accented.notice().fitted(10), "Saved é...");
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ quit_editor
 echo "ok: closing the terminal keeps the board"
 
 # 5. A damaged kept board, the newest: named, left as it is.
-damaged="$kept/board-29991231-000000-1.png"
+damaged="$kept/board-999999-29991231-000000-1.png"
 printf 'not a picture' >"$damaged"
 touch -d '+1 hour' "$damaged"
 start_program

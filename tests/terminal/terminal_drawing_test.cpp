@@ -497,7 +497,7 @@ TEST(TerminalDrawing, NoticesOutsideTheDrawnPicture) {
         {"40 x 23: no room but the title", 40, 23, 0, 1, 23},
     };
     const Screen screen = titleLikeScreen();
-    const auto notice = [](std::size_t room) { return std::string("Saved /tmp/a.png").substr(0, room); };
+    const Notice notice{.before = "Saved ", .path = "/tmp/a.png"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
@@ -560,12 +560,8 @@ TEST(TerminalDrawing, WordsWrappedIntoLines) {
 // the drawing hold it; else the line it gives for one row. Its rows are
 // the terminal's again when it goes.
 TEST(TerminalDrawing, ALongNoticeWholeWhereTheRowsBelowHoldIt) {
-    const std::string text =
-        "A kept board is damaged (no board in it), left as it is: "
-        "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png";
-    const auto notice = [text](std::size_t room) {
-        return room >= text.size() ? text : text.substr(0, room - 3) + "...";
-    };
+    const Notice notice{.before = "A kept board is damaged (no board in it), left as it is: ",
+                        .path = "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png"};
     struct Case {
         const char* what;
         int rows;
@@ -583,7 +579,7 @@ TEST(TerminalDrawing, ALongNoticeWholeWhereTheRowsBelowHoldIt) {
          24,
          {"A kept board is damaged (no board in it), left as it is:",
           "/home/someone/.local/state/glowmarquint/board-20270104-001122-12345.png"}},
-        {"80 x 24: one row, the fitted line", 24, 24, {notice(80)}},
+        {"80 x 24: one row, the fitted line", 24, 24, {notice.fitted(80)}},
     };
     const Screen screen = titleLikeScreen();
     for (const Case& c : cases) {
@@ -627,7 +623,7 @@ TEST(TerminalDrawing, ANoticeThatCouldActOnTheTerminalIsShownEscaped) {
             SCOPED_TRACE(std::string(c.what) + (rows == 30 ? ", on the status row" : ", in the title"));
             TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour, c.characters);
             ModelTerminal terminal = firstFrame(drawing, screen, 80, rows);
-            drawing.showNotice([&](std::size_t room) { return c.notice.substr(0, room); });
+            drawing.showNotice({.before = c.notice});
             const std::string bytes = drawing.frame(screen.pixels());
             terminal.play(bytes);
             EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
@@ -650,7 +646,7 @@ TEST(TerminalDrawing, ANoticeMakesWayForARowThatGetsDrawn) {
     TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
     drawing.setTerminalSize(80, 24);
     ModelTerminal terminal(80, 24);
-    drawing.showNotice([](std::size_t) { return std::string("Saved /tmp/a.png"); });
+    drawing.showNotice({.before = "Saved /tmp/a.png"});
     terminal.play(drawing.frame(screen.pixels()));
     EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);
     // The V of row 1 copied to row 24 (printing there would scroll).

@@ -895,6 +895,7 @@ public:
     }
     float clockSeconds() override { return terminal_.clockSeconds(); }
     void restoreTextMode() override { terminal_.restoreTextMode(); }
+    void handleBoard(const BoardHandling& handling) override { terminal_.handleBoard(handling); }
 
 private:
     Host& terminal_;

@@ -10,6 +10,7 @@ python3-png live.
 import base64
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -106,7 +107,7 @@ class Page:
     """One headless Chromium with the page open."""
 
     def __init__(self, url, width=1280, height=960, device_scale=1.0, touch=False, before_load=None,
-                 browser_arguments=()):
+                 browser_arguments=(), folder=None):
         reason = why_chromium_cannot_run()
         if reason:
             raise CannotRun(reason)
@@ -114,12 +115,14 @@ class Page:
         from selenium.webdriver.chrome.service import Service
 
         # The browser's profile, downloads and home (where it would keep crash
-        # reports and settings of its own): one folder, gone with the page.
-        self.folder = tempfile.mkdtemp(prefix='glow-web-')
+        # reports and settings of its own): one folder, gone with the page
+        # unless it was given (a browser started again on the same profile).
+        self.own_folder = folder is None
+        self.folder = tempfile.mkdtemp(prefix='glow-web-') if folder is None else folder
         self.downloads, self.profile, home = (os.path.join(self.folder, name)
                                               for name in ('downloads', 'profile', 'home'))
-        for folder in (self.downloads, self.profile, home):
-            os.mkdir(folder)
+        for made in (self.downloads, self.profile, home):
+            os.makedirs(made, exist_ok=True)
         environment = {name: value for name, value in os.environ.items()
                        if name not in ('XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME')}
         environment['HOME'] = home
@@ -149,7 +152,20 @@ class Page:
             if self.driver is not None:
                 self.driver.quit()
         finally:
-            shutil.rmtree(self.folder, ignore_errors=True)
+            if self.own_folder:
+                shutil.rmtree(self.folder, ignore_errors=True)
+
+    def crash(self):
+        """Ends every process of the browser at once with SIGKILL, as a crash
+        or a power cut would: nothing of it runs another line."""
+        for pid in process_tree(self.service.process.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.service.process.kill()
+        self.service.process.wait()
+        self.driver = None
 
     def __enter__(self):
         return self
@@ -297,7 +313,8 @@ class Page:
         return process_tree_cpu_seconds(self.service.process.pid, exclude_root=True)
 
 
-def process_tree_cpu_seconds(root, exclude_root=False):
+def _children_of_every_process():
+    """Each process's children: (pid, CPU ticks used) by parent pid."""
     children = {}
     for entry in os.listdir('/proc'):
         if not entry.isdigit():
@@ -308,6 +325,21 @@ def process_tree_cpu_seconds(root, exclude_root=False):
         except OSError:
             continue
         children.setdefault(int(fields[1]), []).append((int(entry), int(fields[11]) + int(fields[12])))
+    return children
+
+
+def process_tree(root):
+    """The pids of every process below `root`."""
+    children, found, pending = _children_of_every_process(), [], [root]
+    while pending:
+        for pid, _ in children.get(pending.pop(), []):
+            found.append(pid)
+            pending.append(pid)
+    return found
+
+
+def process_tree_cpu_seconds(root, exclude_root=False):
+    children = _children_of_every_process()
     ticks = os.sysconf('SC_CLK_TCK')
     total, pending = 0, [root]
     while pending:

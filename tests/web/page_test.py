@@ -491,6 +491,7 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(folder, 'art.png'), 'rb') as source, open(cut, 'wb') as out:
             out.write(source.read()[:200])
         page = self.open()
+        self.assertShows(page, 'title')
         page.choose_file('#open-file', os.path.join(folder, 'art.png'))
         page.type_tokens(['Enter'])
         self.assertShows(page, 'opened')
@@ -555,28 +556,86 @@ class PageTest(unittest.TestCase):
         snapshot = dict(page_driver.png_chunks(os.path.join(art_files(), 'art.png')))
         self.assertEqual(saved.get('glBd'), snapshot['glBd'])
 
+    @staticmethod
+    def in_database(page, body, *arguments):
+        """Runs `body` with the page's database of kept boards open as
+        `database`; it ends by calling done(result)."""
+        return page.driver.execute_async_script('''
+            const finish = arguments[arguments.length - 1], opening = indexedDB.open('glowmarquint', 1);
+            opening.onsuccess = () => {
+              const database = opening.result, done = result => { database.close(); finish(result); };
+              ''' + body + '''
+            };''', *arguments)
+
+    def kept_records(self, page):
+        """The page's database of kept boards: its records, by key."""
+        return self.in_database(page, '''
+            const reading = database.transaction('boards').objectStore('boards').getAll();
+            reading.onsuccess = () => {
+              const records = {};
+              for (const record of reading.result)
+                records[record.key] = {sequence: record.sequence, keptAt: record.keptAt,
+                                       board: record.board ? Array.from(record.board) : null};
+              done(records);
+            };''')
+
     def test_a_damaged_kept_board_is_refused_and_stays(self):
         page = self.open()
         self.assertShows(page, 'title')
-        damaged = '{"keptAt": %d, "board": "AQoK"}' % (time.time() * 1000)
-        page.js("localStorage.setItem('glowmarquint.board.old-1', arguments[0])", damaged)
+        damaged = {'key': 'old-1', 'run': 'old', 'sequence': 1, 'number': 1, 'keptAt': int(time.time() * 1000)}
+        self.in_database(page, '''
+            const writing = database.transaction('boards', 'readwrite');
+            writing.objectStore('boards').put(Object.assign(arguments[0], {board: new Uint8Array([1, 10, 10])}));
+            writing.oncomplete = () => done();''', damaged)
         page.driver.refresh()
         self.assertShows(page, 'title')
-        self.assertNotice(page, r'^A kept board \(.*\) is damaged and left as it is: the board chunk holds a board '
-                                r'of 10 x 10 cells, not 40 x 23$')
+        self.assertNotice(page, r'^A kept board is damaged \(the board chunk holds a board of 10 x 10 cells, not '
+                                r'40 x 23\), left as it is: the board of \d{1,2} [A-Z][a-z]{2} \d\d:\d\d$')
         page.type_tokens(['Ctrl+O'])
         self.assertNotice(page, r'is damaged')
         self.assertShows(page, 'title')
         page.type_tokens(['Enter'] + EDIT)
         self.assertShows(page, 'edit')
         # Kept within a second of the change, without the page being hidden.
-        self.assertTrue(page.wait_for(lambda: page.js('return localStorage.length') == 2, 3),
-                        'the changed board was not kept')
+        self.assertTrue(page.wait_for(lambda: len(self.kept_records(page)) == 2, 3), 'the changed board was not kept')
         page.driver.refresh()
         self.assertShows(page, 'title')
-        self.assertEqual(page.js("return localStorage.getItem('glowmarquint.board.old-1')"), damaged)
+        self.assertEqual(self.kept_records(page)['old-1'],
+                         {'sequence': 1, 'keptAt': damaged['keptAt'], 'board': [1, 10, 10]})
         # The damaged entry is older than the board kept since: that one is offered.
         self.assertNotice(page, r'^Ctrl\+O brings back the board of [^;]*$')
+
+    def test_a_board_an_earlier_page_kept_comes_back(self):
+        chunk = dict(page_driver.png_chunks(os.path.join(art_files(), 'art.png')))['glBd']
+        page = self.open()
+        self.assertShows(page, 'title')
+        page.js("localStorage.setItem('glowmarquint.board.x-1', arguments[0])",
+                '{"keptAt": %d, "board": "%s"}' % (time.time() * 1000, base64.b64encode(chunk).decode()))
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        self.assertNotice(page, r'^Ctrl\+O brings back the board of ')
+        page.type_tokens(['Ctrl+O'])
+        self.assertShows(page, 'opened')
+        self.assertIsNone(page.js("return localStorage.getItem('glowmarquint.board.x-1')"), 'left in local storage')
+        self.assertEqual(len(self.kept_records(page)), 1)
+
+    # A board brought back is read, not written: a full storage still gives it.
+    def test_with_the_storage_full_ctrl_o_still_brings_the_board_back(self):
+        art_files()
+        page = self.open()
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter'] + ART)
+        self.assertShows(page, 'art')
+        self.assertTrue(page.wait_for(lambda: len(self.kept_records(page)) == 1, 3), 'the board was not kept')
+        page.driver.refresh()
+        self.assertShows(page, 'title')
+        page.js("IDBObjectStore.prototype.put = function () { throw new DOMException('full', 'QuotaExceededError'); }")
+        page.type_tokens(['Enter'] + EDIT)
+        self.assertShows(page, 'edit')
+        page.type_tokens(['Ctrl+O'])
+        self.assertNotice(page, r"^Brought back the board of [^;]*; board not kept: the browser's storage for the "
+                                r"page is full$")
+        self.assertShows(page, 'opened')
 
     def test_canvas_fills_its_area_at_4_to_3(self):
         page = self.open()

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/kept_boards_folder.h"
 #include "tests/boards.h"
 #include "tests/scenario.h"
 #include "tests/window/editor_in_x.h"

@@ -42,12 +42,9 @@ std::optional<ScreenPixels> screenOfPng(const std::string& path) {
 }
 
 std::string savedNoticeProblem(const WindowFrame& shown, const std::filesystem::path& saved) {
-    SaveNotice notice;
-    notice.outcome = SaveNotice::Outcome::saved;
-    notice.path = saved;
+    const SaveResult result{SaveResult::Outcome::saved, saved, ""};
     const PixelRect frame = frameRect(shown.width, shown.height);
-    const PlacedNotice placed = placeNotice(
-        {notice.text(), [&](std::size_t room) { return notice.text(room); }}, frame.width, frame.height);
+    const PlacedNotice placed = placeNotice(result.notice(), frame.width, frame.height);
     if (placed.area.empty()) return "no room for the notice";
     WindowFrame box{placed.area.width, placed.area.height,
                     std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *

@@ -32,6 +32,7 @@ constexpr int kTemporaryNameTries = 100;
 constexpr std::uint64_t kMostNameAttempts = 1'000'000;
 
 std::atomic<std::uint64_t> temporaryCount{0};
+std::function<void(int)> g_dataSyncObserver;
 
 // The files this process has created and not finished, for a signal handler
 // to remove (removeUnfinishedFiles). Paths are as given, relative to the
@@ -168,6 +169,7 @@ int syncData(int descriptor, FileSync sync) {
         error = errno;
         break;
     }
+    if (error == 0 && g_dataSyncObserver) g_dataSyncObserver(descriptor);
     return error;
 }
 
@@ -368,6 +370,10 @@ FileWriteError::FileWriteError(std::string path, int errorNumber, std::string ca
       path_(std::move(path)),
       errorNumber_(errorNumber),
       cause_(std::move(cause)) {}
+
+void observeDataSyncs(std::function<void(int descriptor)> observer) {
+    g_dataSyncObserver = std::move(observer);
+}
 
 std::string plainCause(int errorNumber) {
     switch (errorNumber) {

@@ -48,6 +48,11 @@ std::string plainCause(int errorNumber);
 // power cut after it leaves the new file (the data and the name).
 enum class FileSync { none, toDisk };
 
+// For tests: calls `observer` with the descriptor of each file whose data
+// were just synced to the disk (FileSync::toDisk), before the file is moved
+// to its name; none with an empty function.
+void observeDataSyncs(std::function<void(int descriptor)> observer);
+
 // Writes `bytes` to `path` as a shell redirection would, but safely:
 // - nothing or a regular file there: the whole file is written beside it and
 //   then moved into place in one step, so the path holds either the old or

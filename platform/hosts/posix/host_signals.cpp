@@ -147,6 +147,22 @@ HostSignals::~HostSignals() {
     g_inUse = false;
 }
 
+std::thread threadTakingNoSignals(std::function<void()> work) {
+    // The new thread starts with the mask of the one that makes it.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        std::thread thread(std::move(work));
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return thread;
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        throw;
+    }
+}
+
 int HostSignals::stopSignal() const { return g_stopSignal.load(); }
 
 int HostSignals::stopSignalCount() const { return g_stopSignalCount.load(); }
@@ -163,14 +179,9 @@ void HostSignals::drainWakes() { drain(g_wakePipe[0]); }
 void HostSignals::callOnWake(std::function<void()> wake) {
     stopWakeThread();
     if (pipe2(quitWakeThread_, O_CLOEXEC) != 0) throwSystemError("cannot make a pipe");
-    // The thread takes no signals: they are handled on the host's threads.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-        wakeThread_ =
-            std::thread([wakeFd = g_wakePipe[0], quitFd = quitWakeThread_[0], wake = std::move(wake)] {
+        wakeThread_ = threadTakingNoSignals(
+            [wakeFd = g_wakePipe[0], quitFd = quitWakeThread_[0], wake = std::move(wake)] {
                 std::array<pollfd, 2> waitFor = {pollfd{wakeFd, POLLIN, 0}, pollfd{quitFd, POLLIN, 0}};
                 for (;;) {
                     if (poll(waitFor.data(), waitFor.size(), -1) < 0) {
@@ -183,11 +194,9 @@ void HostSignals::callOnWake(std::function<void()> wake) {
                 }
             });
     } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         closePair(quitWakeThread_);
         throw;
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void HostSignals::stopWakeThread() {

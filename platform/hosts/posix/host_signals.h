@@ -41,6 +41,11 @@ struct HostSignalOptions {
     bool interruptSystemCalls = false;
 };
 
+// Starts `work` on a thread that takes no signals: they go to the host's
+// own threads, which must see them interrupt their waits and writes.
+// Throws std::system_error when the thread cannot start.
+std::thread threadTakingNoSignals(std::function<void()> work);
+
 class HostSignals {
 public:
     // Installs the handlers. Only one object may exist at a time: throws

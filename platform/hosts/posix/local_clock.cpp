@@ -7,6 +7,13 @@
 
 namespace glow {
 
+std::tm localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 float localClockSeconds() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -1,8 +1,14 @@
 #pragma once
 
-// The host machine's local time of day, as the program's clock reads it.
+// The host machine's local time of day, as the program's clock reads it,
+// and as it names pictures and runs.
+
+#include <ctime>
 
 namespace glow {
+
+// The local date and time now.
+std::tm localTimeNow();
 
 // Seconds since local midnight to the hundredth (see clockSecondsFrom); a
 // leap second counts as the second before it.

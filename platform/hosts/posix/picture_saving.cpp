@@ -6,6 +6,7 @@
 
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/indexed_png.h"
+#include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/pictures_folder.h"
 #include "platform/text/shown_text.h"
 
@@ -15,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 }  // namespace
-
-std::tm localTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // The last picture encoded: the screen it shows and its PNG bytes.
 struct PictureSaver::Encoded {
@@ -49,8 +43,8 @@ bool PictureSaver::isLastEncoded(const Screen& screen, const std::optional<Board
     return true;
 }
 
-SaveNotice PictureSaver::save(const Screen& screen, const std::optional<Board>& board) {
-    SaveNotice notice;
+SaveResult PictureSaver::save(const Screen& screen, const std::optional<Board>& board) {
+    SaveResult saved;
     fs::path folder;
     try {
         if (!isLastEncoded(screen, board)) {
@@ -64,9 +58,9 @@ SaveNotice PictureSaver::save(const Screen& screen, const std::optional<Board>& 
             encoded->palette = screen.palette();
             last_ = std::move(encoded);
         } else if (std::error_code error; last_->savedAs && fs::exists(*last_->savedAs, error)) {
-            notice.outcome = SaveNotice::Outcome::alreadySaved;
-            notice.path = *last_->savedAs;
-            return notice;
+            saved.outcome = SaveResult::Outcome::alreadySaved;
+            saved.path = *last_->savedAs;
+            return saved;
         }
         const fs::path named = sources_.folder();
         std::error_code error;
@@ -82,15 +76,15 @@ SaveNotice PictureSaver::save(const Screen& screen, const std::optional<Board>& 
         lastFirstName_ = firstName;
         lastAttempt_ = file.attempt;
         last_->savedAs = file.path;
-        notice.outcome = SaveNotice::Outcome::saved;
-        notice.path = file.path;
+        saved.outcome = SaveResult::Outcome::saved;
+        saved.path = file.path;
     } catch (const FileWriteError& error) {
-        notice.path = folder;
-        notice.reason = error.folderMakesNoFiles() ? "" : error.cause();
+        saved.path = folder;
+        saved.reason = error.folderMakesNoFiles() ? "" : error.cause();
     } catch (const std::exception& error) {
-        notice.reason = error.what();
+        saved.reason = error.what();
     }
-    return notice;
+    return saved;
 }
 
 }  // namespace glow

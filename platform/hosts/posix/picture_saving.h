@@ -19,12 +19,9 @@
 
 namespace glow {
 
-// The local time of day now, which names a picture.
-std::tm localTimeNow();
-
 // The save service of every host that writes files. Each picture is encoded
 // once; a press while the screen shows what was last saved (and that file is
-// still there) costs a comparison and gives "Already saved as PATH", so a
+// still there) costs a comparison and says "Already saved as PATH", so a
 // burst of presses costs one encoding. A press is cheap enough for a host's
 // key handling: an encoding and a file of a few kilobytes.
 class PictureSaver {
@@ -41,9 +38,9 @@ public:
     PictureSaver(PictureSaver&&) noexcept;
     PictureSaver& operator=(PictureSaver&&) noexcept;
 
-    // Never throws for a picture that cannot be saved: the notice says why.
+    // Never throws for a picture that cannot be saved: the result says why.
     // With the board's values the picture carries them (the board chunk).
-    SaveNotice save(const Screen& screen, const std::optional<Board>& board = std::nullopt);
+    SaveResult save(const Screen& screen, const std::optional<Board>& board = std::nullopt);
 
 private:
     struct Encoded;

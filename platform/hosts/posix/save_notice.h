@@ -1,17 +1,16 @@
 #pragma once
 
-// What became of a press of the save key, as the user reads it, fitted to
-// the room a window's title bar or a terminal's row gives it.
+// What became of a press of the save key, and the notice that tells the
+// user.
 
-#include <chrono>
-#include <cstddef>
 #include <filesystem>
 #include <string>
 
+#include "platform/text/notice.h"
+
 namespace glow {
 
-// What became of a press of the save key, for the user.
-struct SaveNotice {
+struct SaveResult {
     enum class Outcome { saved, alreadySaved, notSaved };
     Outcome outcome = Outcome::notSaved;
     // saved, alreadySaved: the picture, absolute; notSaved: the folder it
@@ -21,12 +20,8 @@ struct SaveNotice {
 
     // "Saved PATH", "Already saved as PATH", "Picture not saved: cannot
     // create files in FOLDER (REASON)" or, without a folder, "Picture not
-    // saved: REASON", in at most `room` characters (UTF-8 code points): a
-    // long path loses its leading folders first ("Saved .../Pictures/...").
-    std::string text(std::size_t room = std::string::npos) const;
+    // saved: REASON".
+    Notice notice() const;
 };
-
-// How long a notice for the user stays.
-constexpr std::chrono::seconds kNoticeTime{3};
 
 }  // namespace glow

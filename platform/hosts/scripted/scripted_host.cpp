@@ -65,7 +65,14 @@ bool ScriptedHost::queueInputDue() {
         aheadRead_ = false;
         switch (ahead_.kind) {
             case ScriptCommand::Kind::key: queue_.pushKey(std::move(ahead_.key)); return true;
-            case ScriptCommand::Kind::gesture: queue_.pushGesture(std::move(ahead_.gesture)); return true;
+            case ScriptCommand::Kind::gesture:
+                // A board typed in goes the way of every board typed in.
+                if (const auto* opened = std::get_if<OpenBoard>(&ahead_.gesture); opened && opened->board) {
+                    keeping_.typeBoard(*opened->board, queue_, opened->keptKeys);
+                } else {
+                    queue_.pushGesture(std::move(ahead_.gesture));
+                }
+                return true;
             case ScriptCommand::Kind::snapshot:
                 snapshotsDue_.push_back({ahead_.atHundredths, ahead_.file, ahead_.line});
                 break;
@@ -82,6 +89,7 @@ KeyText ScriptedHost::pollKey() {
         text = hand_.takeKey(queue_, [](HostAction) {});
     } while (text.empty() && queueInputDue());
     if (!text.empty()) {
+        keeping_.recordKeyAndTypeOpenedBoard(text, queue_);
         ++keysTaken_;
         if (keyHandler_) keyHandler_(text);
         // The clock stands still, as a key was waiting, also for one that

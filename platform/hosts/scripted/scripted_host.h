@@ -3,10 +3,12 @@
 // A host with a virtual clock and a script of key presses and gestures, for
 // tests and the replay tool. Supports: timed keys and gestures queued in
 // script order (gestures through the hand every host has,
-// platform/gestures/editor_hand.h), snapshots of the screen at given times, a
-// start time of day, a script read as the run reaches its commands. Shows
-// nothing, sleeps never: each pollKey that finds no key moves the clock by
-// one hundredth.
+// platform/gestures/editor_hand.h), boards typed in (the script's own and
+// one opened behind the title screen's key, as the other hosts do it),
+// snapshots of the screen at given times, a start time of day, a script
+// read as the run reaches its commands. Keeps no boards. Shows nothing,
+// sleeps never: each pollKey that finds no key moves the clock by one
+// hundredth.
 
 #include <cstdint>
 #include <deque>
@@ -19,6 +21,7 @@
 #include "platform/gestures/editor_hand.h"
 #include "platform/host.h"
 #include "platform/input_queue.h"
+#include "platform/keeping/board_keeping.h"
 #include "platform/script/script.h"
 
 namespace glow {
@@ -48,10 +51,13 @@ public:
     void openDisplay(const Screen& screen) override { screen_ = &screen; }
     KeyText pollKey() override;
     float clockSeconds() override;
-    void restoreTextMode() override {}
-    // The program's board for the gestures; a board to open is not taken
-    // here (the replay tool types it with withBoardTyped).
-    void handleBoard(const BoardHandling& handling) override { hand_.start(handling); }
+    void restoreTextMode() override { keeping_.finish(); }
+    // The program's board for the gestures, and a board to open, typed in
+    // behind the title screen's key.
+    void handleBoard(const BoardHandling& handling) override {
+        hand_.start(handling);
+        keeping_.start(handling, {}, hand_);
+    }
 
     // Called for each snapshot when its time has come.
     void onSnapshot(SnapshotHandler handler) { snapshotHandler_ = std::move(handler); }
@@ -88,6 +94,7 @@ private:
     std::deque<ScriptedSnapshot> snapshotsDue_;
     InputQueue queue_;
     EditorHand hand_;
+    BoardKeeping keeping_;
     const Screen* screen_ = nullptr;
     std::size_t keysTaken_ = 0;
     std::int64_t elapsed_ = 0;

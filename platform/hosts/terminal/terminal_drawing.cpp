@@ -83,14 +83,14 @@ std::optional<ScreenCell> TerminalDrawing::screenCellAt(int column, int row) con
     return cell;
 }
 
-void TerminalDrawing::showNotice(std::function<std::string(std::size_t room)> text) {
-    notice_ = std::move(text);
+void TerminalDrawing::showNotice(Notice notice) {
+    notice_ = std::move(notice);
     ++noticeWanted_;
 }
 
 void TerminalDrawing::clearNotice() {
     if (!notice_) return;
-    notice_ = nullptr;
+    notice_.reset();
     ++noticeWanted_;
 }
 
@@ -260,8 +260,8 @@ void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) 
         noticeShown_ = noticeWanted_;
     }
     if (!titleShown_) {
-        out.append(terminalTitle(noticePlace_ == NoticePlace::title ? notice_(std::string::npos) : "",
-                                 shownCharacters()));
+        out.append(
+            terminalTitle(noticePlace_ == NoticePlace::title ? notice_->text() : "", shownCharacters()));
         titleShown_ = true;
     }
 }
@@ -279,7 +279,7 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     // board in words, would take its row out of freeRows first.)
     std::vector<std::string> words;
     std::string word;
-    for (const char character : shown(notice_(std::string::npos)) + ' ') {
+    for (const char character : shown(notice_->text()) + ' ') {
         if (character != ' ') {
             word += character;
         } else if (!word.empty()) {
@@ -290,7 +290,7 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
     std::vector<std::string> whole = wrapWords(words, width);
     const int freeRows = layout_.freeRows.second - layout_.freeRows.first + 1;
     if (static_cast<int>(whole.size()) <= freeRows) return whole;
-    std::string line = notice_(width);
+    std::string line = notice_->fitted(width);
     if (!printsAsItReads(line, shownCharacters())) line = shownName(line, shownCharacters()).substr(0, width);
     return {line};
 }

@@ -22,7 +22,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +34,7 @@
 #include "platform/hosts/terminal/xterm_colours.h"
 #include "platform/screen/reference_data.h"
 #include "platform/screen/screen.h"
+#include "platform/text/notice.h"
 #include "platform/text/shown_text.h"
 
 namespace glow {
@@ -104,9 +104,9 @@ public:
         titleShown_ = false;
     }
 
-    // Shows a notice from the next frame on, in place of any other; `text`
-    // gives it for a room of so many columns.
-    void showNotice(std::function<std::string(std::size_t room)> text);
+    // Shows a notice from the next frame on, in place of any other, fitted
+    // to the room where it goes.
+    void showNotice(Notice notice);
     void clearNotice();
     // Whether the terminal is large enough for the screen: otherwise frames
     // show the request for more room.
@@ -172,7 +172,7 @@ private:
     ScreenPixels shownPixels_{};
     Shown shown_ = Shown::nothing;
     Layout layout_;
-    std::function<std::string(std::size_t)> notice_;
+    std::optional<Notice> notice_;
     // Counts of notices asked for and written; a clear counts too.
     std::uint64_t noticeWanted_ = 0;
     std::uint64_t noticeShown_ = 0;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/gestures/editor_hand.h"
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -57,8 +57,6 @@ constexpr std::string_view kSaveKey = "\x13";
 constexpr std::string_view kRepaintKey = "\x0c";
 // Ctrl+O brings back the last kept board.
 constexpr std::string_view kBringBackKey = "\x0f";
-// The notice of the start stays while the title screen does.
-constexpr auto kStartNoticeTime = std::chrono::hours(24);
 constexpr std::string_view kEscapeKey = "\x1b";
 // Escape from the title, the board and the farewell screen ends the program.
 constexpr int kEscapesToQuit = 3;
@@ -155,7 +153,7 @@ public:
     void handleBoard(const BoardHandling& handling) override;
 
 private:
-    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime);
+    void showNotice(Notice notice);
     void endNotice();
     void enterRawMode();
     void enterTerminal();
@@ -200,11 +198,10 @@ private:
     int modesFd_ = -1;
     HeldKey saveKey_;
     PictureSaver pictureSaver_;
-    std::optional<Clock::time_point> noticeEnds_;
+    NoticeTimer noticeTimer_;
     HeldKey bringBackKey_;
-    HostBoardKeeping keeping_;
+    BoardKeeping keeping_;
     EditorHand hand_;
-    bool startNoticeShown_ = false;          // shown from the start until the title's key
     std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
@@ -245,16 +242,13 @@ void TerminalHost::openDisplay(const Screen& screen) {
     applyAnswers();
     repaintAll();
     updateTerminalSize();
-    if (const auto notice = keeping_.startNotice()) {
-        showKeepingNotice(*notice, kStartNoticeTime);
-        startNoticeShown_ = true;
-    }
+    if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     takeDecoded();
 }
 
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
-    keeping_.start(handling);
+    keeping_.start(handling, desktopKeepingPlace(), hand_);
 }
 
 void TerminalHost::restoreTextMode() {
@@ -265,7 +259,7 @@ void TerminalHost::restoreTextMode() {
     for (const std::string& text : noticesShown_)
         std::fprintf(stderr, "%s: %s\n", identity::kCommand.data(), shownName(text).c_str());
     noticesShown_.clear();
-    keeping_.finish();
+    reportLastKeep(keeping_.finish());
     signals_.reset();
     close(modesFd_);
     modesFd_ = -1;
@@ -383,7 +377,7 @@ void TerminalHost::inputEnded() {
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
-    if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
+    if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
     decideKeysIfDue();
     endNoticeIfDue();
     if (queue_.empty()) waitForInput(std::chrono::nanoseconds::zero());
@@ -403,18 +397,17 @@ KeyText TerminalHost::pollKey() {
     // program has drawn by the time it polls again.
     KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
     // The title's notice goes with the title.
-    if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
+    if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
     return key;
 }
 
 void TerminalHost::perform(HostAction action) {
     switch (action) {
-        case HostAction::saveScreen: {
-            const SaveNotice notice = pictureSaver_.save(*screen_, keeping_.board());
-            showKeepingNotice({notice.text(), [notice](std::size_t room) { return notice.text(room); }});
+        case HostAction::saveScreen:
+            showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
             break;
-        }
-        case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
         // Undo and redo are the hand's; the pickers are not shown here yet.
         case HostAction::toggleFullscreen:
         case HostAction::undo:
@@ -424,22 +417,21 @@ void TerminalHost::perform(HostAction action) {
     }
 }
 
-void TerminalHost::showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting) {
-    drawing_->showNotice(notice.fitted);
-    if (noticesShown_.empty() || noticesShown_.back() != notice.text) noticesShown_.push_back(notice.text);
-    startNoticeShown_ = false;
-    // Cleared at the first wake after it is due: the next half second.
-    noticeEnds_ = Clock::now() + lasting;
+// Cleared at the first wake after it is due: the next half second.
+void TerminalHost::showNotice(Notice notice) {
+    noticeTimer_.show(notice, Clock::now());
+    if (noticesShown_.empty() || noticesShown_.back() != notice.text())
+        noticesShown_.push_back(notice.text());
+    drawing_->showNotice(std::move(notice));
 }
 
 void TerminalHost::endNotice() {
-    noticeEnds_.reset();
-    startNoticeShown_ = false;
+    noticeTimer_.ended();
     drawing_->clearNotice();
 }
 
 void TerminalHost::endNoticeIfDue() {
-    if (noticeEnds_ && Clock::now() >= *noticeEnds_) endNotice();
+    if (noticeTimer_.due(Clock::now())) endNotice();
 }
 
 std::chrono::nanoseconds TerminalHost::waitUntilBoundaryOrEscape() const {

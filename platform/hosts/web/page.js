@@ -7,7 +7,7 @@
 var glowPage = (function () {
   'use strict';
   var kWidth = 320, kHeight = 200;
-  var kNoticeMs = 4000;
+  var kNoticeMs = 3000;  // kNoticeTime, as every host's notices last
   var inFrame = (function () {
     try {
       return window.self !== window.top;

@@ -17,17 +17,24 @@ mergeInto(LibraryManager.library, {
   },
   glow_page_notice: function (text, failed, lastingMs) { glowPage.notice(UTF8ToString(text), failed, lastingMs); },
   glow_page_end_notice: function () { glowPage.endNotice(); },
-  glow_page_keep_board: function (entry, data, size) {
-    return glowArt.keepBoard(entry, HEAPU8.slice(data, data + size));
+  glow_page_kept_board_count: function () { return glowArt.keptBoardCount(); },
+  glow_page_kept_board_number: function (index, field) { return glowArt.keptBoardNumber(index, field); },
+  glow_page_kept_board_text: function (index, field, buffer, capacity) {
+    var bytes = new TextEncoder().encode(glowArt.keptBoardText(index, field));
+    if (bytes.length <= capacity) HEAPU8.set(bytes, buffer);
+    return bytes.length;
   },
-  glow_page_kept_board_count: function () { return glowArt.listKeptBoards(); },
-  glow_page_kept_board_time: function (index) { return glowArt.keptBoardTime(index); },
   glow_page_kept_board_bytes: function (index, buffer, capacity) {
     var bytes = glowArt.keptBoardBytes(index);
     if (!bytes) return -1;
     if (bytes.length <= capacity) HEAPU8.set(bytes, buffer);
     return bytes.length;
   },
+  glow_page_keep_board: function (number, data, size) {
+    glowArt.keepBoard(number, HEAPU8.slice(data, data + size));
+  },
+  glow_page_remove_kept_board: function (key) { glowArt.removeBoard(UTF8ToString(key)); },
+  glow_page_keep_failure: function () { return glowArt.takeFailure(); },
   glow_page_toggle_full_screen: function () { glowPage.toggleFullScreen(); },
   glow_page_close: function () { glowPage.close(); },
   glow_page_run_ended: function (exitStatus) { glowPage.runEnded(exitStatus); },

@@ -8,8 +8,9 @@
 // API, the on-screen pad of touch screens; Ctrl+S and the page's button
 // saving the screen as an indexed PNG download; Alt+Enter and the page's
 // button toggling full screen; the board kept in the page's storage and
-// brought back with Ctrl+O, boards opened from files (web_boards.h); saved
-// pictures carrying the board chunk.
+// brought back with Ctrl+O, boards opened from files (BoardKeeping, with
+// the page's storage of web_boards.h); saved pictures carrying the board
+// chunk.
 // Does not support: mouse input on the frame; composed text from input
 // methods (IME) and virtual keyboards that send no key values.
 
@@ -17,13 +18,17 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "platform/boards/board_chunk.h"
 #include "platform/boards/board_files.h"
 #include "platform/boards/picture_name.h"
 #include "platform/gestures/editor_hand.h"
@@ -31,10 +36,12 @@
 #include "platform/hosts/web/page_png.h"
 #include "platform/hosts/web/web_boards.h"
 #include "platform/input_queue.h"
+#include "platform/keeping/board_keeping.h"
 #include "platform/numbers.h"
 #include "platform/screen/frame_scaling.h"
 #include "platform/screen/frame_tracker.h"
 #include "platform/screen/reference_data.h"
+#include "platform/text/notice.h"
 
 // The page's side (page_bridge.js).
 extern "C" {
@@ -45,6 +52,8 @@ double glow_page_local_milliseconds();
 void glow_page_save_picture(const std::uint8_t* head, int headSize, const std::uint8_t* rows, int rowsSize,
                             const char* name);
 void glow_page_toggle_full_screen();
+void glow_page_notice(const char* text, int failed, int lastingMs);
+void glow_page_end_notice();
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
 }
@@ -54,6 +63,17 @@ namespace {
 
 class WebHost;
 WebHost* activeHost = nullptr;
+
+// The notice that lasts while the title screen does goes when the page
+// is told so; this long is only the page's timer.
+constexpr int kTitleNoticeMs = 24 * 60 * 60 * 1000;
+
+// The page's clock (the same one the page's waits use): the standard
+// library's steady clock would bring its error reporting into the page.
+BoardKeeping::Clock::time_point pageNow() {
+    return BoardKeeping::Clock::time_point(std::chrono::duration_cast<BoardKeeping::Clock::duration>(
+        std::chrono::duration<double, std::milli>(emscripten_get_now())));
+}
 // What the page is decoding or deflating for the host, between its calls.
 PixelsToDecode pictureToDecode;
 std::vector<std::uint8_t> pictureEnd;
@@ -74,11 +94,15 @@ public:
 
     KeyText pollKey() override {
         if (closed_) throw HostError("the page was closed");
-        boards_.keepIfDue();
+        if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeKey(); !key.empty()) return key;
         present();
-        const auto keepDue = boards_.millisecondsToKeep();
-        glow_page_wait(keepDue ? static_cast<int>(*keepDue) + 1 : -1);
+        int wakeWithinMs = -1;
+        if (const auto keepDue = keeping_.keepDue()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*keepDue - pageNow());
+            wakeWithinMs = static_cast<int>(std::max<std::int64_t>(0, left.count())) + 1;
+        }
+        glow_page_wait(wakeWithinMs);
         return takeKey();
     }
 
@@ -89,12 +113,13 @@ public:
 
     void handleBoard(const BoardHandling& handling) override {
         hand_.start(handling);
-        boards_.start(handling);
+        keeping_.start(handling, pageKeepingPlace(), hand_);
+        if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
     void restoreTextMode() override {
         if (closed_) return;
-        boards_.finish();
+        keeping_.finish();
         closed_ = true;
         queue_.clear();
         glow_page_close();
@@ -105,7 +130,23 @@ public:
     InputQueue* queue() { return closed_ ? nullptr : &queue_; }
     KeyboardTranslator& keyboard() { return keyboard_; }
     PadAxisKeys& padAxes() { return padAxes_; }
-    WebBoards& boards() { return boards_; }
+    BoardKeeping& keeping() { return keeping_; }
+
+    // A board the user opened in the page, with what it does not show of
+    // the file, or why it could not be read.
+    void open(const Board& board, const std::string& name, const std::string& note, InputQueue& queue) {
+        if (const auto notice = keeping_.open({board, name, note}, queue)) showNotice(*notice);
+    }
+    void refuse(const std::string& refusal) { showNotice({.before = refusal, .failed = true}); }
+
+    // In the tool panel; the page's screen readers read it out.
+    void showNotice(const Notice& notice) {
+        noticeTimer_.show(notice, pageNow());
+        const int lastingMs = notice.lasting == NoticeLasting::whileTitleShows
+                                  ? kTitleNoticeMs
+                                  : static_cast<int>(std::chrono::milliseconds(kNoticeTime).count());
+        glow_page_notice(notice.text().c_str(), notice.failed ? 1 : 0, lastingMs);
+    }
 
 private:
     // Host actions queued before the key are carried out on the way, so that
@@ -115,7 +156,8 @@ private:
             switch (action) {
                 case HostAction::saveScreen: savePicture(); break;
                 case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
-                case HostAction::bringBackBoard: boards_.bringBack(queue_); break;
+                case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+                case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
                 // Undo and redo are the hand's; the pickers are not shown here yet.
                 case HostAction::undo:
                 case HostAction::redo:
@@ -123,8 +165,19 @@ private:
                 case HostAction::toggleBoardInWords: break;
             }
         });
-        boards_.taken(key, queue_);
+        // The title's notice goes with the title.
+        if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) {
+            noticeTimer_.ended();
+            glow_page_end_notice();
+        }
         return key;
+    }
+
+    // The board chunk's data of the board on the screen; empty before the
+    // run and after it.
+    std::vector<std::uint8_t> chunkData() const {
+        const auto board = keeping_.board();
+        return board ? boardChunkData(*board) : std::vector<std::uint8_t>();
     }
 
     // Sends the pixels that changed since the last present; the page keeps
@@ -159,7 +212,7 @@ private:
         std::tm local{};
         localtime_r(&now, &local);
         const PagePictureParts parts =
-            pagePictureParts(screen_->pixels(), widenPalette(screen_->palette()), boards_.chunkData());
+            pagePictureParts(screen_->pixels(), widenPalette(screen_->palette()), chunkData());
         glow_page_save_picture(parts.head.data(), static_cast<int>(parts.head.size()), parts.rows.data(),
                                static_cast<int>(parts.rows.size()),
                                pictureFileName(local, pictureAttempt_).c_str());
@@ -171,7 +224,8 @@ private:
     InputQueue queue_;
     KeyboardTranslator keyboard_;
     PadAxisKeys padAxes_;
-    WebBoards boards_;
+    BoardKeeping keeping_{pageNow};
+    NoticeTimer noticeTimer_;
     EditorHand hand_;
     std::time_t lastPictureTime_ = 0;
     std::uint64_t pictureAttempt_ = 0;
@@ -281,9 +335,9 @@ EMSCRIPTEN_KEEPALIVE int glow_page_open_file(const std::uint8_t* bytes, int size
             return 1;
         }
         const auto& reading = std::get<glow::BoardReading>(content);
-        glow::activeHost->boards().open(reading.board, name, reading.note, *queue);
+        glow::activeHost->open(reading.board, name, reading.note, *queue);
     } catch (const glow::BoardFormatError& error) {
-        glow::activeHost->boards().refuse(glow::refusalOfFile(name, error));
+        glow::activeHost->refuse(glow::refusalOfFile(name, error));
     }
     return 0;
 }
@@ -304,9 +358,9 @@ EMSCRIPTEN_KEEPALIVE void glow_page_open_pixels(const std::uint8_t* rgba, int wi
     try {
         const glow::BoardReading reading =
             glow::boardOfDecodedPixels(glow::pictureToDecode, {rgba, size}, width, height);
-        glow::activeHost->boards().open(reading.board, name, reading.note, *queue);
+        glow::activeHost->open(reading.board, name, reading.note, *queue);
     } catch (const glow::BoardFormatError& error) {
-        glow::activeHost->boards().refuse(glow::refusalOfFile(name, error));
+        glow::activeHost->refuse(glow::refusalOfFile(name, error));
     }
 }
 
@@ -319,7 +373,7 @@ EMSCRIPTEN_KEEPALIVE int glow_page_picture_end_size() { return static_cast<int>(
 
 EMSCRIPTEN_KEEPALIVE void glow_page_open_refused(const char* name, const char* cause) {
     if (glow::activeQueue() != nullptr)
-        glow::activeHost->boards().refuse(glow::refusalOfFile(name, glow::BoardFormatError(cause)));
+        glow::activeHost->refuse(glow::refusalOfFile(name, glow::BoardFormatError(cause)));
 }
 
 // The largest file the page reads for a board.
@@ -327,7 +381,7 @@ EMSCRIPTEN_KEEPALIVE int glow_page_largest_file() { return static_cast<int>(glow
 
 // The page is being hidden or closed.
 EMSCRIPTEN_KEEPALIVE void glow_page_keep_now() {
-    if (glow::activeQueue() != nullptr) glow::activeHost->boards().keepNow();
+    if (glow::activeQueue() != nullptr) glow::activeHost->keeping().keepNow();
 }
 
 // The whole factor the canvas's picture is enlarged by before its smooth

@@ -64,8 +64,7 @@ PlacedNotice placeNotice(const Notice& notice, int frameWidth, int frameHeight) 
     PlacedNotice placed;
     placed.layout = noticeLayout(frameWidth, frameHeight);
     if (placed.layout.columns == 0) return placed;
-    const std::string fitted =
-        notice.fitted ? notice.fitted(static_cast<std::size_t>(placed.layout.columns)) : notice.text;
+    const std::string fitted = notice.fitted(static_cast<std::size_t>(placed.layout.columns));
     for (char32_t character : decodeUtf8(fitted))
         placed.glyphs += static_cast<char>(codeOfTypedCharacter(character).value_or('?'));
     placed.area = noticeArea(placed.layout, frameWidth, frameHeight, placed.glyphs.size());

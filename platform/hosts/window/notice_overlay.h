@@ -7,20 +7,13 @@
 // full screen as in a window.
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/screen/frame_scaling.h"
+#include "platform/text/notice.h"
 
 namespace glow {
-
-// What a notice says: in full (UTF-8), and shortened to a line of at most
-// `room` characters.
-struct Notice {
-    std::string text;
-    std::function<std::string(std::size_t room)> fitted;
-};
 
 // How a notice fits a frame of a given size.
 struct NoticeLayout {

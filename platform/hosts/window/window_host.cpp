@@ -46,7 +46,7 @@
 #include <optional>
 
 #include "platform/gestures/editor_hand.h"
-#include "platform/hosts/posix/board_keeping.h"
+#include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
@@ -76,8 +76,6 @@ constexpr int kMinimumWindowHeight = 240;
 constexpr int kJoystickPollMilliseconds = 16;
 
 constexpr long kNanosecondsPerMillisecond = 1'000'000L;
-// The notice of the start stays while the title screen does.
-constexpr auto kStartNoticeTime = std::chrono::hours(24);
 
 using Clock = std::chrono::steady_clock;
 
@@ -115,7 +113,7 @@ public:
             SDL_PushEvent(&wake);
         });
         // A lost X server keeps the board as a closed window does.
-        beforeLostXConnectionEnds([this] { keeping_.finish(); });
+        beforeLostXConnectionEnds([this] { reportLastKeep(keeping_.finish()); });
     }
     ~WindowHost() override { restoreTextMode(); }
 
@@ -135,7 +133,7 @@ public:
     KeyText pollKey() override {
         if (restored_) throw HostError("the window is closed");
         throwIfEnded();
-        if (const auto failure = keeping_.keepIfDue()) showKeepingNotice(*failure);
+        if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeQueued(); !key.empty()) return key;
         takeWaitingEvents();
         throwIfEnded();
@@ -152,16 +150,13 @@ public:
 
     void handleBoard(const BoardHandling& handling) override {
         hand_.start(handling);
-        keeping_.start(handling);
-        if (const auto notice = keeping_.startNotice()) {
-            showKeepingNotice(*notice, kStartNoticeTime);
-            startNoticeShown_ = true;
-        }
+        keeping_.start(handling, desktopKeepingPlace(), hand_);
+        if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
     void restoreTextMode() override {
         if (restored_) return;
-        keeping_.finish();
+        const std::optional<std::string> keepingFailure = keeping_.finish();
         restored_ = true;
         // In the order of their making, backwards; SDL itself last.
         signals_.reset();
@@ -172,6 +167,7 @@ public:
         sdl_.reset();
         stopNotingXErrors();
         beforeLostXConnectionEnds({});
+        reportLastKeep(keepingFailure);
     }
 
 private:
@@ -181,7 +177,7 @@ private:
         KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
         if (!key.empty()) ++keysTaken_;
         // The title's notice goes with the title.
-        if (keeping_.taken(key, queue_) && startNoticeShown_) endNotice();
+        if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
         return key;
     }
 
@@ -210,7 +206,7 @@ private:
     // The notice and the pointer's time end at their moments.
     void endDueTimers() {
         const auto now = Clock::now();
-        if (noticeEnds_ && now >= *noticeEnds_) endNotice();
+        if (noticeTimer_.due(now)) endNotice();
         if (pointerHides_ && now >= *pointerHides_) {
             pointerHides_.reset();
             SDL_ShowCursor(SDL_DISABLE);
@@ -218,8 +214,7 @@ private:
     }
 
     void endNotice() {
-        noticeEnds_.reset();
-        startNoticeShown_ = false;
+        noticeTimer_.ended();
         SDL_SetWindowTitle(window_.get(), programTitle().c_str());
         presenter_->setNotice(std::nullopt);
         noticeText_.clear();
@@ -228,7 +223,7 @@ private:
 
     void waitForEvents() {
         int timeout = millisecondsPastNextHalfSecond();
-        for (const auto& moment : {noticeEnds_, pointerHides_, keeping_.keepDue()}) {
+        for (const auto& moment : {noticeTimer_.ends(), pointerHides_, keeping_.keepDue()}) {
             if (!moment) continue;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*moment - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
@@ -291,7 +286,8 @@ private:
         switch (action) {
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
-            case HostAction::bringBackBoard: showKeepingNotice(keeping_.bringBack(queue_)); break;
+            case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+            case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
             // Undo and redo are the hand's; the pickers are not shown here yet.
             case HostAction::undo:
             case HostAction::redo:
@@ -306,8 +302,7 @@ private:
         const bool wasFullscreen = fullscreen();
         if (SDL_SetWindowFullscreen(window_.get(), wasFullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             // The window stays as it was; the run goes on.
-            const std::string why = std::string("No full screen: ") + SDL_GetError();
-            showNotice({why, [why](std::size_t room) { return why.substr(0, room); }});
+            showNotice({.before = std::string("No full screen: ") + SDL_GetError(), .failed = true});
             return;
         }
         // In full screen the pointer stays hidden; in a window it shows
@@ -330,29 +325,23 @@ private:
         pointerHides_ = Clock::now() + kPointerHidesAfter;
     }
 
-    // Shows `notice` over the frame and after the title, for a few
-    // seconds. The same notice again only lasts longer: setting the title
+    // Shows `notice` over the frame and after the title, as long as it
+    // lasts. The same notice again only lasts longer: setting the title
     // anew makes the window manager draw its title bar again, which a burst
     // of presses turns into a busy X server.
-    void showNotice(Notice notice, Clock::duration lasting = kNoticeTime) {
-        startNoticeShown_ = false;
-        if (notice.text != noticeText_) {
-            SDL_SetWindowTitle(window_.get(), programTitle(notice.text).c_str());
-            noticeText_ = notice.text;
+    void showNotice(Notice notice) {
+        noticeTimer_.show(notice, Clock::now());
+        if (const std::string text = notice.text(); text != noticeText_) {
+            SDL_SetWindowTitle(window_.get(), programTitle(text).c_str());
+            noticeText_ = text;
             presenter_->setNotice(std::move(notice));
             tracker_.forceRepaint();
         }
-        noticeEnds_ = Clock::now() + lasting;
-    }
-
-    void showKeepingNotice(const KeepingNotice& notice, Clock::duration lasting = kNoticeTime) {
-        showNotice({notice.text, notice.fitted}, lasting);
     }
 
     void saveScreen() {
         if (screen_ == nullptr) return;
-        const SaveNotice saved = pictureSaver_.save(*screen_, keeping_.board());
-        showNotice({saved.text(), [saved](std::size_t room) { return saved.text(room); }});
+        showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
     }
 
     void openController(int deviceIndex) {
@@ -382,13 +371,12 @@ private:
 
     bool controllersStarted_ = false;
     std::map<SDL_JoystickID, SdlGameController> controllers_;
-    std::optional<Clock::time_point> noticeEnds_;
+    NoticeTimer noticeTimer_;
     std::string noticeText_;  // the notice shown, empty for none
     std::optional<Clock::time_point> pointerHides_;
     PictureSaver pictureSaver_;
-    HostBoardKeeping keeping_;
+    BoardKeeping keeping_;
     EditorHand hand_;
-    bool startNoticeShown_ = false;       // shown from the start until the title's key
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
