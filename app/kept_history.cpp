@@ -3,15 +3,16 @@
 #include <exception>
 #include <memory>
 
+#include "app/program_board.h"
 #include "app/scripted_run.h"
 
 namespace glow {
 
-std::optional<EditHistory> historyOfKeptKeys(std::string_view keptKeys) {
+std::optional<KeptRun> historyOfKeptKeys(std::string_view keptKeys) {
     try {
         ScriptedRun run(std::make_unique<ScriptReader>(textInput(keptKeys)));
         run.run();
-        return run.history();
+        return KeptRun{run.history(), boardOfProgram(run.program().state())};
     } catch (const std::exception&) {
         return std::nullopt;
     }

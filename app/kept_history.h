@@ -6,14 +6,14 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/boards/edit_history.h"
+#include "platform/board_view.h"
 
 namespace glow {
 
 // Replays `keptKeys` (a replay script's text: the run's keys, and its
 // gestures where the journal holds them) on a scripted run and gives the
-// steps it made, the last one done; nothing for a script that does not
-// read or a run that fails.
-std::optional<EditHistory> historyOfKeptKeys(std::string_view keptKeys);
+// steps it made, the last one done, and the board it left; nothing for a
+// script that does not read or a run that fails.
+std::optional<KeptRun> historyOfKeptKeys(std::string_view keptKeys);
 
 }  // namespace glow

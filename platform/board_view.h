@@ -22,10 +22,15 @@ using BoardView = std::function<ViewedBoard()>;
 // The same for the cursor's cell alone.
 using CursorView = std::function<CursorCell()>;
 
-// The steps of a run rebuilt from the keys it kept (a replay script's
-// text), its last step the last done; nothing for a script that does not
-// read.
-using KeptHistory = std::function<std::optional<EditHistory>(std::string_view keptKeys)>;
+// A run's steps rebuilt from the keys it kept (a replay script's text),
+// its last step the last done, and the board those keys leave: the steps
+// are that board's history only where it is the board brought back.
+struct KeptRun {
+    EditHistory history;
+    Board board;
+};
+// Nothing for a script that does not read.
+using KeptHistory = std::function<std::optional<KeptRun>(std::string_view keptKeys)>;
 
 // A board read from a file, to be typed in after the title key.
 struct OpenedBoard {

@@ -37,6 +37,7 @@
 #include "platform/script/script_writing.h"
 #include "tests/boards.h"
 #include "tests/posix/temporary_folder.h"
+#include "tests/queued_entries.h"
 
 namespace glow {
 namespace {
@@ -635,6 +636,27 @@ TEST(KeptBoardsFolder, ABoardsDataAreSyncedBeforeItTakesItsName) {
     EXPECT_EQ(finalBoardThen, (std::vector<std::string>{"", firstBytes}))
         << "the name held the new board first";
     EXPECT_EQ(readKeptBoard(finalBoard), randomBoard(5));
+}
+
+// A board brought back from the folder comes with its run's journal, so
+// that undo goes on back through that run's steps.
+TEST(KeptBoardsFolder, ABoardBroughtBackComesWithItsRunsKeys) {
+    FolderKind kind;
+    {
+        HostRun earlier(kind);
+        earlier.typed(randomBoard(7));
+        earlier.keepASecondLater();
+    }
+    HostRun run(kind);
+    run.keeping.bringBack(run.queue);
+    const std::vector<QueuedEntry> entries = drain(run.queue);
+    ASSERT_EQ(entries.size(), 1u);
+    const auto* gesture = std::get_if<Gesture>(&entries[0]);
+    ASSERT_TRUE(gesture);
+    const auto* opened = std::get_if<OpenBoard>(gesture);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(*opened->board, randomBoard(7));
+    EXPECT_NE(opened->keptKeys.find(" key R\n"), std::string::npos) << opened->keptKeys;
 }
 
 // The journal is a replay script: the keys the user typed and the gestures

@@ -228,13 +228,13 @@ TEST(Gestures, AnOpenedBoardIsOneStepAndLeavesTheCopy) {
 // back through that run's steps.
 TEST(History, AKeptRunsStepsComeBackWithItsBoard) {
     const std::string earlier = editing({"key R", "key R", "key Right", "key +", "pick glyph 65"});
-    const std::optional<EditHistory> kept = historyOfKeptKeys(earlier);
+    const std::optional<KeptRun> kept = historyOfKeptKeys(earlier);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->stepsToUndo(), 3u);
-    EXPECT_EQ(kept->stepsToRedo(), 0u);
+    EXPECT_EQ(kept->history.stepsToUndo(), 3u);
+    EXPECT_EQ(kept->history.stepsToRedo(), 0u);
     EXPECT_FALSE(historyOfKeptKeys("1.00 key Nope\n")) << "kept keys that do not read";
     const Board last = boardWith({{1, 1, 34, 15}, {2, 1, 65, 20}});
-    ASSERT_EQ(stateOf(earlier).board, last);
+    ASSERT_EQ(kept->board, last);
 
     Script script = parseScript(editing({"key Down", "key R", "snapshot before"}) +
                                 "2.00 undo\n2.05 snapshot 1\n2.10 undo\n2.15 snapshot 2\n2.20 undo\n"
@@ -255,6 +255,24 @@ TEST(History, AKeptRunsStepsComeBackWithItsBoard) {
     EXPECT_EQ(states["4"].board, Board{}) << "the run's own steps before the board came back are not undone";
 }
 
+// Kept keys that lead to another board than the one brought back (an
+// earlier board of that run) are not its history: the board is one step.
+TEST(History, KeptKeysOfAnotherBoardMakeTheBoardOneStep) {
+    const std::string earlier = editing({"key R", "key R", "key Right", "key +"});
+    const Board other = boardWith({{5, 5, 65, 20}});
+    Script script =
+        parseScript(editing({"key Down", "key R", "snapshot before"}) + "2.00 undo\n2.05 snapshot 1\n");
+    script.keys.insert(script.keys.begin() + 3,
+                       ScriptedKey{150, {}, std::make_shared<const Gesture>(openedBoard(other, earlier))});
+    ScriptedRun run(std::move(script));
+    std::map<std::string, ViewedBoard> states;
+    run.host().onSnapshot([&](const ScriptedSnapshot& snapshot, const Screen&) {
+        states[snapshot.file] = viewBoard(run.program());
+    });
+    run.run();
+    EXPECT_EQ(states["1"].board, states["before"].board) << "undo takes the brought-back board away whole";
+}
+
 // A journal that holds the gestures in place of their keys makes the same
 // history again, undo and redo included.
 TEST(History, AJournalOfKeysAndGesturesMakesTheSameHistory) {
@@ -273,10 +291,10 @@ TEST(History, AJournalOfKeysAndGesturesMakesTheSameHistory) {
     EXPECT_NE(journal.find("1.20 drag 2 2 3 2\n"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("key B"), std::string::npos) << "the drag's keys are not written";
     const EditHistory original = run.history();
-    const std::optional<EditHistory> again = historyOfKeptKeys(journal);
+    const std::optional<KeptRun> again = historyOfKeptKeys(journal);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->stepsToUndo(), original.stepsToUndo());
-    EXPECT_EQ(again->stepsToRedo(), original.stepsToRedo());
+    EXPECT_EQ(again->history.stepsToUndo(), original.stepsToUndo());
+    EXPECT_EQ(again->history.stepsToRedo(), original.stepsToRedo());
     EXPECT_EQ(original.stepsToRedo(), 1u);
     EXPECT_EQ(stateOf(journal).board, boardOfProgram(run.program().state()));
 }

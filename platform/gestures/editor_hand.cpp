@@ -159,11 +159,12 @@ void EditorHand::typeGesture(const Gesture& gesture, InputQueue& queue, const Vi
         if (!opened->board || !isTypableBoard(*opened->board)) return;
         const std::vector<KeyText> keys = planKeys(now, {*opened->board, startingCursor(now), now.clipboard});
         if (keys.empty()) return;
-        // Kept keys that no longer read: the board is one step.
-        std::optional<EditHistory> kept;
+        // Kept keys that no longer read, or that lead to another board (a
+        // run's earlier board, its journal cut short): the board is one step.
+        std::optional<KeptRun> kept;
         if (keptHistory_ && !opened->keptKeys.empty()) kept = keptHistory_(opened->keptKeys);
-        if (kept) {
-            history_ = std::move(*kept);
+        if (kept && kept->board == *opened->board) {
+            history_ = std::move(kept->history);
             typePlanned(keys, queue, now, std::nullopt);
         } else {
             typePlanned(keys, queue, now, StepKind::planned);

@@ -241,7 +241,8 @@ Notice BoardKeeping::bringBack(InputQueue& queue) {
         if (choice.damaged) return choice.notice("");
         return said("No other kept board to bring back");
     }
-    typeBoard(choice.board, queue);
+    // With its run's keys, so that undo goes on back through that run.
+    typeBoard(choice.board, queue, storage_->keptKeys(*choice.entry));
     opened_.reset();
     // It is kept already.
     lastKept_ = choice.board;

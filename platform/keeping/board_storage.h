@@ -74,6 +74,12 @@ public:
     // Every run's entries, this run's too, in any order.
     virtual std::vector<KeptEntry> entries() = 0;
     virtual KeptRead read(const KeptEntry& entry) = 0;
+    // The journal of the entry's run, for undo to go on back through its
+    // steps; empty where the storage keeps none or it cannot be read.
+    virtual std::string keptKeys(const KeptEntry& entry) {
+        static_cast<void>(entry);
+        return {};
+    }
 
     // Writes what is asked, with the journal's lines recorded since the
     // last keep; may return before it is written. A failure comes from

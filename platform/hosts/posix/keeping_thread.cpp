@@ -40,6 +40,11 @@ KeptRead StorageOnThread::read(const KeptEntry& entry) {
     return storage_->read(entry);
 }
 
+std::string StorageOnThread::keptKeys(const KeptEntry& entry) {
+    const auto lock = idle();
+    return storage_->keptKeys(entry);
+}
+
 void StorageOnThread::remove(const std::vector<KeptEntry>& entries) {
     const auto lock = idle();
     storage_->remove(entries);

@@ -27,6 +27,7 @@ public:
     std::optional<KeepFailure> refusal() override;
     std::vector<KeptEntry> entries() override;
     KeptRead read(const KeptEntry& entry) override;
+    std::string keptKeys(const KeptEntry& entry) override;
     void keep(const KeepRequest& request) override;
     std::optional<KeepFailure> takeFailure() override;
     void waitUntilKept() override;

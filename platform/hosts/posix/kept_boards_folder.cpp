@@ -241,6 +241,20 @@ KeptRead FolderBoardStorage::read(const KeptEntry& entry) {
     }
 }
 
+std::string FolderBoardStorage::keptKeys(const KeptEntry& entry) {
+    // A day's keys and boards are some megabytes; a larger journal is none
+    // of ours and its run's board comes back as one step.
+    constexpr std::size_t kLargestJournal = 16 * 1024 * 1024;
+    try {
+        const OpenFolder* kept = folder(false);
+        if (kept == nullptr) return {};
+        const std::vector<std::uint8_t> bytes = kept->read(journalOf(entry.run), kLargestJournal);
+        return {bytes.begin(), bytes.end()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void FolderBoardStorage::beginRun() {
     const OpenFolder& kept = *folder(true);
     const FolderLock lock(kept);
