@@ -45,6 +45,10 @@ const CommandSyntax<CommandLine> kSyntax{
         "Without --window or --terminal the editor opens a window where a display\n"
         "answers and runs in the terminal elsewhere. The board is kept whenever it\n"
         "changes; Ctrl+O brings back the last kept board, also after a crash.\n"
+        "Ctrl+Z undoes (in a terminal Ctrl+U, as Ctrl+Z is the editor's key\n"
+        "there), Ctrl+Y redoes, Ctrl+P opens the glyph and colour pickers.\n"
+        "The mouse clicks a cell, paints the copied cell by dragging, and\n"
+        "copies a cell with the right button.\n"
         "See glowmarquint(6).\n",
 };
 

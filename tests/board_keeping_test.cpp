@@ -741,6 +741,45 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
     EXPECT_TRUE(screens[0] == screens[1]) << "the journal replays to another screen";
 }
 
+// A drag that the pointer gives in parts, one for each cell it enters, is
+// one line of the journal, and so one step when the run is replayed.
+TEST(KeptBoardsFolder, ADragGivenInPartsIsOneLineOfTheJournal) {
+    TemporaryFolder temporary;
+    fs::path journal;
+    {
+        Clock::time_point now{};
+        BoardKeeping keeping([&now] { return now; });
+        ViewedBoard viewed{randomBoard(3), RunStage::editing};
+        viewed.clipboard = BoardCell{65, 4};
+        const BoardHandling handling{[&viewed] { return viewed; }, std::nullopt};
+        EditorHand hand;
+        hand.start(handling);
+        keeping.start(handling, desktopKeepingPlace(temporary.path()), hand);
+        InputQueue queue;
+        const auto take = [&] {
+            for (KeyText taken; !(taken = hand.takeKey(queue, [](HostAction) {})).empty();)
+                keeping.recordKeyAndTypeOpenedBoard(taken, queue);
+        };
+        now += std::chrono::milliseconds(1000);
+        queue.pushGesture(Drag{{{1, 1}, {2, 1}}, false});
+        take();
+        queue.pushGesture(Drag{{{3, 1}}, true});
+        queue.pushGesture(Drag{{{4, 2}}, true});
+        take();
+        viewed.board = randomBoard(4);
+        keeping.endDrag();
+        queue.pushKey("R");
+        take();
+        ASSERT_FALSE(keeping.finish());
+        for (const std::string& name : namesIn(temporary.path()))
+            if (name.ends_with(".replay")) journal = temporary.path() / name;
+    }
+    const std::string text = contentsOf(journal);
+    EXPECT_NE(text.find("1.00 drag 1 1 2 1 3 1 4 2\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("drag", text.find("drag") + 1), std::string::npos) << "one drag line: " << text;
+    EXPECT_LT(text.find("drag"), text.find("key R")) << text;
+}
+
 constexpr fs::perms kOwnerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
 // A file of the user's own that no one else may touch.

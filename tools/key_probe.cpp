@@ -40,6 +40,8 @@
 #ifdef GLOW_WITH_TERMINAL_HOST
 #include "platform/hosts/terminal/pointer_events.h"
 #include "platform/hosts/terminal/raw_mode.h"
+#include "platform/hosts/terminal/terminal_keys.h"
+#include "platform/hosts/terminal/terminal_modes.h"
 #include "platform/hosts/terminal/timed_key_decoder.h"
 #endif
 
@@ -225,6 +227,7 @@ void writeAll(std::string_view text) {
 
 void restoreTerminal() {
     writeAll(kKeyboardModesOff);
+    writeAll(pointerReportingOff());
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedModes);
 }
 
@@ -278,9 +281,13 @@ std::string describeMouse(const MouseReport& report) {
                                                "wheel left", "wheel right", "other button"};
     static constexpr const char* kActions[] = {"press", "release", "motion"};
     const PointerEvent event = pointerEventOf(report);
+    const char* role = event.button == PointerButton::left
+                           ? " (the main button: clicks, and paints in a drag)"
+                       : event.button == PointerButton::right ? " (the second button: copies the cell)"
+                                                              : " (nothing in the editor)";
     return "  gives the pointer: " + std::string(kButtons[static_cast<int>(event.button)]) + " " +
            kActions[static_cast<int>(event.action)] + " at column " + std::to_string(event.column) +
-           ", row " + std::to_string(event.row);
+           ", row " + std::to_string(event.row) + role;
 }
 
 int runInTerminal() {
@@ -302,6 +309,8 @@ int runInTerminal() {
     printLine("Decoded as the editor decodes keys: a lone ESC is Escape after " +
               std::to_string(kEscapeWait.count()) + " ms without more bytes.");
     writeAll(kKeyboardModesOn);
+    // The pointer as the editor reads it; Shift with it stays the terminal's.
+    writeAll(pointerReportingOn());
 
     // The same decoder and timing as the terminal host's.
     TimedKeyDecoder keys;
@@ -351,7 +360,9 @@ int runInTerminal() {
             for (; dropped != decoded.dropped.end() && dropped->afterKeys == at; ++dropped)
                 printLine(describeDropped(*dropped));
             if (at == decoded.keys.size()) break;
-            printLine(describeKey(decoded.keys[at]));
+            // The host's own keys never reach the editor.
+            const auto action = terminalHostAction(decoded.keys[at]);
+            printLine(action ? describeAction(*action) : describeKey(decoded.keys[at]));
             if (endKeys.ended(decoded.keys[at])) running = false;
         }
     }

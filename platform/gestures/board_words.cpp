@@ -18,4 +18,10 @@ std::string cellInWords(BoardPosition at, BoardCell cell) {
            std::to_string(cell.colour) + ", " + colourName(cell.colour);
 }
 
+std::string pickInWords(const Pick& pick) {
+    if (pick.kind == Pick::Kind::glyph)
+        return "glyph picker: " + glyphName(pick.value) + ", " + std::to_string(pick.value);
+    return "colour picker: colour " + std::to_string(pick.value) + ", " + colourName(pick.value);
+}
+
 }  // namespace glow

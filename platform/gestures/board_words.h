@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/boards/board.h"
+#include "platform/boards/gesture.h"
 #include "platform/boards/viewed_board.h"
 
 namespace glow {
@@ -25,5 +26,9 @@ std::string glyphName(int code);
 std::string colourName(int colour);
 
 std::string cellInWords(BoardPosition at, BoardCell cell);
+
+// The pickers' choice: "glyph picker: full block, 219", "colour picker:
+// colour 4, dark red".
+std::string pickInWords(const Pick& pick);
 
 }  // namespace glow

@@ -91,9 +91,7 @@ void BoardKeeping::start(BoardHandling handling, KeepingPlace place, EditorHand&
     hand_ = &hand;
     // The gestures the user makes go into the journal as themselves; the
     // keys planned for them do not.
-    hand.onScriptableGesture([this](const Gesture& gesture) {
-        if (storage_) storage_->journalGesture(hundredthsSinceStart(), gesture);
-    });
+    hand.onScriptableGesture([this](const Gesture& gesture) { journalGesture(gesture); });
     view_ = std::move(handling.view);
     opened_ = std::move(handling.opened);
     storage_ = std::move(place.storage);
@@ -185,9 +183,32 @@ std::optional<BoardKeeping::Clock::time_point> BoardKeeping::keepDue() const {
     return nextKeep_;
 }
 
+void BoardKeeping::journalGesture(const Gesture& gesture) {
+    if (!storage_) return;
+    const auto* drag = std::get_if<Drag>(&gesture);
+    if (drag != nullptr && drag->continues && drag_) {
+        drag_->cells.insert(drag_->cells.end(), drag->cells.begin(), drag->cells.end());
+        return;
+    }
+    endDrag();
+    if (drag != nullptr) {
+        drag_ = Drag{drag->cells, false};
+        dragStarted_ = hundredthsSinceStart();
+        return;
+    }
+    storage_->journalGesture(hundredthsSinceStart(), gesture);
+}
+
+void BoardKeeping::endDrag() {
+    if (!drag_) return;
+    if (storage_) storage_->journalGesture(dragStarted_, *drag_);
+    drag_.reset();
+}
+
 bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& queue) {
     if (key.empty()) return false;
     const bool planned = hand_ != nullptr && hand_->lastKeyPlanned();
+    if (!planned) endDrag();
     if (!planned && storage_) storage_->journalKey(hundredthsSinceStart(), key);
     typing_ = hand_ != nullptr && hand_->typing();
     keysSinceKeep_ = true;
@@ -202,6 +223,7 @@ bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& q
 
 void BoardKeeping::typeBoard(const Board& board, InputQueue& queue, std::string keptKeys) {
     const Gesture opened = openedBoard(board, std::move(keptKeys));
+    endDrag();
     if (storage_) storage_->journalGesture(hundredthsSinceStart(), opened);
     // The board on the screen stays in the run's board it was kept in; what
     // is typed in now goes into the next one.
@@ -216,6 +238,7 @@ void BoardKeeping::typeBoard(const Board& board, InputQueue& queue, std::string 
 
 // Kept now, whatever the time: the failure, if it failed.
 std::optional<KeepFailure> BoardKeeping::keepAndWait(const Board& board) {
+    endDrag();
     if (!typing_) handOver(board);
     storage_->waitUntilKept();
     std::optional<KeepFailure> failure = storage_->takeFailure();

@@ -23,6 +23,10 @@
 //   one opened later when its turn in the queue comes, the board on the
 //   screen kept first.
 // - Every board typed in goes into the journal as a board; its keys do not.
+// - A drag, which the pointer gives in parts as it moves, goes into the
+//   journal as one line, so that a replay makes it one step again: when the
+//   host says the pointer is let go, or at the next key, gesture or keep
+//   that waits.
 //
 // The start and Ctrl+O wait for the storage: on the desktop that is the
 // disk, up to kMostBoardsKept pictures decoded for the newest that reads,
@@ -36,7 +40,8 @@
 //   pollKey()          keeping_.keepIfDue() first (a notice on a failure);
 //                      keeping_.recordKeyAndTypeOpenedBoard(key, queue_) for
 //                      each key hand_.takeKey returns; no sleep past
-//                      keeping_.keepDue()
+//                      keeping_.keepDue(); keeping_.endDrag() once the
+//                      pointer is let go and the queue is empty
 //   Ctrl+O             show keeping_.bringBack(queue_)
 //   typeOpenedBoard    show keeping_.typeOpenedBoard(queue_) (the queue's action)
 //   restoreTextMode()  keeping_.finish()
@@ -99,6 +104,10 @@ public:
     // screen's) the opened board is typed in. Whether it was that first key.
     bool recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& queue);
 
+    // The pointer was let go and every part of its drag performed: the
+    // drag's line goes into the journal now.
+    void endDrag();
+
     // Ctrl+O.
     Notice bringBack(InputQueue& queue);
     // A board opened while the program runs (the page's "Open picture"):
@@ -133,6 +142,7 @@ private:
     std::optional<KeepFailure> keepAndWait(const Board& board);
     std::optional<Notice> failureNotice(std::optional<KeepFailure> failure);
     std::int64_t hundredthsSinceStart() const;
+    void journalGesture(const Gesture& gesture);
 
     ClockReading clock_;
     BoardView view_;
@@ -152,6 +162,8 @@ private:
     bool anyKeyTaken_ = false;
     bool typing_ = false;  // a board handed to the hand and not typed in whole yet
     std::optional<KeepFailure> lastFailure_;
+    std::optional<Drag> drag_;  // the drag going on, and when it began
+    std::int64_t dragStarted_ = 0;
 };
 
 }  // namespace glow

@@ -146,4 +146,37 @@ for arguments in "--bogus" "a.png b.png" "$work/missing.png" "$work"; do
 done
 echo "ok: a wrong command line is refused in one line"
 
+# 8. The steps survive a hangup: after Ctrl+O in the next run, undo goes on
+# back through the hung-up run's steps (a drag among them, one step), and
+# redo forth again.
+start_program
+t send-keys -t "$pane" Enter
+wait_for "the editor" hides "V E L M A R O N Q U E"
+t send-keys -t "$pane" X R R R
+wait_for "the cell to copy" board_starts '#'
+# Copied with the second button, pasted by a drag over cells 3 to 5 of row 1.
+mouse() { t send-keys -t "$pane" -l "$(printf '\e[<%d;%d;%d%s' "$@")"; }
+mouse 2 21 3 M
+mouse 2 21 3 m
+mouse 0 23 3 M
+mouse 32 24 3 M
+mouse 32 25 3 M
+mouse 0 25 3 m
+row_starts() { [ "$(pane_line 3 | cut -c21-25)" = "$1" ]; }
+wait_for "the drag's cells" row_starts '# ###'
+wait_for "the board kept" sh -c "grep -q drag '$kept'/keys-*.replay"
+kill -HUP "$(cat "$work/pid-$run")"
+expect_end 129
+start_program
+t send-keys -t "$pane" C-o
+wait_for "the hung-up run's board back" row_starts '# ###'
+t send-keys -t "$pane" C-u
+wait_for "the drag undone" row_starts '#'
+t send-keys -t "$pane" C-u
+wait_for "the R run undone" row_starts ''
+t send-keys -t "$pane" C-y
+wait_for "the R run redone" board_starts '#'
+quit_editor
+echo "ok: after a hangup Ctrl+O brings back the run's steps for undo and redo"
+
 echo "PASS: keeping the board in tmux"

@@ -433,6 +433,12 @@ TEST(KeyDecoder, MouseReportsGiveNoKeys) {
     EXPECT_TRUE(decoded.mouse[1].released);
     EXPECT_EQ(decoded.mouse[2].button, 32);
     EXPECT_TRUE(decoded.keys.empty());
+    // Among keys, each report says how many came before it: the order typed.
+    DecodedInput mixed;
+    decoder.feed("a\x1b[<0;1;1Mbc\x1b[<0;1;1m", mixed);
+    ASSERT_EQ(mixed.mouse.size(), 2u);
+    EXPECT_EQ(mixed.mouse[0].afterKeys, 1u);
+    EXPECT_EQ(mixed.mouse[1].afterKeys, 3u);
 }
 
 // What the decoder gives no key for, with the bytes and why, for the key

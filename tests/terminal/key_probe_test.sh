@@ -2,7 +2,8 @@
 # glowmarquint-keys in a tmux pane: each press shows the bytes the terminal
 # sent, the time since the bytes before, and the replay tokens they give, as
 # the editor decodes them with its own pauses (an arrow split by 250 ms is
-# an arrow); bytes that give no key are named with the reason. Escape three
+# an arrow); bytes that give no key are named with the reason, the host's
+# own keys and the pointer with what they do. Escape three
 # times ends it with the terminal given back, and without a terminal it
 # says so.
 #
@@ -72,10 +73,22 @@ t send-keys -t probe -H c3 b8
 wait_line "  gives nothing: c3 b8, a character that code page 437 lacks"
 t send-keys -t probe -H 1b 5b 4d 20 23 25
 wait_line "  gives nothing: 1b 5b 4d 20 23 25, a mouse report"
+# The pointer as the editor reads it, and the host's own keys.
+[ "$(t display -p -t probe '#{mouse_button_flag}#{mouse_sgr_flag}')" = 11 ] || {
+    echo "FAIL: the probe does not read the pointer as the editor does"
+    exit 1
+}
+t send-keys -t probe -l $'\e[<2;12;7M'
+wait_line "  gives the pointer: right press at column 12, row 7 (the second button: copies the cell)"
+for key_and_action in C-u:undo C-y:redo "C-p:the glyph and colour pickers" "C-d:the board in words"; do
+    t send-keys -t probe "${key_and_action%%:*}"
+    wait_line "  gives the host's own key: ${key_and_action#*:}"
+done
 # Escape three times, each after the pause that makes it Escape.
 for _ in 1 2 3; do
     t send-keys -t probe Escape
     sleep 0.6
 done
 wait_line "ended 0"
+[ "$(t display -p -t probe '#{mouse_any_flag}')" = 0 ] || { echo "FAIL: the pointer left reported"; exit 1; }
 echo "PASS"

@@ -5,7 +5,7 @@
 # goes on, the cursor moves), and Escape alone must still reach the program
 # and end the editing. Split by more than the pause after which a lone ESC
 # is Escape, the rest of a key is no key. Every check waits for what it
-# looks for.
+# looks for. Mouse reports split so are the pointer's all the same.
 #
 # Usage: slow_link_test.sh PATH/TO/glowmarquint PATH/TO/glow_slow_link.
 # Exit 77 (skipped) without tmux.
@@ -63,4 +63,21 @@ for key_and_gap in Right:900 F5:700 M-x:550; do
     t send-keys -t "$pane" clear Enter
     echo "ok: the rest of $key split by $gap ms is no key"
 done
+# Mouse reports split the same way are the pointer's all the same: a cell
+# copied with the second button, pasted by a drag.
+t send-keys -t "$pane" -l "$link --gap=200 $program; echo end-pointer status=\$?"
+t send-keys -t "$pane" Enter
+wait_for "the title screen" shows "V E L M A R O N Q U E"
+t send-keys -t "$pane" Enter R R R
+wait_for "'#' at cell 1, 1" running_cell_is 1 1 "#"
+for report in '2;21;3M' '2;21;3m' '0;23;3M' '32;24;3M' '32;25;3M' '0;25;3m'; do
+    t send-keys -t "$pane" -l $'\e[<'"$report"
+done
+row_is() { [ "$(pane_line "$(screen_line 1)" | cut -c"$(screen_column 1)-$(screen_column 5)")" = "$1" ]; }
+wait_for "the drag's cells through the slow link" row_is '# ###'
+t send-keys -t "$pane" Escape
+wait_for "the farewell screen" shows "Thank you for using"
+react_with q
+wait_for "the end of the run" shows "end-pointer status=0"
+echo "ok: mouse reports split by a slow link click, copy and drag"
 echo "PASS: the editor over a slow link"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/hosts/terminal/colour_choice.h"
+#include "platform/hosts/terminal/picker_cells.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
 #include "platform/text/codepage437.h"
 #include "platform/text/utf8.h"
@@ -716,5 +717,158 @@ TEST(TerminalDrawing, RepaintAllDrawsEverythingAgain) {
     EXPECT_TRUE(terminalShows(cleared, screen, 1, 1, ColourDepth::xterm256));
 }
 
+// A panel of 16 x 3 cells, each its own letter on a colour of its own.
+std::vector<CellLook> letterPanel() {
+    std::vector<CellLook> cells;
+    cells.reserve(48);
+    for (int at = 0; at < 48; ++at)
+        cells.push_back({static_cast<std::uint8_t>('A' + at % 26), 15, static_cast<ColourNumber>(20 + at)});
+    return cells;
+}
+
+// The pickers' panel goes right of the drawing where the margin holds it and
+// a column between; else over the half of the drawing away from the cursor.
+// The pointer finds its cells there and no board cell under it; only its
+// changed cells are written; closed, what it covered comes back.
+TEST(TerminalDrawing, APanelBesideTheDrawingOrOverTheHalfAwayFromTheCursor) {
+    const struct {
+        const char* what;
+        int columns;
+        int keepInSight;
+        int left;  // the panel's first terminal column
+        bool over;
+    } cases[] = {
+        {"80 wide: in the right margin", 80, 5, 62, false},
+        {"73 wide: the margin just holds it", 73, 5, 58, false},
+        {"72 wide: over the right half", 72, 5, 41, true},
+        {"72 wide, the cursor on the right: over the left half", 72, 30, 17, true},
+    };
+    const Screen screen = titleLikeScreen();
+    const std::vector<CellLook> panel = letterPanel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        ModelTerminal terminal = firstFrame(drawing, screen, c.columns, 30);
+        const int drawingLeft = (c.columns - kTextColumns) / 2 + 1;
+        drawing.showPanel(panel, 16, c.keepInSight);
+        EXPECT_TRUE(drawing.wordsOrPanelPending());
+        terminal.play(drawing.frame(screen.pixels()));
+        for (int at = 0; at < 48; ++at) {
+            const ModelTerminal::Cell& cell = terminal.cell(3 + at / 16, c.left + at % 16);
+            ASSERT_EQ(cell.character, static_cast<char32_t>('A' + at % 26)) << "panel cell " << at;
+            ASSERT_EQ(cell.background, trueColourOf(static_cast<ColourNumber>(20 + at)));
+        }
+        EXPECT_EQ(drawing.panelCellAt(c.left + 3, 4), (std::pair(3, 1)));
+        EXPECT_EQ(drawing.panelCellAt(c.left + 16, 4), std::nullopt);
+        EXPECT_EQ(drawing.boardCellAt(c.left + 3, 4).has_value(), false);
+        EXPECT_EQ(drawing.boardCellAt(drawingLeft + (c.left == drawingLeft ? 20 : 0), 4),
+                  (BoardPosition{c.left == drawingLeft ? 21 : 1, 2}));
+        if (!c.over) {
+            EXPECT_TRUE(terminalShows(terminal, screen, 3, drawingLeft, ColourDepth::trueColour));
+        }
+
+        std::vector<CellLook> changed = panel;
+        changed[17].glyph = 'z';
+        drawing.showPanel(changed, 16, c.keepInSight);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_EQ(terminal.charactersWritten, 1);
+        EXPECT_EQ(terminal.cell(4, c.left + 1).character, U'z');
+
+        drawing.closePanel();
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_TRUE(terminalShows(terminal, screen, 3, drawingLeft, ColourDepth::trueColour));
+        if (!c.over) {
+            EXPECT_EQ(terminal.line(3).substr(static_cast<std::size_t>(c.left - 1), 16),
+                      std::string(16, ' '));
+        }
+        EXPECT_EQ(drawing.panelCellAt(c.left + 3, 4), std::nullopt);
+        EXPECT_FALSE(drawing.wordsOrPanelPending());
+    }
+}
+
+// The pointer's board cells: the drawing's offset minded; none on rows 24
+// and 25, in the margins or while the request for room shows.
+TEST(TerminalDrawing, TheBoardCellUnderTheTerminalsCell) {
+    const Screen screen = titleLikeScreen();
+    const struct {
+        int columns, rows;
+        int column, row;
+        std::optional<BoardPosition> cell;
+    } cases[] = {
+        {80, 30, 21, 3, BoardPosition{1, 1}}, {80, 30, 60, 25, BoardPosition{40, 23}},
+        {80, 30, 60, 26, std::nullopt},       {80, 30, 20, 5, std::nullopt},
+        {80, 24, 21, 1, BoardPosition{1, 1}}, {80, 24, 25, 23, BoardPosition{5, 23}},
+        {80, 24, 25, 24, std::nullopt},       {41, 23, 1, 23, BoardPosition{1, 23}},
+        {80, 22, 21, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        firstFrame(drawing, screen, c.columns, c.rows);
+        EXPECT_EQ(drawing.boardCellAt(c.column, c.row), c.cell)
+            << c.columns << " x " << c.rows << " at " << c.column << ", " << c.row;
+    }
+}
+
+// The board in words on the first row below the drawing, written whole from
+// the drawing's first column; the notice on the rows after it. Where they
+// share one row the one written last has it and the notice goes into the
+// title; with no row, the title shows the one written last.
+TEST(TerminalDrawing, TheBoardInWordsOnItsRowBesideTheNotice) {
+    const std::string words = "column 1, row 1: number sign, 35; colour 15, white";
+    const Notice notice{.before = "Saved ", .path = "/tmp/a.png"};
+    const std::string name = "Velmaronque Glowmarquint 2.0";
+    const Screen screen = titleLikeScreen();
+    {
+        SCOPED_TRACE("80 x 30: rows 28 to 30");
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        ModelTerminal terminal = firstFrame(drawing, screen, 80, 30);
+        drawing.showWords(words);
+        const std::string bytes = drawing.frame(screen.pixels());
+        EXPECT_NE(bytes.find("\x1b[28;21H" + words), std::string::npos) << "one run of text";
+        terminal.play(bytes);
+        drawing.showNotice(notice);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_EQ(terminal.line(28).substr(20, words.size()), words);
+        EXPECT_NE(terminal.line(29).find("Saved /tmp/a.png"), std::string::npos);
+        EXPECT_EQ(terminal.title, name);
+        drawing.clearWords();
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_NE(terminal.line(28).find("Saved /tmp/a.png"), std::string::npos) << "the notice's row again";
+        EXPECT_TRUE(terminalShows(terminal, screen, 3, 21, ColourDepth::trueColour));
+    }
+    {
+        SCOPED_TRACE("80 x 24: one row, row 24");
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        ModelTerminal terminal = firstFrame(drawing, screen, 80, 24);
+        drawing.showWords(words);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_EQ(terminal.line(24).substr(20, words.size()), words);
+        // In the terminal's own colours, as a notice, over the drawing's blank row too.
+        EXPECT_EQ(terminal.cell(24, 21).foreground, Colour{});
+        EXPECT_EQ(terminal.cell(24, 21).background, Colour{});
+        drawing.showNotice(notice);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_NE(terminal.line(24).find("Saved /tmp/a.png"), std::string::npos);
+        EXPECT_EQ(terminal.line(24).find("column"), std::string::npos);
+        EXPECT_EQ(terminal.title, name);
+        drawing.showWords(words);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_EQ(terminal.line(24).substr(20, words.size()), words);
+        EXPECT_EQ(terminal.title, name + " - Saved /tmp/a.png");
+        EXPECT_TRUE(terminalShows(terminal, screen, 1, 21, ColourDepth::trueColour, {1, 23}));
+    }
+    {
+        SCOPED_TRACE("40 x 23: no row");
+        TerminalDrawing drawing(screen.palette(), ColourDepth::trueColour);
+        ModelTerminal terminal = firstFrame(drawing, screen, 40, 23);
+        drawing.showWords(words);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_EQ(terminal.title, name + " - " + words);
+        drawing.showNotice(notice);
+        terminal.play(drawing.frame(screen.pixels()));
+        EXPECT_EQ(terminal.title, name + " - Saved /tmp/a.png");
+        EXPECT_TRUE(terminalShows(terminal, screen, 1, 1, ColourDepth::trueColour, {1, 23}));
+    }
+}
 }  // namespace
 }  // namespace glow

@@ -33,6 +33,7 @@
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/terminal/terminal_host.h"
+#include "platform/keyboard/keys.h"
 #include "platform/numbers.h"
 #include "tests/posix/temporary_folder.h"
 
@@ -486,8 +487,10 @@ TEST(TerminalHost, BasicColoursAsTheTerminalSaysItShowsThem) {
 
 // The cursor and line wrap are given back as the terminal said they were,
 // and on where it said nothing. Mouse reporting that an earlier program
-// left on is turned off, and the reports that came meanwhile are no keys.
-TEST(TerminalHost, ModesGivenBackAsFoundAndMouseReportingOff) {
+// left on is turned off before the pointer's own (button events in the SGR
+// encoding), and the reports that came meanwhile are no keys; at the end
+// every kind is off.
+TEST(TerminalHost, ModesGivenBackAsFoundAndThePointerReportedOnlyWhileItRuns) {
     const struct {
         const char* what;
         std::string answers;
@@ -500,15 +503,18 @@ TEST(TerminalHost, ModesGivenBackAsFoundAndMouseReportingOff) {
     for (const auto& c : cases) {
         OpenHost open(modernTerminal(), c.answers);
         const std::string entered = open.terminal.output();
-        for (const char* mode : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1006l", "\x1b[?1015l"})
-            EXPECT_NE(entered.find(mode), std::string::npos) << c.what << ": mouse mode left on";
+        const std::size_t pointerOn = entered.find("\x1b[?1002h\x1b[?1006h");
+        ASSERT_NE(pointerOn, std::string::npos) << c.what << ": no button events in SGR";
+        for (const char* mode : {"\x1b[?1000l", "\x1b[?1003l", "\x1b[?1005l", "\x1b[?1015l", "\x1b[?1016l"})
+            EXPECT_LT(entered.find(mode), pointerOn) << c.what << ": mouse mode left on";
         open.terminal.type("\x1b[M #%\x1b[<0;3;4M\x1b[<0;3;4mx");
         EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"x"}) << c.what;
         open.host->restoreTextMode();
         const std::string left = open.terminal.output();
         EXPECT_NE(left.find(c.cursor), std::string::npos) << c.what;
         EXPECT_NE(left.find(c.wrap), std::string::npos) << c.what;
-        EXPECT_NE(left.find("\x1b[?1000l"), std::string::npos) << c.what << ": mouse off at the end too";
+        for (const char* mode : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l"})
+            EXPECT_NE(left.find(mode), std::string::npos) << c.what << ": mouse off at the end too";
     }
 }
 
@@ -560,6 +566,92 @@ TEST(TerminalHost, AResizeRepaintsAScreenThatStandsStill) {
     // Centred in 100 x 40: the screen's top-left cell is at row 8, column 31.
     EXPECT_NE(frame.find("\x1b[8;31H"), std::string::npos) << frame;
     EXPECT_NE(frame.find("Hi"), std::string::npos) << frame;
+}
+
+// The program's state as the hand reads it: editing, the cursor at the
+// first cell of a blank board, nothing copied.
+BoardHandling editingAtTheFirstCell() {
+    BoardHandling handling;
+    handling.view = [] {
+        ViewedBoard board;
+        board.stage = RunStage::editing;
+        board.cursor = {1, 1};
+        return board;
+    };
+    return handling;
+}
+
+// The keys a click types: the cursor from the first cell to the one under
+// the pointer, in the order the bytes came among the keys typed; none off
+// the board. A report split across reads is one.
+TEST(TerminalHost, AClickOnTheCentredDrawingMovesToItsBoardCell) {
+    const KeyText right = extendedKey(scan::kRight);
+    const KeyText down = extendedKey(scan::kDown);
+    const struct {
+        const char* what;
+        unsigned short columns, rows;
+        std::vector<std::string> bytes;  // written one after the other
+        std::vector<KeyText> keys;
+    } cases[] = {
+        {"80 x 30: the drawing from row 3, column 21",
+         80,
+         30,
+         {"x\x1b[<0;23;4M\x1b[<0;23;4mz"},
+         {"x", right, right, down, "z"}},
+        {"split across reads",
+         80,
+         30,
+         {"\x1b[<0;2", "3;4M\x1b[", "<0;23;4m", "z"},
+         {right, right, down, "z"}},
+        {"80 x 24: from row 1", 80, 24, {"\x1b[<0;22;3M\x1b[<0;22;3mz"}, {right, down, down, "z"}},
+        {"row 24 of the screen", 80, 30, {"\x1b[<0;23;26M\x1b[<0;23;26mz"}, {"z"}},
+        {"the margin", 80, 30, {"\x1b[<0;20;4M\x1b[<0;20;4mz"}, {"z"}},
+        {"the wheel", 80, 30, {"\x1b[<64;23;4M\x1b[<64;23;4mz"}, {"z"}},
+        {"too small for the board: the request shows", 40, 20, {"\x1b[<0;1;2M\x1b[<0;1;2mz"}, {}},
+    };
+    for (const auto& c : cases) {
+        OpenHost open;
+        open.host->handleBoard(editingAtTheFirstCell());
+        open.terminal.resize(c.columns, c.rows);
+        raise(SIGWINCH);
+        EXPECT_EQ(open.host->pollKey(), "") << c.what;
+        std::vector<KeyText> keys;
+        for (const std::string& bytes : c.bytes) {
+            open.terminal.type(bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (KeyText key = open.host->pollKey(); !key.empty()) keys.push_back(key);
+        }
+        const auto deadline = Clock::now() + std::chrono::milliseconds(c.keys.empty() ? 300 : 2000);
+        while ((keys.empty() || keys.back() != "z") && Clock::now() < deadline) {
+            KeyText key = open.host->pollKey();
+            if (!key.empty()) keys.push_back(key);
+        }
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
+}
+
+// A terminal that keeps reporting the pointer in pixels (it says so when
+// asked) has its reports taken in pixels, with the cells' size it gives;
+// where it gives none, the pointer does nothing.
+TEST(TerminalHost, PointerReportsInPixelsWhereTheTerminalKeepsThem) {
+    for (const bool pixelsKnown : {true, false}) {
+        OpenHost open(modernTerminal(), "\x1b[?1016;1$y\x1b[?62;c");
+        open.host->handleBoard(editingAtTheFirstCell());
+        winsize size{};
+        size.ws_col = 80;
+        size.ws_row = 30;
+        size.ws_xpixel = pixelsKnown ? 800 : 0;
+        size.ws_ypixel = pixelsKnown ? 600 : 0;
+        ASSERT_EQ(ioctl(open.terminal.master(), TIOCSWINSZ, &size), 0);
+        EXPECT_EQ(open.host->pollKey(), "") << "the drawing shown first";
+        // Cells of 10 x 20 pixels: pixel 225, 65 is cell 23, 4, the board's 3, 2.
+        open.terminal.type("\x1b[<0;225;65M\x1b[<0;225;65mz");
+        const std::vector<KeyText> expected =
+            !pixelsKnown ? std::vector<KeyText>{"z"}
+                         : std::vector<KeyText>{extendedKey(scan::kRight), extendedKey(scan::kRight),
+                                                extendedKey(scan::kDown), "z"};
+        EXPECT_EQ(open.pollKeys(expected.size()), expected) << (pixelsKnown ? "pixels known" : "unknown");
+    }
 }
 
 // In a terminal too small for the screen no key acts unseen: keys wait

@@ -20,9 +20,11 @@ describe_failure() {
 }
 
 pane_line_with_colours() { t capture-pane -p -e -t "$pane" | sed -n "$1p"; }
-pane_state() { t display -p -t "$pane" '#{alternate_on} #{cursor_flag}'; }
-in_program() { [ "$(pane_state)" = "1 0" ]; }
-in_shell() { [ "$(pane_state)" = "0 1" ]; }
+# The alternate screen, the cursor, and the pointer reported (button
+# events, SGR encoding).
+pane_state() { t display -p -t "$pane" '#{alternate_on} #{cursor_flag} #{mouse_button_flag}#{mouse_sgr_flag}'; }
+in_program() { [ "$(pane_state)" = "1 0 11" ]; }
+in_shell() { [ "$(pane_state)" = "0 1 00" ]; }
 # The foreground and background ("R;G;B R;G;B", "default" where unset) of
 # the cell at LINE, COLUMN, read from the pane's text with its colours.
 cell_colours() {
@@ -83,7 +85,7 @@ start_program() {
     t send-keys -t "$pane" -l "$line"
     t send-keys -t "$pane" Enter
     wait_for "the title screen" shows "V E L M A R O N Q U E"
-    in_program || fail "the program runs without the alternate screen or with the cursor shown"
+    in_program || fail "the program runs without the alternate screen, the pointer or with the cursor shown"
 }
 
 # The run ended with STATUS and the pane is the shell's again. NAME tells
@@ -92,7 +94,7 @@ expect_shell_back() {
     local status=$1 name=${2:-$run}
     wait_for "the end of run $name" shows "end-$name status=$status"
     wait_for "the modes after run $name" test -s "$work/modes-after-$name"
-    in_shell || fail "after run $name the pane is not the shell's with its cursor shown ($(pane_state))"
+    in_shell || fail "after run $name the pane is not the shell's with its cursor shown, no pointer ($(pane_state))"
     cmp -s "$work/modes-before-$run" "$work/modes-after-$name" || fail "the terminal modes changed in run $name"
     hides "V E L M A R O N Q U E" || fail "the title screen is still in the pane"
     hides "Thank you for using" || fail "the farewell screen is still in the pane"

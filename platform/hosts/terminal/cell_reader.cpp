@@ -67,17 +67,21 @@ std::uint8_t closestGlyph(Pattern pattern) {
 }  // namespace
 
 CellLook readCell(const ScreenPixels& pixels, int column, int row) {
+    return readBlock(pixels.data() + pixelIndex((column - 1) * kCellSize, (row - 1) * kCellSize),
+                     kScreenWidth);
+}
+
+CellLook readBlock(const ColourNumber* topLeft, std::size_t stride) {
     std::array<ColourNumber, 64> cell{};
     // The colours in the cell with their pixel counts; at most 64 of them.
     std::array<ColourNumber, 64> colours{};
     std::array<int, 64> counts{};
     std::size_t coloursUsed = 0;
-    const int left = (column - 1) * kCellSize;
-    const int top = (row - 1) * kCellSize;
     for (std::size_t at = 0; at < cell.size(); ++at) {
-        const int y = top + static_cast<int>(at) / kCellSize;
-        const int x = left + static_cast<int>(at) % kCellSize;
-        const ColourNumber colour = pixels[pixelIndex(x, y)];
+        constexpr auto kSide = static_cast<std::size_t>(kCellSize);
+        const std::size_t y = at / kSide;
+        const std::size_t x = at % kSide;
+        const ColourNumber colour = topLeft[y * stride + x];
         cell[at] = colour;
         std::size_t known = 0;
         while (known < coloursUsed && colours[known] != colour)

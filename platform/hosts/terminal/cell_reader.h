@@ -23,4 +23,8 @@ struct CellLook {
 // that cover most of it.
 CellLook readCell(const ScreenPixels& pixels, int column, int row);
 
+// The same for the 8 x 8 pixels from `topLeft`, their rows `stride` apart:
+// a cell of another picture.
+CellLook readBlock(const ColourNumber* topLeft, std::size_t stride);
+
 }  // namespace glow

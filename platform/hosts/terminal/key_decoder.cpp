@@ -484,7 +484,8 @@ void KeyDecoder::finishCsi(std::uint8_t final, DecodedInput& decoded) {
         return;
     }
     if (privateMarker_ == '<' && (final == 'M' || final == 'm') && parameterCount_ == 3) {
-        decoded.mouse.push_back({parameter(0, 0), parameter(1, 0), parameter(2, 0), final == 'm'});
+        decoded.mouse.push_back(
+            {parameter(0, 0), parameter(1, 0), parameter(2, 0), final == 'm', decoded.keys.size()});
         return;
     }
     if (privateMarker_ != 0) return drop(DropReason::noPcKey, decoded);

@@ -99,6 +99,7 @@ struct MouseReport {
     int x = 0;
     int y = 0;
     bool released = false;
+    std::size_t afterKeys = 0;  // how many of the keys decoded with it came before it
 };
 
 // Why some bytes gave no key.

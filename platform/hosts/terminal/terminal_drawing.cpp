@@ -83,8 +83,16 @@ std::optional<ScreenCell> TerminalDrawing::screenCellAt(int column, int row) con
     return cell;
 }
 
+std::optional<BoardPosition> TerminalDrawing::boardCellAt(int column, int row) const {
+    const auto cell = screenCellAt(column, row);
+    if (!cell || cell->row > kBoardRows || (panelPlace_ && panelPlace_->contains(column, row)))
+        return std::nullopt;
+    return BoardPosition{cell->column, cell->row};
+}
+
 void TerminalDrawing::showNotice(Notice notice) {
     notice_ = std::move(notice);
+    wordsCameLast_ = false;
     ++noticeWanted_;
 }
 
@@ -215,7 +223,10 @@ std::string TerminalDrawing::frame(const ScreenPixels& pixels) {
             shown_ = Shown::request;
             if (noticePlace_ == NoticePlace::statusRow) noticePlace_ = NoticePlace::none;
             out = request();
+            panelPlace_.reset();
+            wordsShownRow_ = 0;
         }
+        textRows_ = textRowsFor();
         writeNotice(pixels, out);
         return out;
     }
@@ -227,6 +238,8 @@ std::string TerminalDrawing::frame(const ScreenPixels& pixels) {
             if (!everything && !cellPixelsChanged(pixels, column, row)) continue;
             keepCellPixels(pixels, column, row);
             const int index = (row - 1) * kTextColumns + (column - 1);
+            // What the panel covers is drawn when it closes.
+            if (underPanel(index)) continue;
             const CellLook look = readCell(pixels, column, row);
             if (everything || look != shownCells_[static_cast<std::size_t>(index)])
                 changes.emplace_back(index, look);
@@ -241,29 +254,175 @@ std::string TerminalDrawing::frame(const ScreenPixels& pixels) {
         out.append(kResetAndClear);
         forgetCursorAndColours();
         if (noticePlace_ == NoticePlace::statusRow) noticePlace_ = NoticePlace::none;
+        panelPlace_.reset();
+        wordsShownRow_ = 0;
     }
     for (const auto& [index, look] : changes)
         writeCell(index, look, out);
+    writePanel(pixels, out);
+    // The notice first: it clears the rows it leaves, which the words may take.
+    textRows_ = textRowsFor();
     writeNotice(pixels, out);
+    writeWords(pixels, out);
     if (synchronized) out.append(kEndSynchronizedUpdate);
     return out;
 }
 
+TerminalDrawing::TextRows TerminalDrawing::textRowsFor() const {
+    const TextRows all{0, layout_.statusRow, layout_.freeRows};
+    if (!words_ || layout_.statusRow == 0) return all;
+    const auto [first, last] = layout_.freeRows;
+    if (last > first) return {first, std::max(layout_.statusRow, first + 1), {first + 1, last}};
+    // One row: the one written last has it.
+    if (!notice_ || wordsCameLast_) return {first, 0, {0, -1}};
+    return all;
+}
+
+void TerminalDrawing::showWords(std::string line) {
+    words_ = std::move(line);
+    wordsCameLast_ = true;
+    ++wordsWanted_;
+}
+
+void TerminalDrawing::clearWords() {
+    if (!words_) return;
+    words_.reset();
+    ++wordsWanted_;
+}
+
+void TerminalDrawing::writeWords(const ScreenPixels& pixels, std::string& out) {
+    const int row = textRows_.wordsRow;
+    if (wordsShown_ == wordsWanted_ && row == wordsShownRow_) return;
+    wordsShown_ = wordsWanted_;
+    // The row it leaves, unless the notice has taken it.
+    const bool noticeThere = noticePlace_ == NoticePlace::statusRow && wordsShownRow_ >= noticeRows_.first &&
+                             wordsShownRow_ <= noticeRows_.second;
+    if (wordsShownRow_ != 0 && !noticeThere) clearTextRow(pixels, wordsShownRow_, out);
+    wordsShownRow_ = row;
+    if (row == 0) return;
+    startTextRow(row, out);
+    const auto width = static_cast<std::size_t>(std::max(columns_, 1));
+    std::string line;
+    std::size_t characters = 0;
+    for (const char32_t character : decodeUtf8(*words_)) {
+        if (characters == width) break;
+        appendUtf8(line, character);
+        ++characters;
+    }
+    // From the drawing's first column, as far left as the line needs.
+    const int column =
+        std::max(1, std::min(layout_.originColumn, columns_ - static_cast<int>(characters) + 1));
+    moveTo(row, column, out);
+    out.append(line);
+    cursorColumn_ = 0;
+}
+
+void TerminalDrawing::showPanel(std::vector<CellLook> cells, int width, int keepInSight) {
+    panel_ = std::move(cells);
+    panelWidth_ = std::max(width, 1);
+    panelKeepInSight_ = keepInSight;
+    ++panelWanted_;
+}
+
+void TerminalDrawing::closePanel() {
+    if (panel_.empty()) return;
+    panel_.clear();
+    ++panelWanted_;
+}
+
+std::optional<TerminalDrawing::PanelPlace> TerminalDrawing::panelPlaceFor() const {
+    if (panel_.empty() || !layout_.fits) return std::nullopt;
+    const int height = (static_cast<int>(panel_.size()) + panelWidth_ - 1) / panelWidth_;
+    if (panelWidth_ > kTextColumns || layout_.originRow + height - 1 > std::min(rows_, layout_.lastRow))
+        return std::nullopt;
+    const int drawingEnd = layout_.originColumn + kTextColumns - 1;
+    // Right of the drawing, a column between, where the margin holds it.
+    if (columns_ - drawingEnd >= panelWidth_ + 1)
+        return PanelPlace{drawingEnd + 2, layout_.originRow, panelWidth_, height, false};
+    const bool keptOnTheLeft = panelKeepInSight_ <= kTextColumns / 2;
+    return PanelPlace{layout_.originColumn + (keptOnTheLeft ? kTextColumns - panelWidth_ : 0),
+                      layout_.originRow, panelWidth_, height, true};
+}
+
+bool TerminalDrawing::underPanel(int index) const {
+    return panelPlace_ && panelPlace_->overDrawing &&
+           panelPlace_->contains(layout_.originColumn + index % kTextColumns,
+                                 layout_.originRow + index / kTextColumns);
+}
+
+std::optional<std::pair<int, int>> TerminalDrawing::panelCellAt(int column, int row) const {
+    if (shown_ != Shown::drawing || !panelPlace_ || !panelPlace_->contains(column, row)) return std::nullopt;
+    const int atColumn = column - panelPlace_->column;
+    const int atRow = row - panelPlace_->row;
+    const int index = atRow * panelPlace_->width + atColumn;
+    if (static_cast<std::size_t>(index) >= panelCellsShown_.size()) return std::nullopt;
+    return std::pair(atColumn, atRow);
+}
+
+void TerminalDrawing::uncoverPanel(const ScreenPixels& pixels, std::string& out) {
+    const PanelPlace place = *panelPlace_;
+    panelPlace_.reset();
+    for (int row = place.row; row < place.row + place.height; ++row) {
+        if (place.overDrawing) {
+            const int screenRow = row - layout_.originRow + 1;
+            for (int column = place.column; column < place.column + place.width; ++column) {
+                const int screenColumn = column - layout_.originColumn + 1;
+                writeCell((screenRow - 1) * kTextColumns + screenColumn - 1,
+                          readCell(pixels, screenColumn, screenRow), out);
+            }
+            continue;
+        }
+        moveTo(row, place.column, out);
+        out.append("\x1b[0m").append(static_cast<std::size_t>(place.width), ' ');
+        foreground_ = background_ = -1;
+        cursorColumn_ = place.column + place.width <= columns_ ? place.column + place.width : 0;
+    }
+}
+
+void TerminalDrawing::writePanel(const ScreenPixels& pixels, std::string& out) {
+    const auto place = panelPlaceFor();
+    if (place == panelPlace_ && panelShown_ == panelWanted_) return;
+    panelShown_ = panelWanted_;
+    const bool moved = place != panelPlace_;
+    if (moved && panelPlace_) uncoverPanel(pixels, out);
+    if (!place) {
+        panelCellsShown_.clear();
+        return;
+    }
+    for (std::size_t at = 0; at < panel_.size(); ++at) {
+        if (!moved && at < panelCellsShown_.size() && panel_[at] == panelCellsShown_[at]) continue;
+        const int offset = static_cast<int>(at);
+        writeLook(place->row + offset / place->width, place->column + offset % place->width, panel_[at], out);
+    }
+    panelCellsShown_ = panel_;
+    panelPlace_ = place;
+}
+
 void TerminalDrawing::writeNotice(const ScreenPixels& pixels, std::string& out) {
-    const NoticePlace wanted = !notice_                 ? NoticePlace::none
-                               : layout_.statusRow != 0 ? NoticePlace::statusRow
-                                                        : NoticePlace::title;
-    if (noticeWanted_ != noticeShown_ || wanted != noticePlace_) {
-        if (noticePlace_ == NoticePlace::title || wanted == NoticePlace::title) titleShown_ = false;
+    const NoticePlace wanted = !notice_                   ? NoticePlace::none
+                               : textRows_.statusRow != 0 ? NoticePlace::statusRow
+                                                          : NoticePlace::title;
+    if (noticeWanted_ != noticeShown_ || wanted != noticePlace_ ||
+        (wanted == NoticePlace::statusRow && textRows_ != noticeTextRows_)) {
         writeStatusRow(pixels, wanted, out);
         noticePlace_ = wanted;
         noticeShown_ = noticeWanted_;
+        noticeTextRows_ = textRows_;
     }
-    if (!titleShown_) {
-        out.append(
-            terminalTitle(noticePlace_ == NoticePlace::title ? notice_->text() : "", shownCharacters()));
+    // With no row for them the title shows the words, where they came last.
+    wordsInTitle_ =
+        shown_ == Shown::drawing && words_ && layout_.statusRow == 0 && (wordsCameLast_ || !notice_);
+    std::string title = titleText();
+    if (!titleShown_ || title != titleWritten_) {
+        out.append(terminalTitle(title, shownCharacters()));
+        titleWritten_ = std::move(title);
         titleShown_ = true;
     }
+}
+
+std::string TerminalDrawing::titleText() const {
+    if (wordsInTitle_) return *words_;
+    return noticePlace_ == NoticePlace::title ? notice_->text() : "";
 }
 
 std::vector<std::string> TerminalDrawing::noticeLines() const {
@@ -275,8 +434,7 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
         return printsAsItReads(text, shownCharacters()) ? text : shownName(text, shownCharacters());
     };
     // The whole text where the rows below the drawing hold it, else the
-    // line it gives for one row. (Another line of text there, such as the
-    // board in words, would take its row out of freeRows first.)
+    // line it gives for one row.
     std::vector<std::string> words;
     std::string word;
     for (const char character : shown(notice_->text()) + ' ') {
@@ -288,41 +446,46 @@ std::vector<std::string> TerminalDrawing::noticeLines() const {
         }
     }
     std::vector<std::string> whole = wrapWords(words, width);
-    const int freeRows = layout_.freeRows.second - layout_.freeRows.first + 1;
+    const int freeRows = textRows_.freeRows.second - textRows_.freeRows.first + 1;
     if (static_cast<int>(whole.size()) <= freeRows) return whole;
     std::string line = notice_->fitted(width);
     if (!printsAsItReads(line, shownCharacters())) line = shownName(line, shownCharacters()).substr(0, width);
     return {line};
 }
 
+void TerminalDrawing::startTextRow(int row, std::string& out) {
+    moveTo(row, 1, out);
+    out.append("\x1b[0m\x1b[2K");
+    forgetCursorAndColours();
+}
+
+void TerminalDrawing::clearTextRow(const ScreenPixels& pixels, int row, std::string& out) {
+    startTextRow(row, out);
+    const int screenRow = row - layout_.originRow + 1;
+    if (screenRow < 1 || screenRow > layout_.lastRow) return;
+    for (int column = 1; column <= kTextColumns; ++column)
+        writeCell((screenRow - 1) * kTextColumns + column - 1, readCell(pixels, column, screenRow), out);
+}
+
 void TerminalDrawing::writeStatusRow(const ScreenPixels& pixels, NoticePlace wanted, std::string& out) {
-    const auto clearRow = [&](int row) {
-        moveTo(row, 1, out);
-        out.append("\x1b[0m\x1b[2K");
-        forgetCursorAndColours();
-    };
     if (noticePlace_ == NoticePlace::statusRow) {
-        // Its rows in the terminal's own colours again; where they lie over
-        // the drawing's blank rows, those cells are drawn again.
+        // Its rows in the terminal's own colours again, but for the words'.
         for (int row = noticeRows_.first; row <= noticeRows_.second; ++row) {
-            clearRow(row);
-            const int screenRow = row - layout_.originRow + 1;
-            if (screenRow < 1 || screenRow > layout_.lastRow) continue;
-            for (int column = 1; column <= kTextColumns; ++column)
-                writeCell((screenRow - 1) * kTextColumns + column - 1, readCell(pixels, column, screenRow),
-                          out);
+            if (row != wordsShownRow_) clearTextRow(pixels, row, out);
         }
     }
     if (wanted != NoticePlace::statusRow) return;
     const std::vector<std::string> lines = noticeLines();
     // From the status row down, or up from it where it is the last.
     const int first =
-        std::min(layout_.statusRow, layout_.freeRows.second - static_cast<int>(lines.size()) + 1);
+        std::min(textRows_.statusRow, textRows_.freeRows.second - static_cast<int>(lines.size()) + 1);
     noticeRows_ = {first, first + static_cast<int>(lines.size()) - 1};
     const auto width = static_cast<std::size_t>(std::max(columns_, 1));
     for (std::size_t at = 0; at < lines.size(); ++at) {
         const int row = first + static_cast<int>(at);
-        clearRow(row);
+        // The words lose a row the notice takes.
+        if (row == wordsShownRow_) wordsShownRow_ = 0;
+        startTextRow(row, out);
         // Centred under the drawing; the terminal counts characters, not bytes.
         const std::size_t characters = characterCount(lines[at]);
         moveTo(row, 1 + static_cast<int>(width - std::min(width, characters)) / 2, out);
@@ -357,8 +520,12 @@ void TerminalDrawing::keepCellPixels(const ScreenPixels& pixels, int column, int
 }
 
 void TerminalDrawing::writeCell(int index, const CellLook& look, std::string& out) {
-    const int row = layout_.originRow + index / kTextColumns;
-    const int column = layout_.originColumn + index % kTextColumns;
+    writeLook(layout_.originRow + index / kTextColumns, layout_.originColumn + index % kTextColumns, look,
+              out);
+    shownCells_[static_cast<std::size_t>(index)] = look;
+}
+
+void TerminalDrawing::writeLook(int row, int column, const CellLook& look, std::string& out) {
     moveTo(row, column, out);
     setColours(look, out);
     if (isBlankGlyph(look.glyph)) {
@@ -370,7 +537,6 @@ void TerminalDrawing::writeCell(int index, const CellLook& look, std::string& ou
     }
     // Past the last column the cursor's place depends on the terminal.
     cursorColumn_ = column + 1 <= columns_ ? column + 1 : 0;
-    shownCells_[static_cast<std::size_t>(index)] = look;
 }
 
 void TerminalDrawing::moveTo(int row, int column, std::string& out) {

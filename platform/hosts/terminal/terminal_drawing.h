@@ -19,6 +19,16 @@
 // it gives for one row. Where there is no such row it goes into the
 // terminal's title, after the program's name. It never covers a drawn cell.
 // The title is written with the first frame and after repaintAll.
+//
+// A line of words (the board in words) takes the first of the rows below the
+// drawing, the notice the rows after it. With one such row, the one written
+// last has it, and a notice that lost it goes into the title; with none, the
+// title shows the one written last. The line is written as one run of plain
+// text from its first column, so that a screen reader reads it whole.
+//
+// A panel (the pickers) shows beside the drawing, right of it, where the
+// terminal's columns there hold it, else over the drawing, on the half away
+// from a column to keep in sight; closed, what was under it comes back.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +39,7 @@
 #include <vector>
 
 #include "platform/boards/board.h"
+#include "platform/boards/viewed_board.h"
 #include "platform/hosts/terminal/cell_reader.h"
 #include "platform/hosts/terminal/colour_choice.h"
 #include "platform/hosts/terminal/xterm_colours.h"
@@ -96,6 +107,9 @@ public:
     // The screen's cell that the terminal's cell (from 1) shows, if it shows
     // one of the drawing.
     std::optional<ScreenCell> screenCellAt(int column, int row) const;
+    // The board's cell there: none on rows 24 and 25, in the margins and
+    // under the panel.
+    std::optional<BoardPosition> boardCellAt(int column, int row) const;
 
     // Forget what the terminal shows: the next frame clears it, draws every
     // cell and writes the title again.
@@ -114,6 +128,21 @@ public:
 
     // Whether the next frame must write a new or cleared notice.
     bool noticePending() const { return noticeWanted_ != noticeShown_; }
+
+    // Shows `line` on its row from the next frame on, in place of the last.
+    void showWords(std::string line);
+    void clearWords();
+
+    // Shows `cells`, `width` to a row from the top, as the panel from the
+    // next frame on; over the drawing, it keeps the screen's column
+    // `keepInSight` (1..40) uncovered.
+    void showPanel(std::vector<CellLook> cells, int width, int keepInSight);
+    void closePanel();
+    // The panel's cell (column and row from 0) that the terminal's cell
+    // shows, if it shows one.
+    std::optional<std::pair<int, int>> panelCellAt(int column, int row) const;
+    // Whether the next frame must write the words or the panel.
+    bool wordsOrPanelPending() const { return wordsWanted_ != wordsShown_ || panelWanted_ != panelShown_; }
 
     // The bytes that make the terminal show `pixels`: the cells whose pixels
     // changed since the last frame, or everything after repaintAll or when
@@ -140,6 +169,25 @@ private:
     };
     enum class Shown { nothing, drawing, request };
     enum class NoticePlace { none, statusRow, title };
+    // Where the panel goes: its top-left terminal cell and its size.
+    struct PanelPlace {
+        int column = 0;
+        int row = 0;
+        int width = 0;
+        int height = 0;
+        bool overDrawing = false;
+        bool contains(int atColumn, int atRow) const {
+            return atColumn >= column && atColumn < column + width && atRow >= row && atRow < row + height;
+        }
+        bool operator==(const PanelPlace&) const = default;
+    };
+    // The rows below the drawing as the words and the notice share them.
+    struct TextRows {
+        int wordsRow = 0;  // 0: none
+        int statusRow = 0;
+        std::pair<int, int> freeRows{0, -1};
+        bool operator==(const TextRows&) const = default;
+    };
 
     void chooseBasicColours();
     // Counts the rows below those counted so far that hold pixels.
@@ -152,6 +200,22 @@ private:
     void moveTo(int row, int column, std::string& out);
     void setColours(const CellLook& look, std::string& out);
     void writeCell(int index, const CellLook& look, std::string& out);
+    // `look` at the terminal's cell, which is none of the drawing's.
+    void writeLook(int row, int column, const CellLook& look, std::string& out);
+    TextRows textRowsFor() const;
+    std::optional<PanelPlace> panelPlaceFor() const;
+    bool underPanel(int index) const;
+    // The drawing's cells, or blanks, where the panel was.
+    void uncoverPanel(const ScreenPixels& pixels, std::string& out);
+    void writePanel(const ScreenPixels& pixels, std::string& out);
+    void writeWords(const ScreenPixels& pixels, std::string& out);
+    // What the title shows after the program's name.
+    std::string titleText() const;
+    // A terminal row in the terminal's own colours, for a line of text.
+    void startTextRow(int row, std::string& out);
+    // The same for a row a line leaves; where it lies over the drawing's
+    // blank rows, those cells drawn again.
+    void clearTextRow(const ScreenPixels& pixels, int row, std::string& out);
     // The notice where it goes, and the title when it changed or is not known.
     void writeNotice(const ScreenPixels& pixels, std::string& out);
     // The notice's rows cleared where it leaves them, or written where it goes.
@@ -181,6 +245,25 @@ private:
     // Whether the terminal's title is the one last written, with the notice
     // if it is there.
     bool titleShown_ = false;
+    std::string titleWritten_;
+    // The line of words, counted as the notice is, and the row it is on.
+    std::optional<std::string> words_;
+    std::uint64_t wordsWanted_ = 0;
+    std::uint64_t wordsShown_ = 0;
+    int wordsShownRow_ = 0;
+    bool wordsInTitle_ = false;
+    // Which of the words and the notice came last, for a row they share.
+    bool wordsCameLast_ = false;
+    TextRows textRows_;
+    TextRows noticeTextRows_;  // as they were when the notice was written
+    // The panel asked for, and as written.
+    std::vector<CellLook> panel_;
+    int panelWidth_ = 0;
+    int panelKeepInSight_ = 1;
+    std::uint64_t panelWanted_ = 0;
+    std::uint64_t panelShown_ = 0;
+    std::optional<PanelPlace> panelPlace_;
+    std::vector<CellLook> panelCellsShown_;
     int columns_ = 80;
     int rows_ = 24;
     // The rows that must fit: the board's, and below them any that held pixels.

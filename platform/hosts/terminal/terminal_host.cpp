@@ -22,15 +22,20 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gestures/board_words.h"
 #include "platform/gestures/editor_hand.h"
+#include "platform/gestures/pickers.h"
+#include "platform/gestures/pointer_stroke.h"
 #include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/terminal/held_key.h"
+#include "platform/hosts/terminal/picker_cells.h"
 #include "platform/hosts/terminal/pointer_events.h"
 #include "platform/hosts/terminal/raw_mode.h"
 #include "platform/hosts/terminal/terminal_drawing.h"
+#include "platform/hosts/terminal/terminal_keys.h"
 #include "platform/hosts/terminal/terminal_modes.h"
 #include "platform/hosts/terminal/terminal_queries.h"
 #include "platform/hosts/terminal/terminal_traits.h"
@@ -51,12 +56,17 @@ constexpr std::size_t kReadBytes = 4096;
 // a slow link) change the drawing then.
 constexpr std::chrono::milliseconds kAnswerWait{100};
 
-// Keys that are the host's: Ctrl+S saves a picture and Ctrl+L repaints the
-// terminal (and is the program's key too).
-constexpr std::string_view kSaveKey = "\x13";
-constexpr std::string_view kRepaintKey = "\x0c";
-// Ctrl+O brings back the last kept board.
-constexpr std::string_view kBringBackKey = "\x0f";
+// The host's own keys are in terminal_keys.h: Ctrl+S saves a picture,
+// Ctrl+O brings back the last kept board, Ctrl+U undoes, Ctrl+Y redoes,
+// Ctrl+P opens the pickers, Ctrl+D says the board in words on or off, and
+// Ctrl+L repaints the terminal (and is the program's key too).
+//
+// The pointer: the main button clicks and paints, the second copies, over
+// the board's cells as the centred drawing shows them. While the pickers
+// are open, a press on one of their items takes it and a press elsewhere
+// closes them and acts as it would without them; keys go to them alone,
+// those typed after Ctrl+P and before they opened too.
+
 constexpr std::string_view kEscapeKey = "\x1b";
 // Escape from the title, the board and the farewell screen ends the program.
 constexpr int kEscapesToQuit = 3;
@@ -173,9 +183,15 @@ private:
     void endNoticeIfDue();
     void takeDecoded();
     void applyAnswers();
-    // The pointer's events on the screen's cells, for the editor's gestures
-    // (a click moves the cursor, a drag paints), which take none yet.
-    void handOnPointer(const PointerEvent& /*event*/, ScreenCell /*cell*/) {}
+    // A key as it came, in typing order.
+    void takeKey(KeyText key);
+    // Where a key that is no held key goes: the pickers, the host or the program.
+    void routeKey(KeyText key);
+    void pickersKey(const KeyText& key);
+    void showPickers();
+    void handOnPointer(const MouseReport& report);
+    std::optional<CellPixels> cellPixels() const;
+    void showWords();
     void perform(HostAction action);
 
     const int inputFd_;
@@ -202,6 +218,15 @@ private:
     HeldKey bringBackKey_;
     BoardKeeping keeping_;
     EditorHand hand_;
+    CursorView cursorView_;
+    PointerStroke stroke_;
+    Pickers pickers_;
+    // Keys typed after Ctrl+P while its turn has not come: the pickers'.
+    std::optional<std::vector<KeyText>> keysForPickers_;
+    bool pointerHeld_ = false;  // the main button, between its press and release
+    bool boardInWords_ = false;
+    // A key or gesture since the board in words was last said.
+    bool wordsDue_ = false;
     std::vector<std::string> noticesShown_;  // their whole texts, for standard error at the end
     // Whether the last frame showed the screen, not the request for room.
     bool screenShown_ = false;
@@ -249,6 +274,8 @@ void TerminalHost::openDisplay(const Screen& screen) {
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
     keeping_.start(handling, desktopKeepingPlace(), hand_);
+    cursorView_ = handling.cursorView;
+    boardInWords_ = handling.boardInWords;
 }
 
 void TerminalHost::restoreTextMode() {
@@ -344,9 +371,15 @@ void TerminalHost::repaintAll() {
 }
 
 void TerminalHost::present() {
-    if (!tracker_.mustPresent(*screen_) && !drawing_->noticePending()) return;
+    if (!tracker_.mustPresent(*screen_) && !drawing_->noticePending() && !drawing_->wordsOrPanelPending())
+        return;
     const std::string bytes = drawing_->frame(screen_->pixels());
     screenShown_ = drawing_->showsScreen();
+    // Pickers that cannot be seen take no keys: those wait with the others.
+    if (!screenShown_ && pickers_.isOpen()) {
+        pickers_.close();
+        drawing_->closePanel();
+    }
     tracker_.presented(*screen_);
     if (!bytes.empty()) writeAll(bytes);
 }
@@ -377,6 +410,7 @@ void TerminalHost::inputEnded() {
 KeyText TerminalHost::pollKey() {
     if (!open_) return {};
     handleSignals();
+    if (!pointerHeld_ && queue_.empty()) keeping_.endDrag();
     if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
     decideKeysIfDue();
     endNoticeIfDue();
@@ -384,6 +418,9 @@ KeyText TerminalHost::pollKey() {
     // While the terminal is too small for the screen, keys wait in the queue
     // (none acts unseen) until it is large enough and the screen is shown.
     if (queue_.empty() || !screenShown_) {
+        // Said once the program has taken what was typed, not after each of
+        // a gesture's keys.
+        if (queue_.empty() && wordsDue_) showWords();
         present();
         const bool shown = screenShown_;
         if (queue_.empty() || !shown) {
@@ -396,6 +433,7 @@ KeyText TerminalHost::pollKey() {
     // A save waits its turn behind the keys typed before it, which the
     // program has drawn by the time it polls again.
     KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
+    if (!key.empty()) wordsDue_ = true;
     // The title's notice goes with the title.
     if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
     return key;
@@ -408,13 +446,64 @@ void TerminalHost::perform(HostAction action) {
             break;
         case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
         case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
-        // Undo and redo are the hand's; the pickers are not shown here yet.
+        case HostAction::openPickers: {
+            // They open only while the editor waits for a key; where they
+            // do not, the keys typed after Ctrl+P are the program's.
+            pickers_.cycle(hand_.currentCell());
+            showPickers();
+            std::vector<KeyText> typedMeanwhile = keysForPickers_.value_or(std::vector<KeyText>{});
+            keysForPickers_.reset();
+            for (KeyText& key : typedMeanwhile)
+                routeKey(std::move(key));
+            break;
+        }
+        case HostAction::toggleBoardInWords: {
+            boardInWords_ = !boardInWords_;
+            // The line itself comes after the next key, so that the notice is
+            // read first where the two share a row.
+            if (!boardInWords_) drawing_->clearWords();
+            showNotice(Notice{boardInWords_ ? "Board in words on" : "Board in words off"});
+            break;
+        }
+        // Undo and redo are the hand's; a terminal has no full screen.
         case HostAction::toggleFullscreen:
         case HostAction::undo:
-        case HostAction::redo:
-        case HostAction::openPickers:
-        case HostAction::toggleBoardInWords: break;
+        case HostAction::redo: break;
     }
+}
+
+void TerminalHost::showWords() {
+    wordsDue_ = false;
+    if (!boardInWords_) return;
+    if (pickers_.isOpen()) {
+        drawing_->showWords(pickInWords({pickers_.kind(), pickers_.chosen()}));
+        return;
+    }
+    const CursorCell now = cursorView_ ? cursorView_() : CursorCell{};
+    if (now.stage != RunStage::editing) {
+        drawing_->clearWords();
+        return;
+    }
+    drawing_->showWords(cellInWords(now.cursor, now.cell));
+}
+
+void TerminalHost::showPickers() {
+    wordsDue_ = true;
+    if (!pickers_.isOpen()) {
+        drawing_->closePanel();
+        return;
+    }
+    const int cursorColumn = cursorView_ ? cursorView_().cursor.column : 1;
+    drawing_->showPanel(pickerCells(pickers_.picture()), kPickerColumns, cursorColumn);
+}
+
+void TerminalHost::pickersKey(const KeyText& key) {
+    if (key == kPickersKey) {
+        pickers_.cycle(hand_.currentCell());
+    } else if (const auto pick = pickers_.press(key)) {
+        queue_.pushGesture(*pick);
+    }
+    showPickers();
 }
 
 // Cleared at the first wake after it is due: the next half second.
@@ -514,34 +603,111 @@ void TerminalHost::takeDecoded() {
         applyAnswers();
         if (sizeBefore != std::pair(answers_.columns, answers_.rows)) updateTerminalSize();
     }
-    for (const MouseReport& report : decoded_.mouse) {
-        const PointerEvent event = pointerEventOf(report);
-        if (const auto cell = drawing_->screenCellAt(event.column, event.row)) handOnPointer(event, *cell);
+    // Keys and the pointer in the order they came.
+    auto report = decoded_.mouse.begin();
+    const auto pointerUpTo = [&](std::size_t keysBefore) {
+        for (; report != decoded_.mouse.end() && report->afterKeys <= keysBefore; ++report)
+            handOnPointer(*report);
+    };
+    std::vector<KeyText> keys = std::move(decoded_.keys);
+    decoded_.keys.clear();
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        pointerUpTo(at);
+        takeKey(std::move(keys[at]));
     }
+    pointerUpTo(keys.size());
     decoded_.mouse.clear();
     decoded_.dropped.clear();
-    for (KeyText& key : decoded_.keys) {
-        // The request for more room says how to quit unseen: Escape three
-        // times, which ends the run here, the keys held back with it.
-        escapesWhileHidden_ = drawing_->showsScreen() || key != kEscapeKey ? 0 : escapesWhileHidden_ + 1;
-        if (escapesWhileHidden_ == kEscapesToQuit) throw RunStopped(0);
-        if (key == kSaveKey) {
-            // A held key repeats as fast presses would: it saves once.
-            if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
-            bringBackKey_.otherKey();
-            continue;
-        }
-        saveKey_.otherKey();
-        if (key == kBringBackKey) {
-            if (bringBackKey_.pressed(Clock::now())) queue_.pushAction(HostAction::bringBackBoard);
-            continue;
-        }
+}
+
+void TerminalHost::takeKey(KeyText key) {
+    // The request for more room says how to quit unseen: Escape three
+    // times, which ends the run here, the keys held back with it.
+    escapesWhileHidden_ = drawing_->showsScreen() || key != kEscapeKey ? 0 : escapesWhileHidden_ + 1;
+    if (escapesWhileHidden_ == kEscapesToQuit) throw RunStopped(0);
+    if (key == kSaveKey) {
+        // A held key repeats as fast presses would: it saves once.
+        if (saveKey_.pressed(Clock::now())) queue_.pushAction(HostAction::saveScreen);
         bringBackKey_.otherKey();
-        // After line noise or a message written over it, the drawing again.
-        if (key == kRepaintKey) repaintAll();
-        queue_.pushKey(std::move(key));
+        return;
     }
-    decoded_.keys.clear();
+    saveKey_.otherKey();
+    if (key == kBringBackKey) {
+        if (bringBackKey_.pressed(Clock::now())) queue_.pushAction(HostAction::bringBackBoard);
+        return;
+    }
+    bringBackKey_.otherKey();
+    // After line noise or a message written over it, the drawing again.
+    if (key == kRepaintKey) repaintAll();
+    // Said in its turn, after the keys before it.
+    if (key == kBoardInWordsKey) {
+        queue_.pushAction(HostAction::toggleBoardInWords);
+        return;
+    }
+    routeKey(std::move(key));
+}
+
+void TerminalHost::routeKey(KeyText key) {
+    if (pickers_.isOpen()) {
+        pickersKey(key);
+        return;
+    }
+    if (keysForPickers_) {
+        keysForPickers_->push_back(std::move(key));
+        return;
+    }
+    if (const auto action = terminalHostAction(key)) {
+        queue_.pushAction(*action);
+        if (*action == HostAction::openPickers) keysForPickers_.emplace();
+        return;
+    }
+    queue_.pushKey(std::move(key));
+}
+
+std::optional<CellPixels> TerminalHost::cellPixels() const {
+    winsize size{};
+    if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+        size.ws_xpixel < size.ws_col || size.ws_ypixel < size.ws_row)
+        return std::nullopt;
+    return CellPixels{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+}
+
+void TerminalHost::handOnPointer(const MouseReport& report) {
+    // A terminal that reports pixels although asked for cells: its cells'
+    // size tells the cell, where it says it.
+    std::optional<CellPixels> pixels;
+    if (answers_.pointerInPixels.value_or(false)) {
+        pixels = cellPixels();
+        if (!pixels) return;
+    }
+    const PointerEvent event = pointerEventOf(report, pixels);
+    const bool button = event.button == PointerButton::left || event.button == PointerButton::right;
+    if (!button) return;
+    wordsDue_ = true;
+    if (pickers_.isOpen()) {
+        if (event.action != PointerAction::press) return;
+        if (const auto at = drawing_->panelCellAt(event.column, event.row)) {
+            const auto [x, y] = pickerPointOfCell(at->first, at->second);
+            if (const auto value = pickers_.itemAt(x, y)) {
+                if (const auto pick = pickers_.take(*value)) queue_.pushGesture(*pick);
+            }
+            showPickers();
+            return;
+        }
+        pickers_.close();
+        showPickers();
+    }
+    const std::optional<BoardPosition> cell = drawing_->boardCellAt(event.column, event.row);
+    if (event.button == PointerButton::right) {
+        if (event.action == PointerAction::press) stroke_.press(PointerStroke::Button::second, cell, queue_);
+        return;
+    }
+    pointerHeld_ = event.action != PointerAction::release;
+    switch (event.action) {
+        case PointerAction::press: stroke_.press(PointerStroke::Button::main, cell, queue_); break;
+        case PointerAction::motion: stroke_.move(cell, queue_); break;
+        case PointerAction::release: stroke_.release(queue_); break;
+    }
 }
 
 float TerminalHost::clockSeconds() { return localClockSeconds(); }

@@ -15,7 +15,11 @@
 // bytes up to 300 ms apart; hence Escape alone counts after a 400 ms pause),
 // the kitty keyboard protocol (Escape at once); bracketed paste, whose text
 // gives no keys; Ctrl+S to save a picture (the host's, with a notice on a
-// status line or in the title) and Ctrl+L to repaint; resizing, and a
+// status line or in the title) and Ctrl+L to repaint; the pointer (SGR
+// mouse reports of presses, releases and drags) over the board's cells, in
+// pixels too where the terminal keeps reporting those; the glyph and colour
+// pickers beside the drawing or over it (Ctrl+P), undo and redo (Ctrl+U,
+// Ctrl+Y), the board in words on a row below the drawing (Ctrl+D); resizing, and a
 // terminal of 23 or 24 rows; in one too small, a request for more room while
 // keys wait, and Escape three times to quit; stopping by SIGINT, SIGTERM,
 // SIGHUP or SIGQUIT (exit 128 + the signal), closing the terminal or the end

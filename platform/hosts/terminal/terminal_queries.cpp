@@ -23,6 +23,7 @@ constexpr std::string_view kQueries =
     "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\"     // a 24-bit colour, and what was kept of it
     "\x1b[0m\x1b[?u"                     // the keyboard protocol's flags
     "\x1b[?25$p\x1b[?7$p"                // the cursor and line wrap as they were
+    "\x1b[?1016$p"                       // whether the pointer comes in pixels all the same
     // The colours it shows for its 16 basic ones, one question each.
     "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\"
     "\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
@@ -120,6 +121,7 @@ void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
         if (mode->state == ModeReply::reset || mode->state == ModeReply::alwaysReset) set = false;
         if (mode->mode == kCursorMode) answers.modes.cursorShown = set;
         if (mode->mode == kAutowrapMode) answers.modes.autowrap = set;
+        if (mode->mode == kPixelPointerMode) answers.pointerInPixels = set;
     } else if (std::holds_alternative<DeviceAttributesReply>(reply)) {
         answers.complete = true;
     }

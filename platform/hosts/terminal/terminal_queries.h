@@ -8,7 +8,8 @@
 // and reported), whether a 24-bit colour is kept as set (DECRQSS of the
 // colours), which kitty keyboard protocol flags are in force (pushed just
 // before), whether the cursor showed and lines wrapped before the start
-// (DECRQM), the colours it shows for its 16 basic ones (OSC 4), and last
+// (DECRQM), whether the pointer is reported in pixels although the start
+// asked for cells (DECRQM), the colours it shows for its 16 basic ones (OSC 4), and last
 // the primary device attributes, which every terminal answers after the
 // others, so that their end is known without waiting.
 // Everything is written on the alternate screen, which the first frame

@@ -44,6 +44,9 @@ struct TerminalAnswers {
     std::optional<int> keyboardFlags;
     // The cursor and line wrap as they were before the start.
     ModesFound modes;
+    // Whether the pointer is reported in pixels (SGR-pixels) although the
+    // start turned that off: a terminal that keeps it on.
+    std::optional<bool> pointerInPixels;
     // What it shows for its basic colours 0..15 (OSC 4).
     std::array<std::optional<Rgb8>, 16> basicColours;
     // How long after the questions the terminal's first bytes came: the
