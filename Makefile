@@ -4,6 +4,7 @@
 BUILD_DIR := build
 WEB_DIR := build-web
 SANITIZE_DIR := build-sanitize
+THREADS_DIR := build-threads
 FUZZ_DIR := build-fuzz
 FUZZ_SECONDS := 60
 FUZZ_CORPORA := keys replay_script board_png ansi_art
@@ -11,7 +12,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOW_WARNINGS_AS_ERRORS=ON
 PREFIX := /usr/local
 
-.PHONY: all build run web test sanitize-test tidy install deb bench fuzz fuzz-merge fuzz-coverage format clean
+.PHONY: all build run web test sanitize-test thread-test tidy install deb bench fuzz fuzz-merge fuzz-coverage format clean
 
 all: build
 
@@ -38,25 +39,42 @@ web:
 	    -DGLOW_WARNINGS_AS_ERRORS=ON
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
-# The editors that the tests start keep no boards (one test's kept board
-# would put a notice on the next one's title screen) and would keep them in
-# the build folder, never in the user's; the tests of keeping turn it on in
-# folders of their own.
-TEST_ENVIRONMENT = GLOWMARQUINT_KEEPING=off XDG_STATE_HOME="$(abspath $(BUILD_DIR))/test-state"
-
 test:
 	@scripts/install-deps build window unit test deb
 	$(MAKE) --no-print-directory build web
-	$(TEST_ENVIRONMENT) ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
 	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory sanitize-test
+	$(MAKE) --no-print-directory thread-test
 
-# The unit and scenario tests once more, built with the address and
+# What the sanitizer builds run: the unit tests and the host tests (the
+# keeping's thread, signals, a real terminal, an X server), not the page in
+# the browser, of which nothing is built with them. Each process's report
+# is a file in the build's sanitizer-reports/ (tests/test_environment.cmake):
+# after the run they are shown, and any fails it.
+define run_sanitized_tests
+	@rm -rf $(1)/sanitizer-reports
+	$(2) ctest --test-dir $(1) --output-on-failure --no-tests=error -j$(JOBS) -L 'unit|host' -LE browser; \
+	    status=$$?; tests/sanitizers/show-reports $(1)/sanitizer-reports && exit $$status
+endef
+
+# The unit, scenario and host tests once more, built with the address and
 # undefined-behaviour sanitizers.
 sanitize-test:
-	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLOW_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLOW_SANITIZE=address
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
-	$(TEST_ENVIRONMENT) ctest --test-dir $(SANITIZE_DIR) --output-on-failure --no-tests=error -j$(JOBS) -L unit
+	$(call run_sanitized_tests,$(SANITIZE_DIR))
+
+# The same tests built with ThreadSanitizer: the keeping's thread, the
+# signals' wake thread, SDL's threads. Its runtime needs the program's
+# memory where it expects it, which the wider address randomisation of some
+# kernels breaks: where this machine lets a process turn the randomisation
+# off (setarch -R), the tests run that way.
+NO_RANDOMISATION := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+thread-test:
+	cmake -S . -B $(THREADS_DIR) $(CMAKE_FLAGS) -DGLOW_SANITIZE=thread
+	cmake --build $(THREADS_DIR) -j$(JOBS)
+	$(call run_sanitized_tests,$(THREADS_DIR),$(NO_RANDOMISATION))
 
 # clang-tidy with the checks in .clang-tidy over the sources that the build
 # compiles, directly inside these folders (their headers too); a finding
@@ -92,7 +110,7 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' | grep -v reference_data.cpp)
 
 clean:
-	rm -rf $(BUILD_DIR) $(WEB_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
+	rm -rf $(BUILD_DIR) $(WEB_DIR) $(SANITIZE_DIR) $(THREADS_DIR) $(FUZZ_DIR) $(FUZZ_DIR)-coverage
 
 # Speed, CPU and memory figures, printed as one table (not part of `make test`).
 bench:

@@ -1,78 +1,73 @@
 #include "app/command_line.h"
 
+#include <string_view>
+
+#include "platform/program_identity.h"
 #include "platform/text/shown_text.h"
 
 namespace glow {
 namespace {
 
-CommandLine misused(std::string what) {
-    CommandLine line;
-    line.action = CommandLine::Action::misuse;
-    line.misuse = std::move(what);
-    return line;
+const Option<CommandLine> kOptions[] = {
+    {"window", "", "run in a window (needs a display)",
+     [](CommandLine& line, std::string_view) { return chooseHost(line.host, HostChoice::window); }},
+    {"terminal", "", "run in this terminal",
+     [](CommandLine& line, std::string_view) { return chooseHost(line.host, HostChoice::terminal); }},
+    {"words", "",
+     "say the board in words: after each key and gesture a line\n"
+     "naming the cursor's cell, its glyph and its colour (Ctrl+D\n"
+     "turns it on and off); a window writes it to standard output\n"
+     "too where that is a pipe or a file",
+     [](CommandLine& line, std::string_view) {
+         line.boardInWords = true;
+         return std::string();
+     }},
+};
+
+std::string takeFile(CommandLine& line, std::string_view file) {
+    if (line.file) return "more than one file (" + quotedName(*line.file) + ", " + quotedName(file) + ")";
+    line.file = std::string(file);
+    return "";
 }
+
+const CommandSyntax<CommandLine> kSyntax{
+    .command = identity::kCommand,
+    .usage = "[--window | --terminal] [--words] [FILE]",
+    .about =
+        "Paint character art: a board of 40 x 23 cells, each one of the PC's\n"
+        "8 x 8 glyphs in one colour of the VGA palette.\n",
+    .options = kOptions,
+    .operandName = "FILE",
+    .operandHelp =
+        "open this board after the title screen: a picture the\n"
+        "editor saved, a 320 x 200 picture of its screen, or ANSI art",
+    .takeOperand = takeFile,
+    .notes =
+        "Without --window or --terminal the editor opens a window where a display\n"
+        "answers and runs in the terminal elsewhere. The board is kept whenever it\n"
+        "changes; Ctrl+O brings back the last kept board, also after a crash.\n"
+        "\n"
+        "Besides the title screen's keys: Ctrl+Z undoes (in a terminal Ctrl+U, as\n"
+        "Ctrl+Z is the editor's key there), Ctrl+Y redoes, Ctrl+P opens the glyph\n"
+        "and colour pickers (the arrows choose, Enter paints, Escape closes) and\n"
+        "Ctrl+S saves a picture. With a mouse or a touch screen a click moves the\n"
+        "cursor, a drag pastes the copied cell into each cell it passes, and the\n"
+        "second button (a long press) copies a cell.\n"
+        "See glowmarquint(6).\n",
+};
 
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine line;
-    bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
-        const bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
-        if (!option) {
-            if (line.file)
-                return misused("more than one file (" + quotedName(*line.file) + ", " + quotedName(argument) +
-                               ")");
-            line.file = argument;
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            line.action = CommandLine::Action::help;
-        } else if (argument == "--version") {
-            if (line.action != CommandLine::Action::help) line.action = CommandLine::Action::version;
-        } else if (argument == "--window" || argument == "--terminal") {
-            const HostChoice host = argument == "--window" ? HostChoice::window : HostChoice::terminal;
-            if (line.host != HostChoice::byEnvironment && line.host != host)
-                return misused("--window and --terminal together");
-            line.host = host;
-        } else if (argument == "--words") {
-            line.boardInWords = true;
-        } else {
-            return misused("unknown option " + quotedName(argument));
-        }
-    }
-    return line;
+std::string chooseHost(HostChoice& chosen, HostChoice host) {
+    if (chosen != HostChoice::byEnvironment && chosen != host) return "--window and --terminal together";
+    chosen = host;
+    return "";
 }
 
-std::string usageLine() { return "usage: glowmarquint [--window | --terminal] [--words] [FILE]"; }
+const CommandSyntax<CommandLine>& editorSyntax() { return kSyntax; }
 
-std::string helpText() {
-    return "Usage: glowmarquint [--window | --terminal] [--words] [FILE]\n"
-           "Paint character art: a board of 40 x 23 cells, each one of the PC's\n"
-           "8 x 8 glyphs in one colour of the VGA palette.\n"
-           "\n"
-           "  FILE        open this board after the title screen: a picture the\n"
-           "              editor saved, a 320 x 200 picture of its screen, or ANSI art\n"
-           "  --window    run in a window (needs a display)\n"
-           "  --terminal  run in this terminal\n"
-           "  --words     say the board in words: after each key and gesture a line\n"
-           "              naming the cursor's cell, its glyph and its colour (Ctrl+D\n"
-           "              turns it on and off); a window writes it to standard output\n"
-           "              too where that is a pipe or a file\n"
-           "  --help      show this help and exit\n"
-           "  --version   show the name and version and exit\n"
-           "\n"
-           "Without --window or --terminal the editor opens a window where a display\n"
-           "answers and runs in the terminal elsewhere. The board is kept whenever it\n"
-           "changes; Ctrl+O brings back the last kept board, also after a crash.\n"
-           "\n"
-           "Besides the title screen's keys: Ctrl+Z undoes (in a terminal Ctrl+U, as\n"
-           "Ctrl+Z is the editor's key there), Ctrl+Y redoes, Ctrl+P opens the glyph\n"
-           "and colour pickers (the arrows choose, Enter paints, Escape closes) and\n"
-           "Ctrl+S saves a picture. With a mouse or a touch screen a click moves the\n"
-           "cursor, a drag pastes the copied cell into each cell it passes, and the\n"
-           "second button (a long press) copies a cell.\n"
-           "See glowmarquint(6).\n";
+ParsedCommand<CommandLine> parseCommandLine(const std::vector<std::string>& arguments) {
+    return parseCommand(kSyntax, arguments);
 }
 
 }  // namespace glow

@@ -6,24 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "app/command_syntax.h"
+
 namespace glow {
 
 enum class HostChoice { byEnvironment, window, terminal };
 
 struct CommandLine {
-    enum class Action { run, help, version, misuse };
-    Action action = Action::run;
     HostChoice host = HostChoice::byEnvironment;
     std::optional<std::string> file;
     bool boardInWords = false;  // --words
-    std::string misuse;         // what was wrong, for Action::misuse
 };
 
-// The arguments after the program's name.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+const CommandSyntax<CommandLine>& editorSyntax();
 
-// The usage line, and the whole help text for --help.
-std::string usageLine();
-std::string helpText();
+// --window or --terminal into `chosen`; what is wrong with both, or "".
+std::string chooseHost(HostChoice& chosen, HostChoice host);
+
+// The arguments after the program's name.
+ParsedCommand<CommandLine> parseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace glow

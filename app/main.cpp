@@ -16,7 +16,6 @@
 #include "platform/host.h"
 #include "platform/hosts/posix/board_file.h"
 #include "platform/hosts/posix/standard_streams.h"
-#include "platform/program_identity.h"
 #ifdef GLOW_WITH_WINDOW_HOST
 #include "platform/hosts/window/window_host.h"
 #endif
@@ -45,8 +44,6 @@ const std::vector<HostEntry> kHosts = {
 #endif
 };
 
-constexpr int kMisuseStatus = 2;
-
 int runOnHost(glow::HostChoice choice, std::optional<glow::OpenedBoard> opened, bool boardInWords) {
     std::string whyNot;
     for (const HostEntry& entry : kHosts) {
@@ -72,20 +69,10 @@ int main(int argc, char** argv) {
         glow::reportError(error.what());
         return 1;
     }
-    const glow::CommandLine line =
+    const auto parsed =
         glow::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    switch (line.action) {
-        case glow::CommandLine::Action::help: std::fputs(glow::helpText().c_str(), stdout); return 0;
-        case glow::CommandLine::Action::version:
-            std::printf("%.*s %.*s\n", static_cast<int>(glow::identity::kCommand.size()),
-                        glow::identity::kCommand.data(), static_cast<int>(glow::identity::kVersion.size()),
-                        glow::identity::kVersion.data());
-            return 0;
-        case glow::CommandLine::Action::misuse:
-            std::fprintf(stderr, "glowmarquint: %s; %s\n", line.misuse.c_str(), glow::usageLine().c_str());
-            return kMisuseStatus;
-        case glow::CommandLine::Action::run: break;
-    }
+    if (const auto status = glow::answerCommand(glow::editorSyntax(), parsed)) return *status;
+    const glow::CommandLine& line = parsed.settings;
     std::optional<glow::OpenedBoard> opened;
     if (line.file) {
         // Before any host starts: a file that cannot be opened opens no window.
@@ -95,7 +82,7 @@ int main(int argc, char** argv) {
         } catch (const glow::BoardFileError& error) {
             std::fprintf(stderr, "glowmarquint: %s%s\n", error.namesKind() ? "" : "cannot open ",
                          error.what());
-            return kMisuseStatus;
+            return glow::kUsageErrorStatus;
         }
     }
     return runOnHost(line.host, std::move(opened), line.boardInWords);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,6 +63,18 @@ TEST(BoardCellInFrame, IsTheBoardsCellsInsideTheFrameAlone) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(boardCellInFrame(c.drawable.width, c.drawable.height, c.x, c.y), c.cell) << c.where;
+}
+
+TEST(ScreenPixelAt, MapsTheFramesPointsAndNotItsBars) {
+    const PixelRect frame{160, 0, 1280, 960};  // bars left and right, 4 frame pixels a screen pixel
+    EXPECT_EQ(screenPixelAt(frame, 160, 0), (ScreenPixel{0, 0}));
+    EXPECT_EQ(screenPixelAt(frame, 163.9, 4.8), (ScreenPixel{0, 1}));
+    EXPECT_EQ(screenPixelAt(frame, 164, 955), (ScreenPixel{1, 198}));
+    EXPECT_EQ(screenPixelAt(frame, 1439.5, 959.9), (ScreenPixel{319, 199}));
+    for (const auto& [x, y] : {std::pair{159.9, 10.0}, std::pair{1440.0, 10.0}, std::pair{500.0, 960.0},
+                               std::pair{500.0, -0.1}, std::pair{std::nan(""), 10.0}})
+        EXPECT_FALSE(screenPixelAt(frame, x, y)) << x << ", " << y;
+    EXPECT_FALSE(screenPixelAt({}, 0, 0));
 }
 
 TEST(PrescaleFactor, FitsFromTwiceTheScreenAndCoversBelowThat) {

@@ -80,6 +80,28 @@ TEST(PointerStroke, ClicksDragsAndTheSecondButton) {
              p.press(Button::second, BoardPosition{7, 8}, q);
          },
          gestures({SecondClick{{7, 8}}})},
+        {"held still in its first cell: a copy, and the rest of the stroke does nothing",
+         [](PointerStroke& p, InputQueue& q) {
+             p.press(Button::main, BoardPosition{4, 2}, q);
+             p.move(BoardPosition{4, 2}, q);
+             p.hold(q);
+             p.move(BoardPosition{6, 2}, q);
+             p.release(q);
+         },
+         gestures({SecondClick{{4, 2}}})},
+        {"held once the drag began, or off its first cell: no copy",
+         [](PointerStroke& p, InputQueue& q) {
+             p.press(Button::main, BoardPosition{4, 2}, q);
+             p.move(BoardPosition{5, 2}, q);
+             p.hold(q);
+             p.release(q);
+             p.press(Button::main, BoardPosition{8, 8}, q);
+             p.move(std::nullopt, q);
+             p.hold(q);
+             p.release(q);
+             p.hold(q);
+         },
+         gestures({Drag{{{4, 2}, {5, 2}}, false}})},
         {"a lost pointer ends the stroke",
          [](PointerStroke& p, InputQueue& q) {
              p.press(Button::main, BoardPosition{3, 3}, q);
@@ -216,6 +238,8 @@ TEST(Pickers, ThePictureIsDrawnWithTheProgramsGlyphsAndPalette) {
 TEST(BoardWords, SayACellInOneShortLine) {
     EXPECT_EQ(cellInWords({12, 5}, {219, 4}), "column 12, row 5: full block, 219; colour 4, dark red");
     EXPECT_EQ(cellInWords({1, 23}, {32, 15}), "column 1, row 23: space, 32; colour 15, white");
+    EXPECT_EQ(pickInWords({Pick::Kind::glyph, 219}), "glyph picker: full block, 219");
+    EXPECT_EQ(pickInWords({Pick::Kind::colour, 4}), "colour picker: colour 4, dark red");
     EXPECT_EQ(glyphName(65), "latin capital letter a");
     EXPECT_EQ(glyphName(127), "house");
     EXPECT_EQ(glyphName(177), "medium shade");

@@ -69,7 +69,7 @@ TEST(ReplayCommandLine, AWrongCommandLineGivesOneLineOfUsage) {
         const char* arguments;
         const char* what;
     } cases[] = {
-        {"--frobnicate script.txt", "unknown option --frobnicate"},
+        {"--frobnicate script.txt", "unknown option '--frobnicate'"},
         {"script.txt other.txt", "one script at a time"},
         {"--open", "--open needs a value"},
         {"--gif= script.txt", "--gif needs a value"},
@@ -179,7 +179,7 @@ TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     const auto missing =
         runTool("open-missing", "--open absent.png script.txt", kPainting + "1.00 snapshot s.png\n");
     EXPECT_EQ(missing.exitStatus, 2);
-    EXPECT_EQ(missing.errors, "absent.png: no such file\n");
+    EXPECT_EQ(missing.errors, "glowmarquint-replay: cannot open absent.png: no such file\n");
     EXPECT_FALSE(fs::exists(missing.folder / "s.png"));
     // A program's first bytes: any build's own binary may pass the size a
     // board's file may have.
@@ -192,7 +192,8 @@ TEST(ReplayOpen, AFileWithoutABoardStopsBeforeTheRun) {
     const auto binary =
         runTool("open-binary", "--open '" + program.string() + "' script.txt", "0.10 key Enter\n");
     EXPECT_EQ(binary.exitStatus, 2);
-    EXPECT_EQ(binary.errors, program.string() + ": neither a PNG picture nor ANSI art\n");
+    EXPECT_EQ(binary.errors, "glowmarquint-replay: cannot open " + program.string() +
+                                 ": neither a PNG picture nor ANSI art\n");
 }
 
 struct GifFrames {

@@ -55,7 +55,7 @@ TEST(ReplayTool, EndsWithTheProgramOrWithTheScript) {
 
     const auto running = replay("running", "0.10 key Enter\n0.20 key R\n");
     EXPECT_EQ(running.exitStatus, 0);
-    EXPECT_EQ(running.errors, "still running at end of script\n");
+    EXPECT_EQ(running.errors, "glowmarquint-replay: still running at end of script\n");
 }
 
 // A bad script and a snapshot that the program never reaches.
@@ -68,29 +68,32 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
     };
     const Case cases[] = {
         {"unknown-key", "0.10 snapshot early.png\r\n# comment\r\n\r\n0.30 key Nope\r\n", "script.txt",
-         "script.txt:4: unknown key 'Nope'\n"},
+         "glowmarquint-replay: script.txt:4: unknown key 'Nope'\n"},
         {"time-back", "clock 23:59:59.99\n1.00 snapshot a.png\n0.50 key A\n", "script.txt",
-         "script.txt:3: time 0.50 goes back before 1.00\n"},
-        {"missing-script", "", "absent.txt", "absent.txt: cannot read the script: no such file\n"},
-        {"folder-as-script", "", ".", ".: cannot read the script: is a folder\n"},
+         "glowmarquint-replay: script.txt:3: time 0.50 goes back before 1.00\n"},
+        {"missing-script", "", "absent.txt",
+         "glowmarquint-replay: absent.txt: cannot read the script: no such file\n"},
+        {"folder-as-script", "", ".", "glowmarquint-replay: .: cannot read the script: is a folder\n"},
         // A name that does not print as it reads is quoted, so the message stays one line.
         {"newline-in-name", "", "$'a\\nb\\x1b[1m.txt'",
-         "'a\\x0ab\\x1b[1m.txt': cannot read the script: no such file\n"},
+         "glowmarquint-replay: 'a\\x0ab\\x1b[1m.txt': cannot read the script: no such file\n"},
         {"escape-in-snapshot", "0.10 snapshot no/\x1b]2;x\x07.png\n", "script.txt",
-         "script.txt:1: cannot write 'no/\\x1b]2;x\\x07.png': no such folder\n"},
+         "glowmarquint-replay: script.txt:1: cannot write 'no/\\x1b]2;x\\x07.png': no such folder\n"},
         {"no-argument", "", "",
          "glowmarquint-replay: no script given; usage: glowmarquint-replay [--open FILE] [--gif OUT.gif "
          "[--speed N] [--keep-idle]] SCRIPT\n"},
         {"after-the-end", "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n",
-         "script.txt", "script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},
+         "script.txt",
+         "glowmarquint-replay: script.txt:4: snapshot at 0.50 never reached: the program ended at 0.30\n"},
         // The rest of the script is read after the program ended.
         {"bad-after-the-end",
          "0.10 key Enter\n0.20 key Esc\n0.30 key Esc\n0.50 snapshot late.png\n0.60 key Nope\n", "script.txt",
-         "script.txt:5: unknown key 'Nope'\n"},
+         "glowmarquint-replay: script.txt:5: unknown key 'Nope'\n"},
         // The farewell key is waiting at 0.30, so no poll at 0.30 finds the
         // queue empty before the program ends.
         {"with-the-last-key", "0.10 key Enter\n0.20 key Esc\n0.30 snapshot last.png\n0.30 key Esc\n",
-         "script.txt", "script.txt:3: snapshot at 0.30 never reached: the program ended at 0.30\n"},
+         "script.txt",
+         "glowmarquint-replay: script.txt:3: snapshot at 0.30 never reached: the program ended at 0.30\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +109,7 @@ TEST(ReplayTool, ScriptFaultsGiveOneMessageAndWriteNothing) {
 TEST(ReplayTool, MalformedLineStopsTheRunWhereItIsReached) {
     const auto run = replay("bad-later", "0.10 snapshot early.png\n0.20 key Enter\n0.50 key Nope\n");
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.errors, "script.txt:3: unknown key 'Nope'\n");
+    EXPECT_EQ(run.errors, "glowmarquint-replay: script.txt:3: unknown key 'Nope'\n");
     EXPECT_EQ(filesIn(run.folder), (std::set<std::string>{"early.png", "script.txt"}));
 }
 
@@ -132,7 +135,8 @@ TEST(ReplayTool, UnwritableSnapshotStopsTheRunAndLeavesNoPartialFile) {
         const auto run = replay(
             c.name, "0.05 snapshot " + c.file + "\n0.10 key Enter\n0.30 snapshot after.png\n", c.before);
         EXPECT_EQ(run.exitStatus, 2);
-        EXPECT_EQ(run.errors, "script.txt:1: cannot write " + c.file + ": " + c.reason + "\n");
+        EXPECT_EQ(run.errors,
+                  "glowmarquint-replay: script.txt:1: cannot write " + c.file + ": " + c.reason + "\n");
         std::set<std::string> expected{"script.txt"};
         if (fs::is_directory(run.folder / "taken")) expected.insert("taken");
         EXPECT_EQ(filesIn(run.folder), expected);
@@ -212,7 +216,7 @@ TEST(ReplayTool, SnapshotsAreIndexedPngsOfTheScreenWithTheWholePalette) {
     EXPECT_NE(readFile(run.folder / "zero.png"), readFile(run.folder / "a.png"));
     // R was applied before the snapshot: the top-left cell shows glyph 33.
     EXPECT_EQ(test::cellPixels(inProcess.snapshots.at("edit.png"), 1, 1), test::drawnCell(33, 15));
-    EXPECT_EQ(run.errors, "still running at end of script\n");
+    EXPECT_EQ(run.errors, "glowmarquint-replay: still running at end of script\n");
 }
 
 }  // namespace

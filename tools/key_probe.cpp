@@ -5,15 +5,15 @@
 // followed by the key texts the editor's own translation makes of it,
 // written as the replay script's key tokens, and the gestures the pointer
 // makes over the board as the window would show it at this size (click,
-// secondclick, drag) as the script's gesture commands. In the terminal the keys are decoded with the
-// editor's own pauses, and bytes that give no key are named with the
-// reason.
+// secondclick, drag) as the script's gesture commands. In the terminal the
+// keys are decoded with the editor's own pauses, and bytes that give no key
+// are named with the reason.
 //
-//     glowmarquint-keys [window|terminal]
+//     glowmarquint-keys [--window | --terminal]
 //
-// Without an argument: a window where DISPLAY or WAYLAND_DISPLAY names a
-// display, else the terminal. Closing the window, or Escape three times in
-// a row, ends it.
+// Without either: a window where DISPLAY or WAYLAND_DISPLAY names a display,
+// else the terminal. Closing the window, or Escape three times in a row,
+// ends it.
 
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +31,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/input_queue.h"
 #include "platform/keyboard/keys.h"
 #include "platform/program_identity.h"
@@ -209,7 +210,7 @@ private:
         int pixelWidth = 0;
         int pixelHeight = 0;
         SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
-        const ScreenPoint pixel = drawablePixelOf(window_, x, y);
+        const PixelPoint pixel = drawablePixelOf(window_, x, y);
         return boardCellInFrame(pixelWidth, pixelHeight, pixel.x, pixel.y);
     }
     std::optional<BoardPosition> cellAtShare(const SDL_TouchFingerEvent& finger) const {
@@ -463,21 +464,47 @@ bool displayNamed() {
     return false;
 }
 
+struct ProbeChoice {
+    HostChoice host = HostChoice::byEnvironment;
+};
+
+const Option<ProbeChoice> kOptions[] = {
+    {"window", "", "read the keys in a window of its own",
+     [](ProbeChoice& choice, std::string_view) { return chooseHost(choice.host, HostChoice::window); }},
+    {"terminal", "", "read the keys in this terminal",
+     [](ProbeChoice& choice, std::string_view) { return chooseHost(choice.host, HostChoice::terminal); }},
+};
+
+const CommandSyntax<ProbeChoice> kSyntax{
+    .command = identity::kKeysCommand,
+    .usage = "[--window | --terminal]",
+    .about =
+        "Shows what each key press gives on this keyboard, layout and host, for a bug\n"
+        "report: each event as it came, then the key the editor receives, as a\n"
+        "replay script's token, and what the pointer does on the board (a click,\n"
+        "a drag) as the script's gesture.\n",
+    .options = kOptions,
+    .notes =
+        "Without --window or --terminal: a window where DISPLAY or WAYLAND_DISPLAY\n"
+        "names a display, else the terminal. Closing the window, or Escape three\n"
+        "times in a row, ends it.\n",
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string_view host = argc > 1 ? argv[1] : (displayNamed() ? "window" : "terminal");
-    if (argc > 2 || (host != "window" && host != "terminal")) {
-        std::fprintf(stderr, "usage: %s-keys [window|terminal]\n", identity::kCommand.data());
-        return 2;
-    }
+    const auto parsed =
+        parseCommand(kSyntax, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (const auto status = answerCommand(kSyntax, parsed)) return *status;
+    HostChoice host = parsed.settings.host;
+    if (host == HostChoice::byEnvironment) host = displayNamed() ? HostChoice::window : HostChoice::terminal;
 #ifdef GLOW_WITH_WINDOW_HOST
-    if (host == "window") return runInWindow();
+    if (host == HostChoice::window) return runInWindow();
 #endif
 #ifdef GLOW_WITH_TERMINAL_HOST
-    if (host == "terminal") return runInTerminal();
+    if (host == HostChoice::terminal) return runInTerminal();
 #endif
-    std::fprintf(stderr, "%s-keys: error: this build has no %s host\n", identity::kCommand.data(),
-                 std::string(host).c_str());
+    std::fprintf(stderr, "%s: error: this build has no %s host\n", identity::kKeysCommand.data(),
+                 host == HostChoice::window ? "window" : "terminal");
     return 1;
 }

@@ -18,7 +18,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/program_board.h"
@@ -27,6 +26,7 @@
 #include "platform/hosts/posix/file_writing.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/standard_streams.h"
+#include "platform/program_identity.h"
 #include "platform/script/script.h"
 #include "platform/text/shown_text.h"
 #include "tools/replay_extras.h"
@@ -79,9 +79,13 @@ constexpr glow::SignalHandling kEndingSignals[] = {
     {SIGFPE, glow::SignalRole::fault},  {SIGILL, glow::SignalRole::fault},
 };
 
+// Every message is one line under the tool's name.
+void report(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", glow::identity::kReplayCommand.data(), what.c_str());
+}
+
 void reportAtLine(const std::string& scriptPath, std::int64_t line, const std::string& what) {
-    std::fprintf(stderr, "%s:%lld: %s\n", glow::shownName(scriptPath).c_str(), static_cast<long long>(line),
-                 what.c_str());
+    report(glow::shownName(scriptPath) + ":" + std::to_string(line) + ": " + what);
 }
 
 // The cause of a failure to read the script, in the words of the others.
@@ -92,7 +96,7 @@ int replay(const glow::ReplayOptions& options) {
     try {
         signals.emplace(kEndingSignals);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        report(std::string("error: ") + error.what());
         return 1;
     }
     // Past a file size limit a write fails and says so, rather than ending
@@ -106,14 +110,13 @@ int replay(const glow::ReplayOptions& options) {
             glow::BoardReading reading = glow::readBoardFile(*options.openFile);
             opened = glow::OpenedBoard{reading.board, *options.openFile, std::move(reading.note)};
         } catch (const glow::BoardFileError& error) {
-            std::fprintf(stderr, "%s\n", error.what());
+            report((error.namesKind() ? "" : "cannot open ") + std::string(error.what()));
             return kBadScript;
         }
     }
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(scriptPath.c_str(), "rb"));
     const auto readFailed = [&](int error) {
-        std::fprintf(stderr, "%s: cannot read the script: %s\n", glow::shownName(scriptPath).c_str(),
-                     readingCause(error).c_str());
+        report(glow::shownName(scriptPath) + ": cannot read the script: " + readingCause(error));
         return kBadScript;
     };
     if (!file) return readFailed(errno);
@@ -128,7 +131,8 @@ int replay(const glow::ReplayOptions& options) {
         // the editor types in the board of `glowmarquint FILE`.
         glow::ScriptedRun run(std::make_unique<glow::ScriptReader>(input), std::move(opened));
         std::optional<glow::GifRecorder> gif;
-        if (options.gifFile) gif.emplace(run, *options.gifFile, options.gifSpeed, options.gifKeepsIdle);
+        if (options.gifFile)
+            gif.emplace(run, *options.gifFile, options.gifSpeed.value_or(1), options.gifKeepsIdle);
         run.host().onSnapshot([&run](const glow::ScriptedSnapshot& snapshot, const glow::Screen& screen) {
             try {
                 const auto board = glow::boardToKeep(glow::boardOfProgram(run.program().state()));
@@ -141,7 +145,7 @@ int replay(const glow::ReplayOptions& options) {
         const glow::ScriptedRunEnd end = run.run();
         if (gif) writeGif(*gif, *options.gifFile);
         if (end == glow::ScriptedRunEnd::scriptUsedUp) {
-            std::fprintf(stderr, "still running at end of script\n");
+            report("still running at end of script");
             return 0;
         }
         // The rest of the script must still be well formed and hold no
@@ -163,10 +167,10 @@ int replay(const glow::ReplayOptions& options) {
         reportAtLine(scriptPath, failed.line, failed.what);
         return kBadScript;
     } catch (const GifFailed& failed) {
-        std::fprintf(stderr, "%s: %s\n", glow::shownName(failed.path).c_str(), failed.what.c_str());
+        report(glow::shownName(failed.path) + ": " + failed.what);
         return kBadScript;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        report(std::string("error: ") + error.what());
         return 1;
     }
 }
@@ -177,21 +181,11 @@ int main(int argc, char** argv) {
     try {
         glow::openMissingStandardStreams();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "glowmarquint: error: %s\n", error.what());
+        report(std::string("error: ") + error.what());
         return 1;
     }
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const glow::ReplayOptions options = glow::parseReplayOptions(arguments);
-    switch (options.action) {
-        case glow::ReplayOptions::Action::help: std::fputs(glow::replayHelpText().c_str(), stdout); return 0;
-        case glow::ReplayOptions::Action::version:
-            std::printf("%s\n", glow::replayVersionText().c_str());
-            return 0;
-        case glow::ReplayOptions::Action::usageError:
-            std::fprintf(stderr, "glowmarquint-replay: %s; %s\n", options.error.c_str(),
-                         glow::replayUsageLine().c_str());
-            return kBadScript;
-        case glow::ReplayOptions::Action::replay: break;
-    }
-    return replay(options);
+    const auto parsed =
+        glow::parseReplayOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (const auto status = glow::answerCommand(glow::replaySyntax(), parsed)) return *status;
+    return replay(parsed.settings);
 }

@@ -16,7 +16,7 @@ std::optional<BoardPosition> boardCellAtPixel(int x, int y) {
 }
 
 std::optional<BoardPosition> boardCellInFrame(int drawableWidth, int drawableHeight, int x, int y) {
-    const std::optional<ScreenPoint> shown = screenPixelAt(drawableWidth, drawableHeight, x, y);
+    const std::optional<ScreenPixel> shown = screenPixelAt(frameRect(drawableWidth, drawableHeight), x, y);
     if (!shown) return std::nullopt;
     return boardCellAtPixel(shown->x, shown->y);
 }
@@ -73,6 +73,12 @@ void PointerStroke::move(std::optional<BoardPosition> cell, InputQueue& queue) {
 
 void PointerStroke::release(InputQueue& queue) {
     if (pressedAt_ && !dragging_ && last_ == pressedAt_) queue.pushGesture(Click{*pressedAt_});
+    cancel();
+}
+
+void PointerStroke::hold(InputQueue& queue) {
+    if (!pressedAt_ || dragging_ || last_ != pressedAt_) return;
+    queue.pushGesture(SecondClick{*pressedAt_});
     cancel();
 }
 

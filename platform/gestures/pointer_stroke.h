@@ -9,12 +9,16 @@
 //   pointer move move(cell, queue)
 //   button up    release(queue)
 //   pointer lost cancel()   (a touch cancelled, the pointer grabbed away)
+//   held still   hold(queue) (a touch kept in its cell for a while)
 //
 // The main button let go in the cell it went down in is a click; moving into
 // another cell with it held begins a drag through the first cell and every
 // cell on the way, the cells between two readings included, so that a drag
 // faster than the host reads leaves no gap. The second button copies the
-// cell at once. Positions off the board (no cell) do nothing.
+// cell at once, and so does the main button held still in the cell it went
+// down in (a long press, for touch screens, which have no second button):
+// the rest of that stroke does nothing. Positions off the board (no cell)
+// do nothing.
 
 #include <optional>
 #include <vector>
@@ -44,6 +48,9 @@ public:
     void move(std::optional<BoardPosition> cell, InputQueue& queue);
     void release(InputQueue& queue);
     void cancel();
+    // Where the main button is still in its first cell: copies it and ends
+    // the stroke.
+    void hold(InputQueue& queue);
 
 private:
     std::optional<BoardPosition> pressedAt_;  // where the main button went down

@@ -33,8 +33,6 @@ KeyText keyTextOfPadButton(PadButton button) {
     return {};
 }
 
-KeyText keyTextOfFullTravel(PadAxis axis) { return axisEnds(axis).positive; }
-
 std::optional<KeyText> PadAxisKeys::move(int pad, PadAxis axis, float travel) {
     const AxisEnds ends = axisEnds(axis);
     std::optional<KeyText> pressed;

@@ -79,10 +79,6 @@ enum class PadAxis { leftStickX, leftStickY, leftTrigger, rightTrigger };
 // The key text of a pad button; empty for buttons without one.
 KeyText keyTextOfPadButton(PadButton button);
 
-// The key an axis presses at its full travel towards 1: right, down, a
-// trigger pulled all the way.
-KeyText keyTextOfFullTravel(PadAxis axis);
-
 // Turns the travel of sticks and triggers into key presses: an axis end
 // counts as pressed beyond half its travel and as let go below a quarter, so
 // that a resting stick that wobbles gives no keys. Pads are told apart by a

@@ -46,6 +46,15 @@ PixelRect frameRect(int drawableWidth, int drawableHeight) {
     return {(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
 }
 
+std::optional<ScreenPixel> screenPixelAt(const PixelRect& frame, double x, double y) {
+    if (frame.empty()) return std::nullopt;
+    const double across = std::floor((x - frame.x) * kScreenWidth / frame.width);
+    const double down = std::floor((y - frame.y) * kScreenHeight / frame.height);
+    // Also false for a point that is not a number.
+    if (!(across >= 0 && across < kScreenWidth && down >= 0 && down < kScreenHeight)) return std::nullopt;
+    return ScreenPixel{static_cast<int>(across), static_cast<int>(down)};
+}
+
 int prescaleFactor(int frameWidth, int frameHeight, int pictureWidth, int pictureHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) return 1;
     const int fitting = std::min(frameWidth / pictureWidth, frameHeight / pictureHeight);
@@ -56,19 +65,6 @@ int prescaleFactor(int frameWidth, int frameHeight, int pictureWidth, int pictur
         return (frameLength + screenLength - 1) / screenLength;
     };
     return std::max({1, covering(frameWidth, pictureWidth), covering(frameHeight, pictureHeight)});
-}
-
-std::optional<ScreenPoint> screenPixelAt(int drawableWidth, int drawableHeight, int x, int y) {
-    const PixelRect frame = frameRect(drawableWidth, drawableHeight);
-    if (frame.empty() || x < frame.x || y < frame.y || x >= frame.x + frame.width ||
-        y >= frame.y + frame.height)
-        return std::nullopt;
-    // Widened: a large drawable times the screen's size overflows no int.
-    const auto along = [](int offset, int screenLength, int frameLength) {
-        return static_cast<int>(static_cast<long long>(offset) * screenLength / frameLength);
-    };
-    return ScreenPoint{along(x - frame.x, kScreenWidth, frame.width),
-                       along(y - frame.y, kScreenHeight, frame.height)};
 }
 
 bool scalesSharply(int frameWidth, int frameHeight) {

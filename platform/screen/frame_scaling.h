@@ -33,6 +33,25 @@ struct PixelSize {
 // The largest 4:3 rectangle in a drawable area of the given size, centred.
 PixelRect frameRect(int drawableWidth, int drawableHeight);
 
+// A pixel of the 320 x 200 screen.
+struct ScreenPixel {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPixel&) const = default;
+};
+
+// A pixel's place in a drawable area or in a picture.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PixelPoint&) const = default;
+};
+
+// The screen pixel that the frame shows at point (x, y), in the frame's own
+// units (window or device pixels, fractions allowed); none on the bars
+// around it.
+std::optional<ScreenPixel> screenPixelAt(const PixelRect& frame, double x, double y);
+
 // The whole factor the screen (or another picture of the given size) is
 // enlarged by before the smooth scale: the largest that fits in the frame
 // where that is 2 or more, else the smallest that covers the frame, scaled
@@ -40,18 +59,6 @@ PixelRect frameRect(int drawableWidth, int drawableHeight);
 // two screen pixels, so a factor of 1 would soften nearly the whole frame.
 int prescaleFactor(int frameWidth, int frameHeight, int pictureWidth = kScreenWidth,
                    int pictureHeight = kScreenHeight);
-
-// A pixel of the 320 x 200 screen.
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const ScreenPoint&) const = default;
-};
-
-// The screen pixel a window or page shows at pixel (x, y) of its drawable
-// area of the given size; none in the black bars around the frame or
-// outside the area. The pointer's rule in every host that scales the frame.
-std::optional<ScreenPoint> screenPixelAt(int drawableWidth, int drawableHeight, int x, int y);
 
 // Whether the page draws a frame of this size with hard edges straight from
 // the screen instead: below twice the screen along an axis the smooth scale

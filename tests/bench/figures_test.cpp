@@ -92,14 +92,19 @@ TEST(BenchCpuTime, CountsEveryThreadAlsoThoseThatEnded) {
 }
 
 TEST(BenchProcessStatus, ThreadsAndPeakMemoryOfARunningProcess) {
-    const std::optional<int> threadsBefore = threadCount(getpid());
     const std::optional<double> peakBefore = peakResidentMebibytes(getpid());
-    ASSERT_TRUE(threadsBefore && peakBefore);
+    ASSERT_TRUE(peakBefore);
     std::atomic<bool> stop = false;
-    std::thread waiting([&] {
+    const auto wait = [&] {
         while (!stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    };
+    // Counted with one thread of the test's running and with two: a
+    // sanitizer's runtime starts a thread of its own with the first.
+    std::thread waiting(wait);
+    const std::optional<int> threadsBefore = threadCount(getpid());
+    ASSERT_TRUE(threadsBefore);
+    std::thread alsoWaiting(wait);
     // 64 MiB touched page by page, then given back: the peak stays.
     constexpr std::size_t kBytes = 64u << 20;
     {
@@ -109,6 +114,7 @@ TEST(BenchProcessStatus, ThreadsAndPeakMemoryOfARunningProcess) {
     }
     stop = true;
     waiting.join();
+    alsoWaiting.join();
     EXPECT_GE(*peakResidentMebibytes(getpid()), *peakBefore + 60);
     // A process that is gone has no figures.
     EXPECT_FALSE(threadCount(-1));

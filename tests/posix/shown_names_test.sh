@@ -28,13 +28,13 @@ expect() {
     fi
 }
 
-expect "replay tool, a missing file" "$shown: no such file" "$replay" --open "$name" script.txt
+expect "replay tool, a missing file" "glowmarquint-replay: cannot open $shown: no such file" "$replay" --open "$name" script.txt
 printf 'a\0\1b' >"$name"
-expect "replay tool, a file of no board" "$shown: neither a PNG picture nor ANSI art" \
+expect "replay tool, a file of no board" "glowmarquint-replay: cannot open $shown: neither a PNG picture nor ANSI art" \
     "$replay" --open "$name" script.txt
 printf '\377\330\377\340\0\20JFIF' >"$name"
 kind="is a JPEG picture; the editor opens its own PNG pictures and ANSI art"
-expect "replay tool, a file of another kind" "$shown $kind" "$replay" --open "$name" script.txt
+expect "replay tool, a file of another kind" "glowmarquint-replay: $shown $kind" "$replay" --open "$name" script.txt
 expect "replay tool, an option" \
     "glowmarquint-replay: unknown option '--\\x1b[2J'; $("$replay" --help | head -1)" \
     "$replay" $'--\e[2J' script.txt

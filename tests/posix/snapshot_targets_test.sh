@@ -28,12 +28,12 @@ snapshot() {
 }
 # written NAME: the tool wrote its snapshot (and then ran out of script).
 written() {
-    [ "$status" -eq 0 ] && grep -qx 'still running at end of script' stderr.txt
+    [ "$status" -eq 0 ] && grep -qx 'glowmarquint-replay: still running at end of script' stderr.txt
 }
 # refused NAME FILE CAUSE: exit 2 and one line naming the file and the cause.
 refused() {
     [ "$status" -eq 2 ] && [ "$(wc -l <stderr.txt)" -eq 1 ] &&
-        grep -qx "script.txt:1: cannot write $2: $3" stderr.txt
+        grep -qx "glowmarquint-replay: script.txt:1: cannot write $2: $3" stderr.txt
 }
 device_numbers() { stat -c '%F %t:%T' "$1"; }
 

@@ -17,7 +17,7 @@ if ! command -v tmux >/dev/null 2>&1; then
     exit 77
 fi
 
-if message=$("$probe" terminal </dev/null 2>&1); then
+if message=$("$probe" --terminal </dev/null 2>&1); then
     echo "FAIL: ran without a terminal"
     exit 1
 fi
@@ -51,7 +51,7 @@ wait_match() {
 
 tmux -D -S "$socket" -f /dev/null </dev/null >/dev/null 2>&1 &
 until t list-sessions >/dev/null 2>&1; do sleep 0.02; done
-t new-session -d -x 100 -y 40 -s probe "env TERM=tmux-256color '$probe' terminal; echo \"ended \$?\"; sleep 60"
+t new-session -d -x 100 -y 40 -s probe "env TERM=tmux-256color '$probe' --terminal; echo \"ended \$?\"; sleep 60"
 wait_line "glowmarquint-keys in the terminal (TERM=tmux-256color): press keys; Escape 3 times ends."
 t send-keys -t probe r
 wait_line "  gives r"

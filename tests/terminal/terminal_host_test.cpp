@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -855,9 +856,13 @@ class ProgramOnATerminal {
 public:
     ProgramOnATerminal() {
         tcgetattr(terminal_.slave(), &modesBefore_);
+        const pid_t test = getpid();
         child_ = fork();
         if (child_ < 0) ADD_FAILURE() << "fork failed";
         if (child_ != 0) return;
+        // Ends with the test, also when a sanitizer or a crash ends it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test) _exit(100);
         std::string whyNot;
         const auto host = makeTerminalHostOn(terminal_.slave(), terminal_.slave(), modernTerminal(), whyNot);
         _exit(host ? runProgram(*host) : 100);
@@ -948,12 +953,15 @@ TEST(TerminalHost, TheBlinkReachesTheTerminalOnTime) {
     program.terminal().output();
     // Each boundary from the next on: how long after it the first output came.
     const std::int64_t first = (realNanoseconds() / kHalfSecond + 1) * kHalfSecond;
+    const std::int64_t end = first + kBoundaries * kHalfSecond;
     std::vector<std::int64_t> lag(kBoundaries, -1);
-    while (realNanoseconds() < first + kBoundaries * kHalfSecond) {
+    while (realNanoseconds() < end) {
         pollfd ready{program.terminal().master(), POLLIN, 0};
         if (poll(&ready, 1, 10) <= 0) continue;
         const std::int64_t now = realNanoseconds();
-        if (program.terminal().output().empty() || now < first) continue;
+        // The poll may end past the last half second: that frame is the
+        // next boundary's, which is not counted.
+        if (program.terminal().output().empty() || now < first || now >= end) continue;
         const std::int64_t boundary = (now - first) / kHalfSecond;
         if (lag[static_cast<std::size_t>(boundary)] < 0)
             lag[static_cast<std::size_t>(boundary)] = (now - first) % kHalfSecond;

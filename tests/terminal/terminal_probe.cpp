@@ -135,12 +135,18 @@ public:
     // Escape, then the farewell screen's key; true when it ended by itself.
     bool quit() {
         type("\x1b");
-        // Escape alone is told apart from a sequence by a pause.
-        if (!readUntil("Thank you")) return false;
-        type("q");
-        const auto end = SteadyClock::now() + std::chrono::seconds(3);
+        // Escape alone is told apart from a sequence by a pause. The
+        // farewell screen's words come one at a time (the cursor moves over
+        // the spaces between them): its last one says it is up.
+        if (!readUntil("quit!")) return false;
+        // A key that follows Escape too soon counts as the rest of a key a
+        // slow link split, and gives nothing; how soon depends on the link's
+        // round trip, which this terminal, answering no question, leaves to
+        // the host's guess. So the key is typed again until one is taken.
+        const auto end = SteadyClock::now() + std::chrono::seconds(30);
         while (SteadyClock::now() < end) {
-            readFor(milliseconds(50));
+            type("q");
+            readFor(milliseconds(500));
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -170,8 +176,9 @@ double median(std::vector<long> values) {
     return static_cast<double>(values[values.size() / 2]);
 }
 
-// Bytes for a resize (a full repaint), a blink and a keystroke on the board.
-void measureBytes(const char* program, const char* colorterm, const std::string& depthName, bool blinksToo) {
+// Bytes for a resize (a full repaint), a blink and a keystroke on the board;
+// false when the editor did not end as a user ends it.
+bool measureBytes(const char* program, const char* colorterm, const std::string& depthName, bool blinksToo) {
     Editor editor(program, colorterm);
     if (!editor.readUntil("CONTINUE")) {
         std::fprintf(stderr, "the title screen never came\n");
@@ -209,7 +216,9 @@ void measureBytes(const char* program, const char* colorterm, const std::string&
     figure("bytes for a keystroke changing a cell, " + depthName, static_cast<double>(keystrokeBytes),
            "bytes");
 
-    if (!editor.quit()) std::fprintf(stderr, "the editor did not end on Escape and a key\n");
+    if (editor.quit()) return true;
+    std::fprintf(stderr, "the editor did not end on Escape and a key\n");
+    return false;
 }
 
 }  // namespace
@@ -219,7 +228,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PATH/TO/glowmarquint\n", argv[0]);
         return 2;
     }
-    measureBytes(argv[1], "truecolor", "24-bit", true);
-    measureBytes(argv[1], nullptr, "256 colours", false);
-    return 0;
+    const bool trueColourEnded = measureBytes(argv[1], "truecolor", "24-bit", true);
+    const bool indexedEnded = measureBytes(argv[1], nullptr, "256 colours", false);
+    return trueColourEnded && indexedEnded ? 0 : 1;
 }

@@ -74,6 +74,11 @@ NAMED_KEYS = {
     'Shift+F6': Key('F6', 'F6', 117, None, SHIFT),
     'Ctrl+S': _letter('s', CTRL),
     'Ctrl+O': _letter('o', CTRL),
+    'Ctrl+P': _letter('p', CTRL),
+    'Ctrl+D': _letter('d', CTRL),
+    'Ctrl+Z': _letter('z', CTRL),
+    'Ctrl+Y': _letter('y', CTRL),
+    'Ctrl+Shift+Z': Key('Z', 'KeyZ', 90, None, CTRL | SHIFT),
     'Alt+Enter': Key('Enter', 'Enter', 13, None, ALT),
 }
 
@@ -229,6 +234,26 @@ class Page:
         fingers (x, y) still on the screen, numbered in order."""
         self.cdp('Input.dispatchTouchEvent', type=kind,
                  touchPoints=[{'x': x, 'y': y, 'id': finger} for finger, (x, y) in enumerate(points)])
+
+    def cell_centre(self, column, row):
+        """The middle of a board cell (1..40, 1..25) on the picture, in CSS px."""
+        left, top, width, height = self.js(
+            "const r = document.getElementById('screen').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height];")
+        return (left + (column - 0.5) * 8 * width / SCREEN_WIDTH, top + (row - 0.5) * 8 * height / SCREEN_HEIGHT)
+
+    def stroke(self, points, button='left', pointer_type='mouse'):
+        """A mouse (or pen) button pressed at the first point (x, y) in CSS
+        px, moved through the others and let go at the last: one reading a
+        point, as a fast hand gives them."""
+        held = {'left': 1, 'right': 2}[button]
+        common = {'button': button, 'pointerType': pointer_type}
+        self.cdp('Input.dispatchMouseEvent', type='mousePressed', x=points[0][0], y=points[0][1], buttons=held,
+                 clickCount=1, **common)
+        for x, y in points[1:]:
+            self.cdp('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y, buttons=held, **common)
+        self.cdp('Input.dispatchMouseEvent', type='mouseReleased', x=points[-1][0], y=points[-1][1], buttons=0,
+                 clickCount=1, **common)
 
     def click(self, selector):
         """A real mouse click on the middle of an element."""

@@ -93,6 +93,41 @@ def art_files():
     return _art['folder']
 
 
+_replayed_screens = {}
+
+
+def replay_stages(name, stages):
+    """Runs the replay tool through `stages`, (label, commands) pairs: script
+    commands without their times, each stage's at one moment and followed
+    by its screen in both blink phases, which are then expected as
+    'NAME LABEL'."""
+    lines = []
+    for i, (label, commands) in enumerate(stages):
+        at = 0.5 + 2 * i
+        lines += [f'{at:.2f} {command}' for command in commands]
+        lines += [f'{at + 1:.2f} snapshot {i}-a.png', f'{at + 1.5:.2f} snapshot {i}-b.png']
+    with tempfile.TemporaryDirectory(prefix='glow-web-stages-') as folder:
+        page_driver.replay(ARGUMENTS.replay, '\n'.join(lines) + '\n', folder)
+        for i, (label, _) in enumerate(stages):
+            phases = []
+            for phase in 'ab':
+                pixels, palette = page_driver.read_png(os.path.join(folder, f'{i}-{phase}.png'))
+                phases.append({'colours': [palette[p] for p in pixels], 'pixels': pixels, 'palette': palette})
+            _replayed_screens[f'{name} {label}'] = phases
+
+
+def drag_cells(*corners):
+    """The cells a drag enters along straight rows and columns from corner
+    to corner, as replay arguments."""
+    cells = [corners[0]]
+    for column, row in corners[1:]:
+        while cells[-1] != (column, row):
+            last_column, last_row = cells[-1]
+            step = (column > last_column) - (column < last_column), (row > last_row) - (row < last_row)
+            cells.append((last_column + step[0], last_row + step[1]))
+    return ' '.join(f'{column} {row}' for column, row in cells)
+
+
 def expected_screens(name):
     """The replay tool's screen `name` in both blink phases: two lists of
     (r, g, b) a pixel, and the pictures' indexed forms."""
@@ -135,7 +170,7 @@ const box = element => { const r = element.getBoundingClientRect(); return [r.le
 const shown = element => element.checkVisibility({ visibilityProperty: true }) &&
                          element.getBoundingClientRect().width > 0;
 const controls = [];
-for (const element of document.querySelectorAll('#tools button, #messages, .pad button')) {
+for (const element of document.querySelectorAll('#tools button, #messages, .pad button, #picker-bar button, #picker')) {
   if (!shown(element)) continue;
   const name = element.id || 'pad ' + element.getAttribute('aria-label');
   controls.push([name, box(element)]);
@@ -171,7 +206,7 @@ class PageTest(unittest.TestCase):
 
     def assertShows(self, page, screen, timeout=30.0):
         """Waits until the canvas shows `screen` (in either blink phase)."""
-        phases = _art_screens[screen] if screen in _art_screens else expected_screens(screen)
+        phases = _art_screens.get(screen) or _replayed_screens.get(screen) or expected_screens(screen)
         seen = []
 
         def shows():
@@ -413,6 +448,9 @@ class PageTest(unittest.TestCase):
         self.assertGreaterEqual(len(buttons), 16)
         for node in buttons:
             self.assertTrue(node.get('name', {}).get('value', '').strip(), f'a button without a name: {node}')
+        # The tools that touch users have for the host's keys, named for what they do.
+        self.assertLessEqual({'Undo the last change', 'Redo the change undone', 'Pick a glyph or colour for the cell',
+                              'Say the board in words'}, {node['name']['value'] for node in buttons})
         self.assertEqual(page.js("return document.getElementById('notice').getAttribute('aria-live')"), 'polite')
         page.type_tokens(['Enter', 'Esc', 'Enter'])
         self.assertEnded(page)
@@ -908,6 +946,198 @@ class PageTest(unittest.TestCase):
         page.js("window.dispatchEvent(new Event('blur'))")
         self.assertFalse(page.js("return document.getElementById('focus-hint').hidden"),
                          'no hint when the page lost the keyboard')
+
+    # The hand: the pointer, the pickers, undo and redo, the board in words.
+
+    def test_the_pointer_paints_as_the_replay_tool_does(self):
+        # A mouse and a pen, each reading a few points of a fast stroke;
+        # every screen the replay tool's for the same gestures.
+        setup = ['key Enter', 'key R', 'key R', 'key R', 'key A']  # a # in the first cell, copied
+        replay_stages('pointer', [
+            ('title', []),
+            ('painted', setup + ['click 10 5', 'drag ' + drag_cells((3, 3), (12, 3), (12, 8)),
+                                 'secondclick 12 8', 'drag ' + drag_cells((30, 15), (34, 19))]),
+            ('undone', ['undo', 'undo', 'redo', 'undo', 'redo']),
+            ('buttons', ['undo', 'undo', 'redo']),
+            ('edited again', ['key Space', 'drag 5 20 6 20', 'click 40 23']),
+        ])
+        page = self.open()
+        self.assertShows(page, 'title')
+        page.stroke([page.cell_centre(10, 10), page.cell_centre(12, 10)])  # the title shows: nothing
+        self.assertShows(page, 'pointer title')
+        page.type_tokens(['Enter', 'R', 'R', 'R', 'A'])
+        page.stroke([page.cell_centre(10, 5)])
+        page.stroke([page.cell_centre(*cell) for cell in ((3, 3), (12, 3), (12, 8))])
+        # Below the board (rows 24 and 25) and off the canvas: nothing.
+        page.stroke([page.cell_centre(20, 24)])
+        page.stroke([(2, 2)])
+        page.stroke([page.cell_centre(12, 8)], button='right')
+        page.stroke([page.cell_centre(30, 15), page.cell_centre(34, 19)], pointer_type='pen')
+        self.assertShows(page, 'pointer painted')
+        page.type_tokens(['Ctrl+Z', 'Ctrl+Z', 'Ctrl+Y', 'Ctrl+Z', 'Ctrl+Shift+Z'])
+        self.assertShows(page, 'pointer undone')
+        page.click('#undo-button')
+        # The keyboard alone reaches the buttons too: F6, then Tab from the first tool.
+        page.type_tokens(['F6', 'Tab', 'Tab', 'Enter'])
+        self.assertEqual(page.js('return document.activeElement.id'), 'undo-button')
+        page.click('#redo-button')
+        page.type_tokens(['Esc'])
+        self.assertShows(page, 'pointer buttons')
+        # In the output view a gesture only goes back to editing.
+        page.type_tokens(['Space'])
+        page.stroke([page.cell_centre(5, 20), page.cell_centre(6, 20)])
+        page.stroke([page.cell_centre(40, 23)])
+        self.assertShows(page, 'pointer edited again')
+
+    def test_a_finger_paints_and_copies_and_two_fingers_do_nothing(self):
+        setup = ['key Enter', 'key R', 'key R', 'key R', 'key A', 'key Right', 'key R', 'key R', 'key R', 'key R']
+        replay_stages('touch', [
+            ('painted', setup + ['secondclick 2 1', 'drag ' + drag_cells((3, 4), (9, 4)), 'undo', 'redo',
+                                 'click 20 12']),
+            ('undone', ['undo']),
+        ])
+        page = self.open(width=390, height=844, device_scale=3.0, touch=True)
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter', 'R', 'R', 'R', 'A', 'Right', 'R', 'R', 'R', 'R'])
+        # A long press copies the cell ($) and moves there; a finger drawn
+        # across cells pastes it; a tap moves the cursor. Undo and Redo
+        # tapped at once after a swipe, while the browser would still fling.
+        page.touch('touchStart', page.cell_centre(2, 1))
+        time.sleep(0.8)
+        page.touch('touchEnd')
+        start, end = page.cell_centre(3, 4), page.cell_centre(9, 4)
+        page.touch('touchStart', start)
+        for step in range(1, 4):
+            page.touch('touchMove', (start[0] + (end[0] - start[0]) * step / 3, start[1]))
+        page.touch('touchEnd')
+        page.tap('#undo-button')
+        page.tap('#redo-button')
+        page.touch('touchStart', page.cell_centre(20, 12))
+        page.touch('touchEnd')
+        self.assertShows(page, 'touch painted')
+        # Two fingers spread across the board: no stroke, no zoom, no scroll.
+        first, second = page.cell_centre(10, 15), page.cell_centre(14, 15)
+        page.touch('touchStart', first)
+        page.touch('touchStart', first, second)
+        for step in range(1, 6):
+            page.touch('touchMove', (first[0] - 8 * step, first[1] + 6 * step), (second[0] + 8 * step, second[1] + 6 * step))
+        page.touch('touchEnd', (first[0] - 40, first[1] + 30))
+        page.touch('touchMove', page.cell_centre(20, 20))
+        page.touch('touchEnd')
+        time.sleep(0.7)  # past a long press
+        self.assertShows(page, 'touch painted')
+        self.assertEqual(page.js('return [visualViewport.scale, scrollX, scrollY, document.scrollingElement.scrollTop]'),
+                         [1, 0, 0, 0], 'the page zoomed or scrolled under the fingers')
+        self.assertEqual(page.js("return getComputedStyle(document.getElementById('screen')).touchAction"), 'none')
+        self.assertTrue(page.js('''
+            const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+            document.getElementById('screen').dispatchEvent(menu);
+            return menu.defaultPrevented;'''), 'a long press on the picture would open a menu')
+        page.tap('#undo-button')
+        self.assertShows(page, 'touch undone')
+
+    def picker_item_centre(self, page, value):
+        """The middle of the open picker's item for `value`, in CSS px."""
+        return page.js('''
+            const [value] = arguments, picker = document.getElementById('picker'), r = picker.getBoundingClientRect();
+            const colours = picker.getAttribute('aria-label') === 'Colour picker';
+            const index = colours ? (value < 16 ? value - 1 : value - 5) : value - 32;
+            const scale = r.width / 160;
+            return [r.left + (index % 16 * 10 + 5) * scale, r.top + (Math.floor(index / 16) * 10 + 5) * scale];''',
+                       value)
+
+    def said(self, page):
+        return page.js("return document.getElementById('words-line').textContent.trim()")
+
+    def test_the_pickers_take_glyphs_and_colours_by_keys_and_pointer(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        page.type_tokens(['Ctrl+P'])
+        self.assertNotice(page, '^The glyph and colour pickers open in the editor$')
+        page.type_tokens(['Enter'])
+        # The keyboard alone: the glyph picker opens on the cell's glyph (32),
+        # the arrows choose, keys for the editor do nothing, Enter takes.
+        page.type_tokens(['Ctrl+P'])
+        self.assertEqual(page.js('return document.activeElement.id'), 'picker')
+        node = page.cdp('Accessibility.getPartialAXTree', backendNodeId=page.cdp(
+            'DOM.describeNode', objectId=page.cdp('Runtime.evaluate', expression="document.getElementById('picker')")
+            ['result']['objectId'])['node']['backendNodeId'], fetchRelatives=False)['nodes'][0]
+        self.assertEqual(node['name']['value'], 'Glyph picker')
+        self.assertEqual(self.said(page), 'glyph picker: space, 32')
+        page.type_tokens(['Right', 'Right', 'Right', 'Down', 'R', 'X', 'Space'])
+        self.assertEqual(self.said(page), 'glyph picker: digit three, 51')
+        page.type_tokens(['Enter'])
+        self.assertTrue(page.js("return document.getElementById('pickers').hidden"), 'Enter left the pickers open')
+        # Tab goes to the colour picker; Escape closes without a pick.
+        page.type_tokens(['Ctrl+P', 'Tab'])
+        self.assertRegex(self.said(page), r'^colour picker: colour \d+, [a-z ]+$')
+        page.type_tokens(['Down', 'Down', 'Left'])
+        colour = int(re.match(r'colour picker: colour (\d+)', self.said(page)).group(1))
+        page.type_tokens(['Esc'])
+        self.assertTrue(page.js("return document.getElementById('pickers').hidden"), 'Escape left the pickers open')
+        page.type_tokens(['Ctrl+P', 'Ctrl+P', 'Down', 'Down', 'Left', 'Enter'])
+        # The pointer: the tools' button, an item clicked, the other picker's button.
+        page.type_tokens(['Right'])
+        page.click('#pickers-button')
+        page.stroke([self.picker_item_centre(page, 219)])
+        page.click('#pickers-button')
+        page.click('#colour-tab')
+        page.stroke([self.picker_item_centre(page, 4)])
+        replay_stages('pickers', [('picked', ['key Enter', 'pick glyph 51', f'pick colour {colour}', 'key Right',
+                                              'pick glyph 219', 'pick colour 4'])])
+        self.assertShows(page, 'pickers picked')
+        # Open pickers close when a change is typed for the user (undo here).
+        page.type_tokens(['Ctrl+P', 'Ctrl+Z'])
+        self.assertTrue(page.wait_for(lambda: page.js("return document.getElementById('pickers').hidden"), 5))
+        self.assertEqual(page.js('return document.activeElement.id'), 'screen')
+
+    def test_the_pickers_lie_beside_or_below_the_picture_at_every_size(self):
+        page = self.open()
+        self.assertShows(page, 'title')
+        page.type_tokens(['Enter', 'Ctrl+P'])
+        for width, height, scale, touch in DESKTOP_SCREENS + TOUCH_SCREENS:
+            with self.subTest(width=width, height=height, device_scale=scale, touch=touch):
+                found = self.layout(page, width, height, scale, touch)
+                self.assertNothingCovers(found, width, height)
+                names = [name for name, _ in found['controls']]
+                if width * height >= 320 * 480 or (touch and width * height >= 320 * 568):
+                    self.assertIn('picker', names, 'the open picker is hidden')
+                    self.assertIn('pickers-button', names, 'the pickers have no button')
+                for name, box in found['controls']:
+                    if touch and name in ('glyph-tab', 'colour-tab', 'picker-close'):
+                        self.assertGreaterEqual(box[3] - box[1], 44 - 0.01, f'{name} {box} is too small to touch')
+                if 'picker' in names:
+                    # Sharp: whole device pixels for each of the picture's.
+                    bitmap = page.js("const p = document.getElementById('picker'); return [p.width, p.height]")
+                    self.assertEqual(bitmap[0] % 160, 0)
+                    left, top, right, bottom = (edge * scale for edge in dict(found['controls'])['picker'])
+                    self.assertAlmostEqual(right - left, bitmap[0], delta=0.01)
+                    self.assertAlmostEqual(left, round(left), delta=0.01)
+                    self.assertAlmostEqual(top, round(top), delta=0.01)
+
+    def test_the_board_in_words_is_said_after_each_key_and_gesture(self):
+        page = Page('file://' + os.path.abspath(ARGUMENTS.page) + '#words')
+        self.addCleanup(page.close)
+        self.assertShows(page, 'title')
+        self.assertEqual(page.js("return document.getElementById('words-button').getAttribute('aria-pressed')"), 'true')
+        # A polite region of its own, apart from the notices.
+        self.assertEqual(page.js("return document.getElementById('words-line').getAttribute('aria-live')"), 'polite')
+        page.type_tokens(['Enter'])
+        self.assertTrue(page.wait_for(lambda: re.match(r'^column 1, row 1: space, 32; colour \d+, ', self.said(page))))
+        page.type_tokens(['Right', 'R'])
+        self.assertTrue(page.wait_for(lambda: self.said(page).startswith('column 2, row 1: exclamation mark, 33;')))
+        page.stroke([page.cell_centre(7, 4)])
+        self.assertTrue(page.wait_for(lambda: self.said(page).startswith('column 7, row 4: ')))
+        page.type_tokens(['Ctrl+D'])
+        self.assertNotice(page, '^The board in words: off$')
+        self.assertEqual(page.js("return document.getElementById('words-button').getAttribute('aria-pressed')"), 'false')
+        page.type_tokens(['Right'])
+        time.sleep(0.3)
+        self.assertTrue(self.said(page).startswith('column 7, row 4: '), 'the board is said while it is off')
+        page.click('#words-button')
+        self.assertNotice(page, '^The board in words: on$')
+        page.type_tokens(['Down'])
+        self.assertTrue(page.wait_for(lambda: self.said(page).startswith('column 8, row 5: ')))
 
 
 def main():

@@ -84,10 +84,9 @@ TEST(PickerArea, PrefersABarAndElseTheHalfOfTheFrameAwayFromTheCell) {
 TEST(PickerPixelAt, GivesThePicturesPixelUnderTheDrawablesPixel) {
     const PixelRect area{100, 50, 640, 720};
     const int height = pictureHeight(Pick::Kind::glyph);
-    EXPECT_EQ(pickerPixelAt(area, kPictureWidth, height, 100, 50), (ScreenPoint{0, 0}));
-    EXPECT_EQ(pickerPixelAt(area, kPictureWidth, height, 739, 769), (ScreenPoint{159, 149}));
-    EXPECT_EQ(pickerPixelAt(area, kPictureWidth, height, 100 + 4 * 35 + 2, 50 + 24 + 2),
-              (ScreenPoint{35, 5}));
+    EXPECT_EQ(pickerPixelAt(area, kPictureWidth, height, 100, 50), (PixelPoint{0, 0}));
+    EXPECT_EQ(pickerPixelAt(area, kPictureWidth, height, 739, 769), (PixelPoint{159, 149}));
+    EXPECT_EQ(pickerPixelAt(area, kPictureWidth, height, 100 + 4 * 35 + 2, 50 + 24 + 2), (PixelPoint{35, 5}));
     for (const auto& [x, y] :
          {std::pair{99, 60}, std::pair{740, 60}, std::pair{200, 49}, std::pair{200, 770}})
         EXPECT_FALSE(pickerPixelAt(area, kPictureWidth, height, x, y)) << x << ", " << y;

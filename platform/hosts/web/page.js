@@ -1,9 +1,9 @@
 // The page's side of the web host: the canvas, waiting, the keyboard,
 // notices, saving pictures, full screen and the end of a run (page_layout.js
 // places the parts, page_pads.js has the game pads and the on-screen pad,
-// page_png.js writes the pictures). The rules (which key gives which key
-// text, the enlargement factor) are the C++ side's; this file only moves
-// events and pixels.
+// page_hand.js the pointer and the pickers, page_png.js writes the
+// pictures). The rules (which key gives which key text, the enlargement
+// factor) are the C++ side's; this file only moves events and pixels.
 var glowPage = (function () {
   'use strict';
   var kWidth = 320, kHeight = 200;
@@ -61,10 +61,12 @@ var glowPage = (function () {
     wakeUp();
   }
 
-  // The canvas gets the size and place that the layout gives the picture.
+  // The canvas gets the size and place that the layout gives the picture
+  // (and the open pickers theirs).
   function layOut() {
     glowLayout.layOut();
     draw();
+    if (window.glowHand) glowHand.drawPickers();
   }
 
   // Enlarged by a whole factor with hard edges, then smoothly scaled once
@@ -152,9 +154,11 @@ var glowPage = (function () {
            (event.getModifierState && event.getModifierState('CapsLock') ? 64 : 0);
   }
 
-  // Keys go to the editor unless a button of the page has the keyboard.
+  // Keys go to the editor (or the open pickers) unless a button of the page
+  // has the keyboard.
   function forTheEditor(event) {
-    return event.target === canvas || event.target === document.body || event.target === document.documentElement;
+    return event.target === canvas || event.target.id === 'picker' || event.target === document.body ||
+           event.target === document.documentElement;
   }
 
   // The tools' first button (the last with Shift), else the pad's.
@@ -312,9 +316,12 @@ var glowPage = (function () {
     document.getElementById('ended-text').textContent = text;
     document.getElementById('ended').hidden = false;
     document.getElementById('starting').hidden = true;
-    document.getElementById('save-button').hidden = true;
-    document.getElementById('pad-button').hidden = true;
-    document.getElementById('open-button').hidden = true;
+    // Only full screen still does something.
+    Array.prototype.forEach.call(document.querySelectorAll('#tools button'), function (button) {
+      button.hidden = button.id !== 'full-screen-button';
+    });
+    document.getElementById('pickers').hidden = true;
+    glowLayout.showPickers(null);
     layOut();
     if (document.hasFocus()) document.getElementById('start-again').focus();
   }
@@ -402,6 +409,7 @@ var glowPage = (function () {
     notice: notice,
     endNotice: endNotice,
     wake: wake,
+    layOut: layOut,
     isRunning: function () { return running; },
     close: close,
     runEnded: runEnded,

@@ -36,6 +36,12 @@ mergeInto(LibraryManager.library, {
   glow_page_remove_kept_board: function (key) { glowArt.removeBoard(UTF8ToString(key)); },
   glow_page_keep_failure: function () { return glowArt.takeFailure(); },
   glow_page_toggle_full_screen: function () { glowPage.toggleFullScreen(); },
+  glow_page_show_pickers: function (rgba, width, height, colours, room) {
+    glowHand.showPickers(rgba ? HEAPU8.slice(rgba, rgba + width * height * 4) : null, width, height, colours, room);
+  },
+  glow_page_say: function (text) { glowHand.say(UTF8ToString(text)); },
+  glow_page_words_asked: function () { return glowHand.wordsAsked() ? 1 : 0; },
+  glow_page_words_shown: function (on) { glowHand.wordsShown(on); },
   glow_page_close: function () { glowPage.close(); },
   glow_page_run_ended: function (exitStatus) { glowPage.runEnded(exitStatus); },
 });

@@ -1,8 +1,9 @@
-// Where the picture, the panel (messages and tools) and the on-screen pad go.
-// Nothing lies over the picture: the pad of touch screens goes beside the
-// picture or below it, the panel into a side bar wide enough for it or a bar
-// above the picture, and where room must be made the picture shrinks by
-// whole steps. The picture is a box of 4 x 3 device pixels' steps placed on
+// Where the picture, the panel (messages and tools), the on-screen pad and
+// the open pickers go. Nothing lies over the picture: the pad of touch
+// screens goes beside the picture or below it, the open pickers in the pad's
+// stead beside or below it, the panel into a side bar wide enough for it or
+// a bar above the picture, and where room must be made the picture shrinks
+// by whole steps. The picture is a box of 4 x 3 device pixels' steps placed on
 // whole device pixels, so that the browser shows the canvas's pixels as they
 // are. Where keeping the panel or the pad would leave too small a picture,
 // they hide.
@@ -12,6 +13,10 @@ var glowLayout = (function () {
   var kNarrowestPictureWithPanel = 200;  // CSS px: below it the panel hides rather than shrink the picture more
   var kWidestSideColumn = 300;           // CSS px: the panel in a side bar
   var kSmallestSteps = 1;
+  // CSS px a picker's pixel takes at most (ten a glyph or colour), with the
+  // mouse and on touch screens; the open pickers shrink, down to one device
+  // pixel a pixel, while the picture would be under half its size else.
+  var kLargestPickerPixel = 2, kLargestTouchPickerPixel = 3;
 
   var canvas = document.getElementById('screen');
   var pictureArea = document.getElementById('picture-area');
@@ -20,9 +25,16 @@ var glowLayout = (function () {
   var messages = document.getElementById('messages');
   var toolButtons = document.querySelectorAll('#tools button');
   var messageBoxes = document.querySelectorAll('.message');
-  // The one tool that gives way first where the panel would not fit else.
-  var openButton = document.getElementById('open-button');
+  // The tools that give way, in this order, where the panel would not fit
+  // else.
+  var givingWay = ['open-button', 'pad-button', 'words-button', 'full-screen-button'].map(function (id) {
+    return document.getElementById(id);
+  });
   var starting = document.getElementById('starting');
+  var pickerBar = document.getElementById('picker-bar');
+  // The open picker's picture and the room kept for the tallest one, in its
+  // own pixels; none while the pickers are closed.
+  var pickerPicture = null;
   var safeArea = document.createElement('div');
   safeArea.setAttribute('aria-hidden', 'true');
   safeArea.style.cssText = 'position: fixed; visibility: hidden; pointer-events: none; padding: ' +
@@ -165,6 +177,64 @@ var glowLayout = (function () {
     return best;
   }
 
+  // The open pickers' box (the bar of their buttons on top of the picker's
+  // picture, at `scale` device pixels a pixel of it) in the bottom right
+  // corner beside the picture or centred below it, whichever leaves the
+  // panel a place and the larger picture; none where neither fits. The room
+  // above the box, or beside it, may take the panel.
+  function placePickers(box, ratio, scale) {
+    var size = { width: Math.max(pickerPicture.width * scale / ratio, pickerBar.offsetWidth),
+                 height: pickerBar.offsetHeight + kMargin + pickerPicture.room * scale / ratio };
+    var width = box.right - box.left, height = box.bottom - box.top;
+    var plans = [];
+    if (size.height + 2 * kMargin <= height && size.width + 2 * kMargin < width) {
+      var corner = { left: box.right - kMargin - size.width, top: box.bottom - kMargin - size.height };
+      var above = { left: corner.left, top: box.top + kMargin, right: box.right - kMargin, bottom: corner.top - kMargin };
+      var beside = placePanel(shrunk(box, 0, 0, size.width + 2 * kMargin, 0), ratio, [above]);
+      beside.pickers = corner;
+      plans.push(beside);
+    }
+    if (size.width + 2 * kMargin <= width && size.height + 2 * kMargin < height) {
+      var centred = { left: box.left + Math.floor((width - size.width) / 2), top: box.bottom - kMargin - size.height };
+      var sides = [{ left: box.left + kMargin, top: centred.top, right: centred.left - kMargin, bottom: box.bottom - kMargin },
+                   { left: centred.left + size.width + kMargin, top: centred.top, right: box.right - kMargin,
+                     bottom: box.bottom - kMargin }];
+      var below = placePanel(shrunk(box, 0, 0, 0, size.height + 2 * kMargin), ratio, sides);
+      below.pickers = centred;
+      plans.push(below);
+    }
+    var best = null;
+    for (var i = 0; i < plans.length; i++) {
+      var plan = plans[i];
+      plan.pickerScale = scale;
+      plan.pads = null;
+      var better = !best || (!!plan.panel === !!best.panel ? plan.picture.steps > best.picture.steps : !!plan.panel);
+      if (better) best = plan;
+    }
+    return best;
+  }
+
+  // The pickers at the largest scale that leaves the picture half of the
+  // size it has without them, or failing that at the smallest that fits.
+  function planWithPickers(box, ratio, touch) {
+    var without = planFor(box, ratio, touch);
+    var largest = Math.max(1, Math.floor((touch ? kLargestTouchPickerPixel : kLargestPickerPixel) * ratio));
+    var smallest = Math.max(1, Math.min(largest, Math.ceil(ratio)));
+    var fitting = null;
+    for (var scale = largest; scale >= smallest; scale--) {
+      var plan = placePickers(box, ratio, scale);
+      if (!plan) continue;
+      fitting = plan;
+      if (plan.panel && 2 * plan.picture.steps >= without.picture.steps) break;
+    }
+    return fitting || without;
+  }
+
+  // The first `count` of the tools that give way hidden, the others shown.
+  function giveWay(count) {
+    for (var i = 0; i < givingWay.length; i++) givingWay[i].classList.toggle('given-way', i < count);
+  }
+
   function place(element, left, top, width) {
     element.style.left = left + 'px';
     element.style.top = top + 'px';
@@ -180,6 +250,24 @@ var glowLayout = (function () {
     return plan;
   }
 
+  // The open pickers' bar at the top of their box, their picture under it
+  // on whole device pixels.
+  function placePickerParts(plan, ratio) {
+    if (!plan.pickers) return;
+    var scale = plan.pickerScale, pickerCanvas = document.getElementById('picker');
+    place(pickerBar, plan.pickers.left, plan.pickers.top);
+    pickerBar.style.visibility = 'visible';
+    var x = Math.ceil(plan.pickers.left * ratio);
+    var y = Math.ceil((plan.pickers.top + pickerBar.offsetHeight + kMargin) * ratio);
+    if (pickerCanvas.width !== pickerPicture.width * scale || pickerCanvas.height !== pickerPicture.height * scale) {
+      pickerCanvas.width = pickerPicture.width * scale;
+      pickerCanvas.height = pickerPicture.height * scale;
+    }
+    pickerCanvas.style.width = pickerCanvas.width + 'px';
+    pickerCanvas.style.height = pickerCanvas.height + 'px';
+    pickerCanvas.style.transform = 'translate(' + x / ratio + 'px, ' + y / ratio + 'px) scale(' + 1 / ratio + ')';
+  }
+
   // The room a message may take: its place, and below it down to the first
   // part of the page under it (the picture, a hand of the pad, a tool) or
   // the usable box's bottom, so that a long one wraps there.
@@ -189,6 +277,9 @@ var glowLayout = (function () {
     var below = [pictureBox];
     for (var i = 0; i < pads.length; i++) {
       if (pads[i].offsetWidth) below.push(pads[i].getBoundingClientRect());
+    }
+    if (pickerBar.offsetWidth) {
+      below.push(pickerBar.getBoundingClientRect(), document.getElementById('picker').getBoundingClientRect());
     }
     for (var t = 0; t < toolButtons.length; t++) {
       if (toolButtons[t].offsetWidth) below.push(toolButtons[t].getBoundingClientRect());
@@ -210,17 +301,19 @@ var glowLayout = (function () {
     var ratio = window.devicePixelRatio || 1;
     var box = usableBox();
     var touch = document.body.classList.contains('touch');
+    var planned = pickerPicture ? planWithPickers : planFor;
     panel.hidden = false;
-    document.body.classList.remove('pad-hidden');
-    openButton.classList.remove('given-way');
-    var plan = planFor(box, ratio, touch);
-    if (!plan.panel) {
-      openButton.classList.add('given-way');
-      var withFewerTools = planFor(box, ratio, touch);
+    document.body.classList.remove('pad-hidden', 'pickers-hidden');
+    giveWay(0);
+    var plan = planned(box, ratio, touch);
+    for (var away = 1; !plan.panel && away <= givingWay.length; away++) {
+      giveWay(away);
+      var withFewerTools = planned(box, ratio, touch);
       if (withFewerTools.panel) plan = withFewerTools;
-      else openButton.classList.remove('given-way');
+      else if (away === givingWay.length) giveWay(0);
     }
     if (plan.picture.steps < kSmallestSteps) plan = { picture: fitPicture(box, ratio), panel: null, pads: null };
+    placePickerParts(plan, ratio);
     if (plan.picture.steps < kSmallestSteps) {
       plan.picture.width = 4;
       plan.picture.height = 3;
@@ -234,6 +327,7 @@ var glowLayout = (function () {
       panel.hidden = true;
     }
     document.body.classList.toggle('pad-hidden', touch && !plan.pads);
+    document.body.classList.toggle('pickers-hidden', !plan.pickers);
     for (var i = 0; plan.pads && i < pads.length; i++) {
       place(pads[i], plan.pads[i].left, plan.pads[i].top);
       pads[i].style.visibility = 'visible';
@@ -265,6 +359,9 @@ var glowLayout = (function () {
 
   return {
     layOut: layOut,
+    // The open picker's picture, { width, height, room } in its pixels, or
+    // null once the pickers closed; the next layOut makes room for it.
+    showPickers: function (picture) { pickerPicture = picture; },
     // The last layout: the picture in device pixels, the messages' room in
     // CSS px (for the tests).
     current: function () { return current; },

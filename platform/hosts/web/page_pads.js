@@ -154,9 +154,16 @@ var glowPads = (function () {
     element.addEventListener('pointerup', release);
     element.addEventListener('pointercancel', release);
     element.addEventListener('lostpointercapture', release);
-    // A click that no pointer press made (the keyboard, a screen reader,
-    // switch access, click()) presses the button once; the click that
-    // follows a pointer's press has pressed it already.
+    pressOnClickAlone(element, press);
+    element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  }
+
+  // A click that no pointer press made (the keyboard, a screen reader,
+  // switch access, click()) presses a button that the pointer presses as it
+  // goes down; the click that follows a pointer's press has pressed it
+  // already. (A tap's click may never come: one during a swipe's fling
+  // stops the fling instead.)
+  function pressOnClickAlone(element, press) {
     var pressedByPointer = false, pointerLifted = 0;
     element.addEventListener('pointerdown', function () {
       pressedByPointer = true;
@@ -169,7 +176,6 @@ var glowPads = (function () {
       if (pressedByPointer) pressedByPointer = false;
       else press();
     });
-    element.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   }
 
   // `pageSide`: see `page` above.
@@ -186,5 +192,5 @@ var glowPads = (function () {
     setUpOnScreenPad();
   }
 
-  return { setUp: setUp, update: listenForPads };
+  return { setUp: setUp, update: listenForPads, pressOnClickAlone: pressOnClickAlone };
 })();

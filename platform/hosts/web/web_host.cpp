@@ -10,9 +10,11 @@
 // button toggling full screen; the board kept in the page's storage and
 // brought back with Ctrl+O, boards opened from files (BoardKeeping, with
 // the page's storage of web_boards.h); saved pictures carrying the board
-// chunk.
-// Does not support: mouse input on the frame; composed text from input
-// methods (IME) and virtual keyboards that send no key values.
+// chunk; the pointer on the frame (mouse, pen, touch: a long press copies),
+// the glyph and colour pickers beside the frame, undo and redo, the board
+// in words said through the page's live region after each key.
+// Does not support: composed text from input methods (IME) and virtual
+// keyboards that send no key values; a kept run's history after a reload.
 
 #include "platform/hosts/web/web_host.h"
 
@@ -31,7 +33,10 @@
 #include "platform/boards/board_chunk.h"
 #include "platform/boards/board_files.h"
 #include "platform/boards/picture_name.h"
+#include "platform/gestures/board_words.h"
 #include "platform/gestures/editor_hand.h"
+#include "platform/gestures/pickers.h"
+#include "platform/gestures/pointer_stroke.h"
 #include "platform/hosts/web/page_input.h"
 #include "platform/hosts/web/page_png.h"
 #include "platform/hosts/web/web_boards.h"
@@ -54,6 +59,14 @@ void glow_page_save_picture(const std::uint8_t* head, int headSize, const std::u
 void glow_page_toggle_full_screen();
 void glow_page_notice(const char* text, int failed, int lastingMs);
 void glow_page_end_notice();
+// The open picker's picture (RGBA) and the height its place keeps for the
+// tallest picker, or none (null) once the pickers closed.
+void glow_page_show_pickers(const std::uint8_t* rgba, int width, int height, int colours, int room);
+// A line for screen readers, through the page's polite live region.
+void glow_page_say(const char* text);
+// Whether the page's address asks for the board in words (#words).
+int glow_page_words_asked();
+void glow_page_words_shown(int on);
 void glow_page_close();
 void glow_page_run_ended(int exitStatus);
 }
@@ -97,6 +110,7 @@ public:
         if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeKey(); !key.empty()) return key;
         present();
+        sayCell();
         int wakeWithinMs = -1;
         if (const auto keepDue = keeping_.keepDue()) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*keepDue - pageNow());
@@ -115,6 +129,8 @@ public:
         hand_.start(handling);
         keeping_.start(handling, pageKeepingPlace(), hand_);
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
+        cursorView_ = handling.cursorView;
+        showWords(handling.boardInWords || glow_page_words_asked() != 0, false);
     }
 
     void restoreTextMode() override {
@@ -128,9 +144,70 @@ public:
     // What the page's input goes into, in arrival order; nothing once the
     // run has ended.
     InputQueue* queue() { return closed_ ? nullptr : &queue_; }
-    KeyboardTranslator& keyboard() { return keyboard_; }
     PadAxisKeys& padAxes() { return padAxes_; }
     BoardKeeping& keeping() { return keeping_; }
+    PointerStroke& pointer() { return pointer_; }
+
+    // Where the page's keys and pad buttons go: the queue, or, while the
+    // pickers are open, a queue of their own whose keys givePickersTheKeys
+    // then gives to them (its host actions still reach the queue).
+    InputQueue& typingQueue() { return pickers_.isOpen() ? pickerKeys_ : queue_; }
+    void givePickersTheKeys() {
+        while (!pickerKeys_.empty()) {
+            const KeyText key = pickerKeys_.takeKey([this](HostAction action) { queue_.pushAction(action); },
+                                                    [](const Gesture&) {});
+            if (key.empty()) continue;
+            if (const auto pick = pickers_.press(key)) queue_.pushGesture(*pick);
+            showPickers();
+        }
+    }
+    KeyboardTranslator& keyboard() { return keyboard_; }
+
+    void closePickers() {
+        if (!pickers_.isOpen()) return;
+        pickers_.close();
+        showPickers();
+    }
+    // The other picker, as Tab gives it.
+    void switchPickers() {
+        if (!pickers_.isOpen()) return;
+        pickers_.press(characterKey(9));
+        showPickers();
+    }
+
+    // Tells the page the open picker's picture and its chosen item in
+    // words, or that the pickers are gone.
+    void showPickers() {
+        if (!pickers_.isOpen()) {
+            glow_page_show_pickers(nullptr, 0, 0, 0, 0);
+            return;
+        }
+        const PickerPicture picture = pickers_.picture();
+        pickerRgba_.resize(picture.pixels.size() * 4);
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+            const Rgb8 colour = widenColour(kDefaultPalette[picture.pixels[i]]);
+            pickerRgba_[i * 4] = colour.r;
+            pickerRgba_[i * 4 + 1] = colour.g;
+            pickerRgba_[i * 4 + 2] = colour.b;
+            pickerRgba_[i * 4 + 3] = 255;
+        }
+        const bool colours = pickers_.kind() == Pick::Kind::colour;
+        const int room =
+            kPickerItemPixels * (std::max(pickerRows(Pick::Kind::glyph), pickerRows(Pick::Kind::colour)) + 1);
+        glow_page_show_pickers(pickerRgba_.data(), picture.width, picture.height, colours ? 1 : 0, room);
+        glow_page_say(pickInWords({pickers_.kind(), pickers_.chosen()}).c_str());
+    }
+
+    // The pointer on the open picker's picture at its pixel (x, y): takes
+    // the item there; whether it did.
+    bool pickAt(int x, int y) {
+        const auto value = pickers_.itemAt(x, y);
+        const auto pick = value ? pickers_.take(*value) : std::nullopt;
+        if (!pick) return false;
+        queue_.pushGesture(*pick);
+        showPickers();
+        return true;
+    }
 
     // A board the user opened in the page, with what it does not show of
     // the file, or why it could not be read.
@@ -152,25 +229,54 @@ private:
     // Host actions queued before the key are carried out on the way, so that
     // they see the screen as the keys typed before them left it.
     KeyText takeKey() {
-        KeyText key = hand_.takeKey(queue_, [this](HostAction action) {
-            switch (action) {
-                case HostAction::saveScreen: savePicture(); break;
-                case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
-                case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
-                case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
-                // Undo and redo are the hand's; the pickers are not shown here yet.
-                case HostAction::undo:
-                case HostAction::redo:
-                case HostAction::openPickers:
-                case HostAction::toggleBoardInWords: break;
-            }
-        });
+        KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
         // The title's notice goes with the title.
         if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) {
             noticeTimer_.ended();
             glow_page_end_notice();
         }
+        if (!key.empty()) {
+            keysSinceWords_ = true;
+            // The user's keys go to open pickers, never into the queue: this
+            // one was typed for a change, which leaves their marks behind.
+            closePickers();
+        }
         return key;
+    }
+
+    void perform(HostAction action) {
+        switch (action) {
+            case HostAction::saveScreen: savePicture(); break;
+            case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
+            case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+            case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
+            case HostAction::openPickers: {
+                const auto cell = hand_.currentCell();
+                pickers_.cycle(cell);
+                if (!cell) showNotice({.before = "The glyph and colour pickers open in the editor"});
+                showPickers();
+                break;
+            }
+            case HostAction::toggleBoardInWords: showWords(!words_, true); break;
+            // The hand's.
+            case HostAction::undo:
+            case HostAction::redo: break;
+        }
+    }
+
+    void showWords(bool on, bool announce) {
+        words_ = on;
+        glow_page_words_shown(on ? 1 : 0);
+        if (announce) showNotice({.before = on ? "The board in words: on" : "The board in words: off"});
+        keysSinceWords_ = on;
+    }
+
+    // The cursor's cell in words once the program has taken what was typed.
+    void sayCell() {
+        if (!words_ || !keysSinceWords_ || !cursorView_) return;
+        keysSinceWords_ = false;
+        const CursorCell now = cursorView_();
+        if (now.stage == RunStage::editing) glow_page_say(cellInWords(now.cursor, now.cell).c_str());
     }
 
     // The board chunk's data of the board on the screen; empty before the
@@ -227,6 +333,13 @@ private:
     BoardKeeping keeping_{pageNow};
     NoticeTimer noticeTimer_;
     EditorHand hand_;
+    PointerStroke pointer_;
+    Pickers pickers_;
+    InputQueue pickerKeys_;
+    std::vector<std::uint8_t> pickerRgba_;
+    CursorView cursorView_;
+    bool words_ = false;
+    bool keysSinceWords_ = false;  // taken since the cell was last said
     std::time_t lastPictureTime_ = 0;
     std::uint64_t pictureAttempt_ = 0;
     bool closed_ = false;
@@ -235,12 +348,21 @@ private:
 // The running host's queue, or nullptr before the run and after it.
 InputQueue* activeQueue() { return activeHost != nullptr ? activeHost->queue() : nullptr; }
 
-// Queues a key of the page's pads; whether it gave one.
+// Queues a key of the page's pads (or gives it to the open pickers);
+// whether it gave one.
 int queueKey(KeyText key) {
-    InputQueue* queue = activeQueue();
-    if (queue == nullptr || key.empty()) return 0;
-    queue->pushKey(std::move(key));
+    if (activeQueue() == nullptr || key.empty()) return 0;
+    activeHost->typingQueue().pushKey(std::move(key));
+    activeHost->givePickersTheKeys();
     return 1;
+}
+
+// The board's cell at point (x, y) of the canvas, `width` x `height` device
+// pixels showing the whole screen.
+std::optional<BoardPosition> cellAt(double x, double y, int width, int height) {
+    const auto pixel = screenPixelAt({0, 0, width, height}, x, y);
+    if (!pixel) return std::nullopt;
+    return boardCellAtPixel(pixel->x, pixel->y);
 }
 
 KeyboardEventFields keyboardEvent(const char* key, const char* code, int modifiers) {
@@ -270,9 +392,11 @@ void showRunEnded(int exitStatus) { glow_page_run_ended(exitStatus); }
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int glow_page_key_down(const char* key, const char* code, int modifiers) {
-    glow::InputQueue* queue = glow::activeQueue();
-    if (queue == nullptr) return 0;
-    return glow::activeHost->keyboard().keyDown(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
+    if (glow::activeQueue() == nullptr) return 0;
+    const bool taken = glow::activeHost->keyboard().keyDown(glow::keyboardEvent(key, code, modifiers),
+                                                            glow::activeHost->typingQueue());
+    glow::activeHost->givePickersTheKeys();
+    return taken ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int glow_page_leaves_picture(const char* key, const char* code, int modifiers) {
@@ -280,9 +404,11 @@ EMSCRIPTEN_KEEPALIVE int glow_page_leaves_picture(const char* key, const char* c
 }
 
 EMSCRIPTEN_KEEPALIVE int glow_page_key_up(const char* key, const char* code, int modifiers) {
-    glow::InputQueue* queue = glow::activeQueue();
-    if (queue == nullptr) return 0;
-    return glow::activeHost->keyboard().keyUp(glow::keyboardEvent(key, code, modifiers), *queue) ? 1 : 0;
+    if (glow::activeQueue() == nullptr) return 0;
+    const bool taken = glow::activeHost->keyboard().keyUp(glow::keyboardEvent(key, code, modifiers),
+                                                          glow::activeHost->typingQueue());
+    glow::activeHost->givePickersTheKeys();
+    return taken ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void glow_page_focus_lost() {
@@ -319,6 +445,58 @@ EMSCRIPTEN_KEEPALIVE int glow_page_save() {
     if (queue == nullptr) return 0;
     queue->pushAction(glow::HostAction::saveScreen);
     return 1;
+}
+
+// The tools' buttons that do what a host key does: 0 undo, 1 redo, 2 the
+// pickers (Ctrl+P), 3 the board in words (Ctrl+D).
+EMSCRIPTEN_KEEPALIVE int glow_page_tool(int tool) {
+    static constexpr std::array kTools{glow::HostAction::undo, glow::HostAction::redo,
+                                       glow::HostAction::openPickers, glow::HostAction::toggleBoardInWords};
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr || tool < 0 || tool >= static_cast<int>(kTools.size())) return 0;
+    queue->pushAction(kTools[static_cast<std::size_t>(tool)]);
+    return 1;
+}
+
+// The pointer on the canvas, `width` x `height` device pixels, at (x, y)
+// there (the page's numbers): 0 the main button (a finger, a pen's tip)
+// pressed, 1 the second one, 2 moved, 3 let go, 4 held still (a long press),
+// 5 lost. Whether it queued something.
+EMSCRIPTEN_KEEPALIVE int glow_page_pointer(int event, double x, double y, int width, int height) {
+    using Button = glow::PointerStroke::Button;
+    glow::InputQueue* queue = glow::activeQueue();
+    if (queue == nullptr) return 0;
+    glow::PointerStroke& stroke = glow::activeHost->pointer();
+    const std::size_t before = queue->size();
+    switch (event) {
+        case 0:
+        case 1:
+            // Painting on the board ends a choice in the pickers, whose marks
+            // would be another cell's then.
+            glow::activeHost->closePickers();
+            stroke.press(event == 0 ? Button::main : Button::second, glow::cellAt(x, y, width, height),
+                         *queue);
+            break;
+        case 2: stroke.move(glow::cellAt(x, y, width, height), *queue); break;
+        case 3: stroke.release(*queue); break;
+        case 4: stroke.hold(*queue); break;
+        default: stroke.cancel(); break;
+    }
+    return queue->size() > before ? 1 : 0;
+}
+
+// The pickers' own controls (the page's numbers): 0 the pointer on the open
+// picker's picture at its pixel (x, y), taking the item there; 1 the other
+// picker (as Tab); 2 closed. Whether a pick was queued.
+EMSCRIPTEN_KEEPALIVE int glow_page_picker(int control, int x, int y) {
+    if (glow::activeQueue() == nullptr) return 0;
+    if (control == 0) return glow::activeHost->pickAt(x, y) ? 1 : 0;
+    if (control == 1) {
+        glow::activeHost->switchPickers();
+    } else {
+        glow::activeHost->closePickers();
+    }
+    return 0;
 }
 
 // A file the user opened or dropped: typed in when it gives a board, else

@@ -61,11 +61,11 @@ PixelRect pickerArea(PixelSize drawable, BoardPosition currentCell, int pictureH
     return {left, top, placed.width, placed.height};
 }
 
-std::optional<ScreenPoint> pickerPixelAt(const PixelRect& area, int pictureWidth, int pictureHeight, int x,
-                                         int y) {
+std::optional<PixelPoint> pickerPixelAt(const PixelRect& area, int pictureWidth, int pictureHeight, int x,
+                                        int y) {
     if (area.empty() || x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height)
         return std::nullopt;
-    return ScreenPoint{(x - area.x) * pictureWidth / area.width, (y - area.y) * pictureHeight / area.height};
+    return PixelPoint{(x - area.x) * pictureWidth / area.width, (y - area.y) * pictureHeight / area.height};
 }
 
 PickerOverlay drawPickerOverlay(const PickerPicture& picture, const std::array<Rgb6, 256>& palette,

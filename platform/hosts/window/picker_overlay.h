@@ -29,8 +29,8 @@ PixelRect pickerArea(PixelSize drawable, BoardPosition currentCell, int pictureH
 int pickerBorder(const PixelRect& area);
 
 // The picture's pixel under drawable pixel (x, y), none off the picture.
-std::optional<ScreenPoint> pickerPixelAt(const PixelRect& area, int pictureWidth, int pictureHeight, int x,
-                                         int y);
+std::optional<PixelPoint> pickerPixelAt(const PixelRect& area, int pictureWidth, int pictureHeight, int x,
+                                        int y);
 
 // The pickers drawn for the window: `area` grown by the border, and its
 // pixels as 0xffRRGGBB, row by row.

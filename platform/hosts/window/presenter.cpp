@@ -58,7 +58,7 @@ double pixelsPerUnit(SDL_Window* window) {
     return static_cast<double>(sizes.pixels.width) / sizes.units.width;
 }
 
-ScreenPoint drawablePixelOf(SDL_Window* window, int x, int y) {
+PixelPoint drawablePixelOf(SDL_Window* window, int x, int y) {
     const WindowSizes sizes = sizesOf(window);
     if (sizes.units.width <= 0 || sizes.units.height <= 0) return {x, y};
     // Widened: a large drawable times a position overflows no int.

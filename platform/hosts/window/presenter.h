@@ -61,7 +61,7 @@ private:
 double pixelsPerUnit(SDL_Window* window);
 // The drawable pixel at (x, y) in window units of `window`, as the mouse
 // gives its place.
-ScreenPoint drawablePixelOf(SDL_Window* window, int x, int y);
+PixelPoint drawablePixelOf(SDL_Window* window, int x, int y);
 
 // The framebuffer of `window`, or nullptr with the reason.
 std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot);

@@ -414,23 +414,23 @@ private:
 
     // A position in window units as a drawable pixel: on HiDPI desktops a
     // unit has more than one.
-    ScreenPoint unitsToPixels(int x, int y) const { return drawablePixelOf(window_.get(), x, y); }
+    PixelPoint unitsToPixels(int x, int y) const { return drawablePixelOf(window_.get(), x, y); }
 
     // A finger's place, a share of the window's size.
-    ScreenPoint fingerPixel(const SDL_TouchFingerEvent& finger) const {
+    PixelPoint fingerPixel(const SDL_TouchFingerEvent& finger) const {
         const PixelSize pixels = drawableSize();
         return {static_cast<int>(finger.x * static_cast<float>(pixels.width)),
                 static_cast<int>(finger.y * static_cast<float>(pixels.height))};
     }
 
-    std::optional<BoardPosition> cellAt(ScreenPoint pixel) const {
+    std::optional<BoardPosition> cellAt(PixelPoint pixel) const {
         const PixelSize size = drawableSize();
         return boardCellInFrame(size.width, size.height, pixel.x, pixel.y);
     }
 
     // Gestures go into the queue behind the keys typed before them; while
     // the pickers are open a press is theirs.
-    void pressPointer(PointerStroke::Button button, ScreenPoint pixel) {
+    void pressPointer(PointerStroke::Button button, PixelPoint pixel) {
         if (pickers_.isOpen()) {
             pressOnPickersPicture(pixel);
             return;
@@ -439,7 +439,7 @@ private:
         pointer_.press(button, cellAt(pixel), queue_);
     }
 
-    void movePointer(ScreenPoint pixel) {
+    void movePointer(PixelPoint pixel) {
         if (!pickers_.isOpen()) pointer_.move(cellAt(pixel), queue_);
     }
 
@@ -456,7 +456,7 @@ private:
     void fingerDown(const SDL_TouchFingerEvent& finger) {
         // One finger at a time: the others rest on the screen.
         if (touch_) return;
-        const ScreenPoint pixel = fingerPixel(finger);
+        const PixelPoint pixel = fingerPixel(finger);
         const bool onBoard = !pickers_.isOpen();
         touch_ = Touch{finger.fingerId, cellAt(pixel), std::nullopt, false};
         if (onBoard) touch_->secondButtonAt = Clock::now() + kLongPress;
@@ -464,7 +464,7 @@ private:
     }
 
     void fingerMoved(const SDL_TouchFingerEvent& finger) {
-        const ScreenPoint pixel = fingerPixel(finger);
+        const PixelPoint pixel = fingerPixel(finger);
         // Moved on to another cell: a drag, no long press.
         if (cellAt(pixel) != touch_->cell) touch_->secondButtonAt.reset();
         movePointer(pixel);
@@ -493,8 +493,8 @@ private:
     }
 
     // A press on an item picks it; one beside the pickers puts them away.
-    void pressOnPickersPicture(ScreenPoint pixel) {
-        const std::optional<ScreenPoint> at =
+    void pressOnPickersPicture(PixelPoint pixel) {
+        const std::optional<PixelPoint> at =
             pickerPixelAt(pickersArea_, pickersPicture_.width, pickersPicture_.height, pixel.x, pixel.y);
         if (!at) {
             pickers_.close();
