@@ -557,11 +557,12 @@ void TerminalHost::readInput() {
     std::array<char, kReadBytes> bytes{};
     const ssize_t count = read(inputFd_, bytes.data(), bytes.size());
     if (count > 0) {
-        if (!answers_.firstBytesAfter) {
-            answers_.firstBytesAfter = Clock::now() - queriesAsked_;
+        const Clock::time_point now = Clock::now();
+        keys_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), now, decoded_);
+        if (!answers_.firstBytesAfter && !decoded_.replies.empty()) {
+            answers_.firstBytesAfter = now - queriesAsked_;
             keys_.setRoundTrip(*answers_.firstBytesAfter);
         }
-        keys_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), Clock::now(), decoded_);
         takeDecoded();
         return;
     }

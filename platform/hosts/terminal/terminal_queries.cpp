@@ -148,7 +148,7 @@ TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, TimedK
         DecodedInput decoded;
         const Clock::time_point now = Clock::now();
         decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), now, decoded);
-        if (!answers.firstBytesAfter) answers.firstBytesAfter = now - asked;
+        if (!answers.firstBytesAfter && !decoded.replies.empty()) answers.firstBytesAfter = now - asked;
         for (const TerminalReply& reply : decoded.replies)
             takeReply(reply, answers);
         keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.end());

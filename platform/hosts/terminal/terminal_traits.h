@@ -49,8 +49,9 @@ struct TerminalAnswers {
     std::optional<bool> pointerInPixels;
     // What it shows for its basic colours 0..15 (OSC 4).
     std::array<std::optional<Rgb8>, 16> basicColours;
-    // How long after the questions the terminal's first bytes came: the
-    // link's round trip.
+    // How long after the questions the terminal's first answer came: the
+    // link's round trip. Only an answer tells it: a key the user typed
+    // into a terminal that answers nothing says how long the user waited.
     std::optional<std::chrono::nanoseconds> firstBytesAfter;
 };
 
