@@ -398,9 +398,8 @@ int runInTerminal() {
 
     // The same decoder and timing as the terminal host's.
     TimedKeyDecoder keys;
-    keys.expectAnswers(0);
     const Clock::time_point asked = Clock::now();
-    bool answered = false;
+    keys.expectAnswers(0, asked);
     std::optional<Clock::time_point> lastBytes;
     EndKeys endKeys;
     bool running = true;
@@ -430,8 +429,6 @@ int runInTerminal() {
             keys.feed(got, now, decoded);
         }
         for (const TerminalReply& reply : decoded.replies) {
-            if (!answered) keys.setRoundTrip(now - asked);
-            answered = true;
             if (const auto* flags = std::get_if<KeyboardFlagsReply>(&reply))
                 keys.setKeyboardFlags(flags->flags);
             printLine(describeReply(reply, millisecondsBetween(asked, now)));

@@ -424,6 +424,22 @@ TEST(TerminalHost, TheRestOfAKeySplitByMoreThanThePauseIsNoKey) {
     EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"q"});
 }
 
+// Only an answer measures the link: in a terminal that answers nothing,
+// the user's first key after a long look at the title screen is no round
+// trip, and a key typed once Escape has shown what it did still counts.
+TEST(TerminalHost, AFirstKeyIsNoMeasureOfTheLink) {
+    OpenHost open(modernTerminal());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    open.terminal.type("r");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"r"});
+    open.terminal.type("\x1b");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"\x1b"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    open.terminal.type("q");
+    EXPECT_EQ(open.pollKeys(1), std::vector<KeyText>{"q"})
+        << "the farewell screen's key was taken for a tail";
+}
+
 // Over a slow link the answers come after the start has stopped waiting
 // for them: the drawing takes what they say when they come, and the end
 // what they say of the modes.

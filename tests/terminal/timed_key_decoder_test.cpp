@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ TEST(TimedKeyDecoder, ALoneEscIsEscapeAfterThePause) {
     for (const int terminal : {plain, keyboardProtocol, answersToCome}) {
         TimedKeyDecoder keys;
         if (terminal == keyboardProtocol) keys.setKeyboardFlags(1);
-        if (terminal == answersToCome) keys.expectAnswers(0);
+        if (terminal == answersToCome) keys.expectAnswers(0, kStart);
         const milliseconds wait = terminal == plain ? kEscapeWait : kEscapeWaitForASequence;
         DecodedInput decoded;
         EXPECT_EQ(keys.decisionDue(), std::nullopt);
@@ -70,6 +71,37 @@ TEST(TimedKeyDecoder, TheRestOfAKeySplitLongerThanThePauseGivesNothing) {
         ASSERT_EQ(decoded.keys.size(), 2 + rest) << c.what;
         EXPECT_EQ(decoded.keys.front(), "\x1b") << c.what;
         EXPECT_EQ(decoded.keys.back(), extendedKey(0x48)) << c.what << ": the next key is one";
+    }
+}
+
+// The link's round trip is how long the first answer's first bytes took: a
+// tail the link held back adds nothing, and a key typed before the answer
+// came measures only how long the user looked.
+TEST(TimedKeyDecoder, TheFirstAnswerMeasuresTheRoundTrip) {
+    struct Bytes {
+        const char* text;
+        milliseconds after;  // after the questions
+    };
+    const struct {
+        const char* what;
+        std::vector<Bytes> bytes;
+        std::optional<milliseconds> roundTrip;
+    } cases[] = {
+        {"an answer in one piece", {{"\x1b[?62c", milliseconds(60)}}, milliseconds(60)},
+        {"its tail held back", {{"\x1b", milliseconds(60)}, {"[?62c", milliseconds(260)}}, milliseconds(60)},
+        {"a key typed first",
+         {{"r", milliseconds(1500)}, {"\x1b[?62c", milliseconds(1600)}},
+         milliseconds(1600)},
+        {"keys and no answer", {{"r", milliseconds(1500)}, {"\x1b[A", milliseconds(1600)}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TimedKeyDecoder keys;
+        keys.expectAnswers(0, kStart);
+        DecodedInput decoded;
+        for (const Bytes& bytes : c.bytes)
+            keys.feed(bytes.text, kStart + bytes.after, decoded);
+        const std::optional<Clock::duration> expected = c.roundTrip;
+        EXPECT_EQ(keys.measuredRoundTrip(), expected) << c.what;
     }
 }
 

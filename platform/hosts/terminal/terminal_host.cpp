@@ -200,7 +200,6 @@ private:
     const TerminfoTraits terminfo_;
     const termios savedModes_;
     TerminalAnswers answers_;
-    Clock::time_point queriesAsked_;
     bool open_ = false;
     const Screen* screen_ = nullptr;
     std::optional<TerminalDrawing> drawing_;
@@ -260,7 +259,6 @@ void TerminalHost::openDisplay(const Screen& screen) {
     // while the terminal takes no output. The answers that come too late
     // are read as replies all the same, never as keys.
     writeAll(startupQueries());
-    queriesAsked_ = Clock::now();
     answers_ = readAnswers(inputFd_, kAnswerWait, keys_, decoded_.keys);
     const TerminalLook look = chooseLook(environment_, terminfo_, answers_);
     drawing_.emplace(screen.palette(), look.depth, look.characters);
@@ -557,10 +555,6 @@ void TerminalHost::readInput() {
     std::array<char, kReadBytes> bytes{};
     const ssize_t count = read(inputFd_, bytes.data(), bytes.size());
     if (count > 0) {
-        if (!answers_.firstBytesAfter) {
-            answers_.firstBytesAfter = Clock::now() - queriesAsked_;
-            keys_.setRoundTrip(*answers_.firstBytesAfter);
-        }
         keys_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), Clock::now(), decoded_);
         takeDecoded();
         return;
@@ -584,7 +578,6 @@ void TerminalHost::decideKeysIfDue() {
 
 void TerminalHost::applyAnswers() {
     if (answers_.keyboardFlags) keys_.setKeyboardFlags(*answers_.keyboardFlags);
-    if (answers_.firstBytesAfter) keys_.setRoundTrip(*answers_.firstBytesAfter);
     setLeaveSequence(leaveSequence(answers_.modes));
     const TerminalLook look = chooseLook(environment_, terminfo_, answers_);
     if (look == drawing_->look()) return;

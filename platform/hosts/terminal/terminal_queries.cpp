@@ -130,9 +130,9 @@ void takeReply(const TerminalReply& reply, TerminalAnswers& answers) {
 TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, TimedKeyDecoder& decoder,
                             std::vector<KeyText>& keys) {
     using Clock = std::chrono::steady_clock;
-    decoder.expectAnswers(kStartupCursorReports);
-    TerminalAnswers answers;
     const Clock::time_point asked = Clock::now();
+    decoder.expectAnswers(kStartupCursorReports, asked);
+    TerminalAnswers answers;
     const Clock::time_point deadline = asked + limit;
     while (!answers.complete) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -148,7 +148,6 @@ TerminalAnswers readAnswers(int inputFd, std::chrono::milliseconds limit, TimedK
         DecodedInput decoded;
         const Clock::time_point now = Clock::now();
         decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), now, decoded);
-        if (!answers.firstBytesAfter) answers.firstBytesAfter = now - asked;
         for (const TerminalReply& reply : decoded.replies)
             takeReply(reply, answers);
         keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.end());

@@ -5,7 +5,6 @@
 // The decisions are pure.
 
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -49,9 +48,6 @@ struct TerminalAnswers {
     std::optional<bool> pointerInPixels;
     // What it shows for its basic colours 0..15 (OSC 4).
     std::array<std::optional<Rgb8>, 16> basicColours;
-    // How long after the questions the terminal's first bytes came: the
-    // link's round trip.
-    std::optional<std::chrono::nanoseconds> firstBytesAfter;
 };
 
 // Why the editor cannot show its screen in this terminal (TERM=dumb, no

@@ -12,8 +12,25 @@ void TimedKeyDecoder::feed(std::string_view bytes, Clock::time_point at, Decoded
                      : roundTrip_ + kReactionTime;
         if (at - escapeTaken_ >= tailWait) decoder_.endEscapeTail();
     }
+    const std::size_t repliesBefore = decoded.replies.size();
+    const std::size_t keysBefore = decoded.keys.size();
+    if (asked_ && !measured_ && !keylessSince_) keylessSince_ = at;
     decoder_.feed(bytes, decoded);
     lastBytes_ = at;
+    if (!asked_ || measured_) return;
+    if (decoded.replies.size() > repliesBefore) {
+        measured_ = *keylessSince_ - *asked_;
+        roundTrip_ = *measured_;
+    } else if (decoded.keys.size() > keysBefore) {
+        keylessSince_.reset();
+    }
+}
+
+void TimedKeyDecoder::expectAnswers(int cursorReports, Clock::time_point asked) {
+    decoder_.expectAnswers(cursorReports);
+    asked_ = asked;
+    keylessSince_.reset();
+    measured_.reset();
 }
 
 std::optional<TimedKeyDecoder::Clock::time_point> TimedKeyDecoder::decisionDue() const {

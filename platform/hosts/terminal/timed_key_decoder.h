@@ -55,19 +55,28 @@ public:
     void setKeyboardFlags(int flags) { unambiguousEscape_ = (flags & 1) != 0; }
     // How long the terminal took to answer a question: the link's round trip.
     void setRoundTrip(Clock::duration roundTrip) { roundTrip_ = roundTrip; }
+    // The round trip as the first answer to questions asked at `asked`
+    // measured it, once one came: from the first of its bytes, since a link
+    // that holds back a sequence's tail adds no round trip of its own. A key
+    // the user typed first measures nothing; it says how long the user
+    // looked.
+    std::optional<Clock::duration> measuredRoundTrip() const { return measured_; }
 
     std::chrono::milliseconds escapeWait() const {
         return unambiguousEscape_ || decoder_.answersExpected() ? kEscapeWaitForASequence : kEscapeWait;
     }
 
-    // Answers to the start-up queries will come; see KeyDecoder.
-    void expectAnswers(int cursorReports) { decoder_.expectAnswers(cursorReports); }
+    // Answers to the questions asked at `asked` will come; see KeyDecoder.
+    void expectAnswers(int cursorReports, Clock::time_point asked);
 
 private:
     KeyDecoder decoder_;
     Clock::time_point lastBytes_;
     Clock::time_point escapeTaken_;  // when the last lone ESC counted as Escape
     Clock::duration roundTrip_{};
+    std::optional<Clock::time_point> asked_;
+    std::optional<Clock::time_point> keylessSince_;  // the first bytes since the last key
+    std::optional<Clock::duration> measured_;
     bool unambiguousEscape_ = false;
 };
 
