@@ -14,9 +14,10 @@ const Option<CommandLine> kOptions[] = {
     {"terminal", "", "run in this terminal",
      [](CommandLine& line, std::string_view) { return chooseHost(line.host, HostChoice::terminal); }},
     {"words", "",
-     "say the board in words: after each key a line naming the\n"
-     "cursor's cell, its glyph and its colour (Ctrl+D turns it\n"
-     "on and off)",
+     "say the board in words: after each key and gesture a line\n"
+     "naming the cursor's cell, its glyph and its colour (Ctrl+D\n"
+     "turns it on and off); a window writes it to standard output\n"
+     "too where that is a pipe or a file",
      [](CommandLine& line, std::string_view) {
          line.boardInWords = true;
          return std::string();
@@ -45,10 +46,13 @@ const CommandSyntax<CommandLine> kSyntax{
         "Without --window or --terminal the editor opens a window where a display\n"
         "answers and runs in the terminal elsewhere. The board is kept whenever it\n"
         "changes; Ctrl+O brings back the last kept board, also after a crash.\n"
-        "Ctrl+Z undoes (in a terminal Ctrl+U, as Ctrl+Z is the editor's key\n"
-        "there), Ctrl+Y redoes, Ctrl+P opens the glyph and colour pickers.\n"
-        "The mouse clicks a cell, paints the copied cell by dragging, and\n"
-        "copies a cell with the right button.\n"
+        "\n"
+        "Besides the title screen's keys: Ctrl+Z undoes (in a terminal Ctrl+U, as\n"
+        "Ctrl+Z is the editor's key there), Ctrl+Y redoes, Ctrl+P opens the glyph\n"
+        "and colour pickers (the arrows choose, Enter paints, Escape closes) and\n"
+        "Ctrl+S saves a picture. With a mouse or a touch screen a click moves the\n"
+        "cursor, a drag pastes the copied cell into each cell it passes, and the\n"
+        "second button (a long press) copies a cell.\n"
         "See glowmarquint(6).\n",
 };
 

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "platform/gestures/pointer_stroke.h"
 
 namespace glow {
 namespace {
@@ -23,6 +26,43 @@ TEST(FrameRect, IsTheLargestCentred4To3Rectangle) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(frameRect(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+// The pointer over a window or page: the cell under a drawable pixel,
+// none in the black bars and on rows 24 and 25 below the board.
+TEST(BoardCellInFrame, IsTheBoardsCellsInsideTheFrameAlone) {
+    struct Case {
+        const char* where;
+        PixelSize drawable;
+        int x;
+        int y;
+        std::optional<BoardPosition> cell;
+    };
+    const Case cases[] = {
+        {"1280 x 960: the first cell", {1280, 960}, 0, 0, BoardPosition{1, 1}},
+        {"1280 x 960: the last cell's last pixel", {1280, 960}, 1279, 883, BoardPosition{40, 23}},
+        {"1280 x 960: row 24", {1280, 960}, 1279, 884, std::nullopt},
+        {"1280 x 960: row 25", {1280, 960}, 640, 959, std::nullopt},
+        {"bars beside: the left bar", {1600, 960}, 159, 100, std::nullopt},
+        {"bars beside: the frame's first column", {1600, 960}, 160, 0, BoardPosition{1, 1}},
+        {"bars beside: the frame's last column", {1600, 960}, 1439, 0, BoardPosition{40, 1}},
+        {"bars beside: the right bar", {1600, 960}, 1440, 0, std::nullopt},
+        {"bars above and below: the top bar", {1280, 1200}, 0, 119, std::nullopt},
+        {"bars above and below: the first row", {1280, 1200}, 0, 120, BoardPosition{1, 1}},
+        {"bars above and below: row 25", {1280, 1200}, 0, 1079, std::nullopt},
+        {"bars above and below: the bottom bar", {1280, 1200}, 0, 1080, std::nullopt},
+        {"full screen 1920 x 1080: the left bar", {1920, 1080}, 239, 0, std::nullopt},
+        {"full screen 1920 x 1080: the first cell", {1920, 1080}, 240, 0, BoardPosition{1, 1}},
+        {"full screen 1920 x 1080: the middle", {1920, 1080}, 960, 540, BoardPosition{21, 13}},
+        {"full screen 1920 x 1080: the last column", {1920, 1080}, 1679, 0, BoardPosition{40, 1}},
+        {"full screen 1920 x 1080: the right bar", {1920, 1080}, 1680, 0, std::nullopt},
+        {"320 x 240: the last cell", {320, 240}, 319, 220, BoardPosition{40, 23}},
+        {"320 x 240: row 24", {320, 240}, 0, 221, std::nullopt},
+        {"off the drawable", {1280, 960}, -1, 10, std::nullopt},
+        {"nothing to draw in", {0, 0}, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(boardCellInFrame(c.drawable.width, c.drawable.height, c.x, c.y), c.cell) << c.where;
 }
 
 TEST(ScreenPixelAt, MapsTheFramesPointsAndNotItsBars) {

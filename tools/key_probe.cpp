@@ -1,11 +1,13 @@
 // glowmarquint-keys: what each key press gives on this keyboard, layout and
 // host, for a bug report. Each event the host reads is printed as it came
-// (SDL's key, text and controller events in a window; the bytes the
-// terminal sent, with the time since the bytes before), followed by the key
-// texts the editor's own translation makes of it, written as the replay
-// script's key tokens. In the terminal the keys are decoded with the
-// editor's own pauses, and bytes that give no key are named with the
-// reason.
+// (SDL's key, text, controller, mouse button and touch events in a window;
+// the bytes the terminal sent, with the time since the bytes before),
+// followed by the key texts the editor's own translation makes of it,
+// written as the replay script's key tokens, and the gestures the pointer
+// makes over the board as the window would show it at this size (click,
+// secondclick, drag) as the script's gesture commands. In the terminal the
+// keys are decoded with the editor's own pauses, and bytes that give no key
+// are named with the reason.
 //
 //     glowmarquint-keys [--window | --terminal]
 //
@@ -34,8 +36,11 @@
 #include "platform/keyboard/keys.h"
 #include "platform/program_identity.h"
 #include "platform/script/script.h"
+#include "platform/script/script_writing.h"
 #ifdef GLOW_WITH_WINDOW_HOST
+#include "platform/gestures/pointer_stroke.h"
 #include "platform/hosts/window/key_translation.h"
+#include "platform/hosts/window/presenter.h"
 #endif
 #ifdef GLOW_WITH_TERMINAL_HOST
 #include "platform/hosts/terminal/pointer_events.h"
@@ -127,6 +132,19 @@ std::string describeEvent(const SDL_Event& event) {
                           SDL_GameControllerGetStringForButton(
                               static_cast<SDL_GameControllerButton>(event.cbutton.button)));
             return line;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            std::snprintf(line, sizeof line, "mouse button %d %s at %d, %d%s", event.button.button,
+                          event.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", event.button.x, event.button.y,
+                          event.button.which == SDL_TOUCH_MOUSEID ? " (made of a touch)" : "");
+            return line;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+            std::snprintf(line, sizeof line, "finger %lld %s at %.3f, %.3f of the window",
+                          static_cast<long long>(event.tfinger.fingerId),
+                          event.type == SDL_FINGERDOWN ? "down" : "up", static_cast<double>(event.tfinger.x),
+                          static_cast<double>(event.tfinger.y));
+            return line;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return "the window lost the keyboard";
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return "the window has the keyboard";
@@ -144,6 +162,70 @@ std::string describeAxis(const SDL_ControllerAxisEvent& motion) {
     return line;
 }
 
+// A gesture as the replay script's command, without its time.
+std::string describeGesture(const Gesture& gesture) {
+    std::string line = scriptGestureLine(0, gesture);
+    if (line.empty()) return "  gives an opened board";
+    line = line.substr(line.find(' ') + 1);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return "  gives " + line;
+}
+
+// The pointer's gestures over the board of the editor's window at this
+// window's size: the main button (or a finger) clicks and drags, the second
+// copies. A long press on a touch screen is the editor's alone.
+class PointerGestures {
+public:
+    explicit PointerGestures(SDL_Window* window) : window_(window) {}
+
+    void feed(const SDL_Event& event, InputQueue& queue) {
+        switch (event.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID) return;
+                if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT) {
+                    stroke_.press(event.button.button == SDL_BUTTON_LEFT ? PointerStroke::Button::main
+                                                                         : PointerStroke::Button::second,
+                                  cellAtUnits(event.button.x, event.button.y), queue);
+                }
+                return;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID)
+                    stroke_.move(cellAtUnits(event.motion.x, event.motion.y), queue);
+                return;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                    stroke_.release(queue);
+                return;
+            case SDL_FINGERDOWN:
+                stroke_.press(PointerStroke::Button::main, cellAtShare(event.tfinger), queue);
+                return;
+            case SDL_FINGERMOTION: stroke_.move(cellAtShare(event.tfinger), queue); return;
+            case SDL_FINGERUP: stroke_.release(queue); return;
+            default: return;
+        }
+    }
+
+private:
+    std::optional<BoardPosition> cellAtUnits(int x, int y) const {
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
+        const PixelPoint pixel = drawablePixelOf(window_, x, y);
+        return boardCellInFrame(pixelWidth, pixelHeight, pixel.x, pixel.y);
+    }
+    std::optional<BoardPosition> cellAtShare(const SDL_TouchFingerEvent& finger) const {
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
+        return boardCellInFrame(pixelWidth, pixelHeight,
+                                static_cast<int>(finger.x * static_cast<float>(pixelWidth)),
+                                static_cast<int>(finger.y * static_cast<float>(pixelHeight)));
+    }
+
+    SDL_Window* window_;
+    PointerStroke stroke_;
+};
+
 int runInWindow() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "%s-keys: error: SDL cannot start: %s\n", identity::kCommand.data(),
@@ -160,11 +242,12 @@ int runInWindow() {
         return 1;
     }
     std::printf(
-        "%s-keys on SDL's %s driver: press keys in the window; close it or press Escape %d times "
-        "to end.\n",
+        "%s-keys on SDL's %s driver: press keys in the window, click and drag in it as on the "
+        "editor's board (its 4:3 middle); close it or press Escape %d times to end.\n",
         identity::kCommand.data(), SDL_GetCurrentVideoDriver(), kEscapesThatEnd);
     SDL_StartTextInput();
     KeyTranslator translator;
+    PointerGestures pointer(window);
     InputQueue queue;
     EndKeys endKeys;
     bool running = true;
@@ -185,14 +268,15 @@ int runInWindow() {
             if (!raw.empty()) std::printf("%s\n", raw.c_str());
             const bool before = queue.empty();
             translator.feed(event, queue);
+            pointer.feed(event, queue);
             if (event.type == SDL_CONTROLLERAXISMOTION && before && !queue.empty())
                 std::printf("%s\n", describeAxis(event.caxis).c_str());
         } while (SDL_PollEvent(&event) != 0);
         translator.finishBatch(queue);
         while (!queue.empty()) {
-            const KeyText key =
-                queue.takeKey([](HostAction action) { std::printf("%s\n", describeAction(action)); },
-                              [](const Gesture&) {});
+            const KeyText key = queue.takeKey(
+                [](HostAction action) { std::printf("%s\n", describeAction(action)); },
+                [](const Gesture& gesture) { std::printf("%s\n", describeGesture(gesture).c_str()); });
             if (key.empty()) continue;
             std::printf("%s\n", describeKey(key).c_str());
             if (endKeys.ended(key)) running = false;
@@ -394,7 +478,8 @@ const CommandSyntax<ProbeChoice> kSyntax{
     .about =
         "Shows what each key press gives on this keyboard, layout and host, for a bug\n"
         "report: each event as it came, then the key the editor receives, as a\n"
-        "replay script's token.\n",
+        "replay script's token, and what the pointer does on the board (a click,\n"
+        "a drag) as the script's gesture.\n",
     .options = kOptions,
     .notes =
         "Without --window or --terminal: a window where DISPLAY or WAYLAND_DISPLAY\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/screen/frame_scaling.h"
 #include "platform/screen/screen.h"
 
 namespace glow {
@@ -12,6 +13,12 @@ std::optional<BoardPosition> boardCellAtPixel(int x, int y) {
     const BoardPosition cell{x / 8 + 1, y / 8 + 1};
     if (!isBoardPosition(cell)) return std::nullopt;
     return cell;
+}
+
+std::optional<BoardPosition> boardCellInFrame(int drawableWidth, int drawableHeight, int x, int y) {
+    const std::optional<ScreenPixel> shown = screenPixelAt(frameRect(drawableWidth, drawableHeight), x, y);
+    if (!shown) return std::nullopt;
+    return boardCellAtPixel(shown->x, shown->y);
 }
 
 std::vector<BoardPosition> cellsBetween(BoardPosition from, BoardPosition to) {

@@ -31,6 +31,10 @@ namespace glow {
 // The cell shown at pixel (x, y) of the 320 x 200 screen; none off the
 // board (rows 24 and 25 included).
 std::optional<BoardPosition> boardCellAtPixel(int x, int y);
+// The cell shown at pixel (x, y) of a window's or page's drawable area of
+// the given size, which shows the screen in a frame with bars around it
+// (platform/screen/frame_scaling.h); none in the bars and off the board.
+std::optional<BoardPosition> boardCellInFrame(int drawableWidth, int drawableHeight, int x, int y);
 
 // The cells a straight line from one cell to the other passes, both ends
 // included, each a step to a neighbour (diagonals too).

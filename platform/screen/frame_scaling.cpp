@@ -55,15 +55,16 @@ std::optional<ScreenPixel> screenPixelAt(const PixelRect& frame, double x, doubl
     return ScreenPixel{static_cast<int>(across), static_cast<int>(down)};
 }
 
-int prescaleFactor(int frameWidth, int frameHeight) {
-    const int fitting = std::min(frameWidth / kScreenWidth, frameHeight / kScreenHeight);
+int prescaleFactor(int frameWidth, int frameHeight, int pictureWidth, int pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) return 1;
+    const int fitting = std::min(frameWidth / pictureWidth, frameHeight / pictureHeight);
     if (fitting >= 2) return fitting;
     // Scaling down by less than 2 still gives every screen pixel a frame
     // pixel of its own.
     const auto covering = [](int frameLength, int screenLength) {
         return (frameLength + screenLength - 1) / screenLength;
     };
-    return std::max({1, covering(frameWidth, kScreenWidth), covering(frameHeight, kScreenHeight)});
+    return std::max({1, covering(frameWidth, pictureWidth), covering(frameHeight, pictureHeight)});
 }
 
 bool scalesSharply(int frameWidth, int frameHeight) {
@@ -120,13 +121,20 @@ PixelRect FrameScaler::frameAreaOf(const ChangedArea& area) const {
 
 void FrameScaler::draw(const ScreenPixels& screen, const ColourTable& colours, const PixelRect& area,
                        Colour32* frame, int pitch) const {
+    drawSampled(screen.data(), kScreenWidth, columns_, rows_, colours, area, frame, pitch);
+}
+
+void drawSampled(const ColourNumber* picture, int pictureWidth, const std::vector<AxisSample>& columns,
+                 const std::vector<AxisSample>& rows, const ColourTable& colours, const PixelRect& area,
+                 Colour32* frame, int pitch) {
+    const auto width = static_cast<std::size_t>(pictureWidth);
     for (int y = area.y; y < area.y + area.height; ++y) {
-        const AxisSample& row = rows_[static_cast<std::size_t>(y)];
-        const ColourNumber* upper = &screen[static_cast<std::size_t>(row.first) * kScreenWidth];
-        const ColourNumber* lower = &screen[static_cast<std::size_t>(row.second) * kScreenWidth];
+        const AxisSample& row = rows[static_cast<std::size_t>(y)];
+        const ColourNumber* upper = picture + static_cast<std::size_t>(row.first) * width;
+        const ColourNumber* lower = picture + static_cast<std::size_t>(row.second) * width;
         Colour32* out = frame + static_cast<std::ptrdiff_t>(y) * pitch;
         for (int x = area.x; x < area.x + area.width; ++x) {
-            const AxisSample& column = columns_[static_cast<std::size_t>(x)];
+            const AxisSample& column = columns[static_cast<std::size_t>(x)];
             const Colour32 top =
                 blend(colours[upper[column.first]], colours[upper[column.second]], column.secondWeight);
             if (row.secondWeight == 0) {

@@ -40,17 +40,25 @@ struct ScreenPixel {
     bool operator==(const ScreenPixel&) const = default;
 };
 
+// A pixel's place in a drawable area or in a picture.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PixelPoint&) const = default;
+};
+
 // The screen pixel that the frame shows at point (x, y), in the frame's own
 // units (window or device pixels, fractions allowed); none on the bars
 // around it.
 std::optional<ScreenPixel> screenPixelAt(const PixelRect& frame, double x, double y);
 
-// The whole factor the screen is enlarged by before the smooth scale: the
-// largest that fits in the frame where that is 2 or more, else the
-// smallest that covers the frame, scaled down from there. Along each axis
-// about one frame pixel in `factor` blends two screen pixels, so a factor
-// of 1 would soften nearly the whole frame.
-int prescaleFactor(int frameWidth, int frameHeight);
+// The whole factor the screen (or another picture of the given size) is
+// enlarged by before the smooth scale: the largest that fits in the frame
+// where that is 2 or more, else the smallest that covers the frame, scaled
+// down from there. Along each axis about one frame pixel in `factor` blends
+// two screen pixels, so a factor of 1 would soften nearly the whole frame.
+int prescaleFactor(int frameWidth, int frameHeight, int pictureWidth = kScreenWidth,
+                   int pictureHeight = kScreenHeight);
 
 // Whether the page draws a frame of this size with hard edges straight from
 // the screen instead: below twice the screen along an axis the smooth scale
@@ -81,6 +89,14 @@ std::vector<AxisSample> axisSamples(int screenLength, int prescale, int frameLen
 // the destination uses.
 using Colour32 = std::uint32_t;
 using ColourTable = std::array<Colour32, 256>;
+
+// Draws `area` (in the scaled picture's coordinates) of an indexed picture
+// `pictureWidth` pixels wide, scaled by the given samples, into `frame`: the
+// address of the scaled picture's top-left pixel in a buffer `pitch` pixels
+// wide.
+void drawSampled(const ColourNumber* picture, int pictureWidth, const std::vector<AxisSample>& columns,
+                 const std::vector<AxisSample>& rows, const ColourTable& colours, const PixelRect& area,
+                 Colour32* frame, int pitch);
 
 class FrameScaler {
 public:

@@ -55,10 +55,10 @@ std::string Notice::fitted(std::size_t room) const {
 
 void NoticeTimer::show(const Notice& notice, Clock::time_point now) {
     whileTitle_ = notice.lasting == NoticeLasting::whileTitleShows;
-    if (whileTitle_) {
-        ends_.reset();
-    } else {
+    if (notice.lasting == NoticeLasting::briefly) {
         ends_ = now + kNoticeTime;
+    } else {
+        ends_.reset();
     }
 }
 

@@ -14,9 +14,10 @@
 
 namespace glow {
 
-// How long a notice stays: a few seconds, or as long as the title screen
-// does (what the start has to say: a file opened, a board to bring back).
-enum class NoticeLasting { briefly, whileTitleShows };
+// How long a notice stays: a few seconds, as long as the title screen does
+// (what the start has to say: a file opened, a board to bring back), or
+// until another takes its place (the board in words).
+enum class NoticeLasting { briefly, whileTitleShows, untilReplaced };
 
 // A brief notice's time.
 inline constexpr std::chrono::seconds kNoticeTime{3};
@@ -52,7 +53,7 @@ public:
     // The title screen has gone: whether the notice shown goes with it.
     bool titleGone() const { return whileTitle_; }
     // When the notice shown goes by time; none while it lasts with the
-    // title, or when none shows.
+    // title or until replaced, or when none shows.
     std::optional<Clock::time_point> ends() const { return ends_; }
     bool due(Clock::time_point now) const { return ends_ && now >= *ends_; }
     // No notice shows any more.

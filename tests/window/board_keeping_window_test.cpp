@@ -1,6 +1,7 @@
 // build/glowmarquint in an X server of the test's own: the board survives
-// kill -9 and comes back with Ctrl+O, a file opens after the title screen,
-// and a command line that is wrong opens no window.
+// kill -9 and comes back with Ctrl+O, its steps with it for undo and redo,
+// a file opens after the title screen, and a command line that is wrong
+// opens no window.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ Board paintedBoard() {
 
 class WindowKeeping : public EditorInX {
 protected:
-    WindowKeeping() : EditorInX("glow-keeping") {}
+    WindowKeeping() : EditorInX("glow-keeping", {kReplay}) {}
 
     void SetUp() override {
         EditorInX::SetUp();
@@ -83,6 +84,32 @@ protected:
         return false;
     }
 
+    // The kept journals' text, all of them.
+    std::string journal() const {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(kept, error)) {
+            if (entry.path().extension() == ".replay") text += fileText(entry.path());
+        }
+        return text;
+    }
+
+    // How long `board` took to be kept, from now; ten seconds at most.
+    std::chrono::steady_clock::duration untilKept(const Board& board) const {
+        const auto from = std::chrono::steady_clock::now();
+        while (!keeps(board) && std::chrono::steady_clock::now() - from < 10s)
+            std::this_thread::sleep_for(10ms);
+        return std::chrono::steady_clock::now() - from;
+    }
+
+    // kill -9, and its window gone with its X connection.
+    void killNine() {
+        program->signal(SIGKILL);
+        EXPECT_EQ(program->waitForExit(10s), 128 + SIGKILL);
+        while (findWindow(x->display(), kTitle) != 0)
+            std::this_thread::sleep_for(20ms);
+    }
+
     ::testing::AssertionResult titleSays(Window window, const std::string& words) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         std::string title;
@@ -118,18 +145,12 @@ TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
     ASSERT_NE(window, 0u) << "no window came up";
     type({"Return", "r", "r", "r", "plus", "plus", "Right", "r"});
     // Kept within a second of the last key; the machine may be busy.
-    const auto typed = std::chrono::steady_clock::now();
-    while (!keeps(paintedBoard()) && std::chrono::steady_clock::now() - typed < 10s)
-        std::this_thread::sleep_for(10ms);
-    const auto keptAfter = std::chrono::steady_clock::now() - typed;
+    const auto keptAfter = untilKept(paintedBoard());
     ASSERT_TRUE(keeps(paintedBoard())) << "the board was not kept in " << kept;
     EXPECT_LT(keptAfter, 2s) << "kept "
                              << std::chrono::duration_cast<std::chrono::milliseconds>(keptAfter).count()
                              << " ms after the last key";
-    program->signal(SIGKILL);
-    EXPECT_EQ(program->waitForExit(10s), 128 + SIGKILL);
-    while (findWindow(x->display(), kTitle) != 0)
-        std::this_thread::sleep_for(20ms);
+    killNine();
 
     window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up again";
@@ -154,6 +175,70 @@ TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
     EXPECT_EQ(programOutput(), "");
 }
 
+// After kill -9 the next run's Ctrl+O brings the board back with the
+// killed run's steps, made again from its kept keys: Ctrl+Z goes back
+// through them (a drag one step however many cells it pasted), Ctrl+Y
+// forward again, each screen the replay tool's for that run's gestures.
+TEST_F(WindowKeeping, AfterKillNineUndoGoesOnBackThroughTheKilledRunsSteps) {
+    // Read in two parts, kept as one drag.
+    const std::string drag = dragThrough({{5, 5}, {8, 5}, {8, 7}});
+    const auto screens = replayScreens(
+        folder,
+        "0.50 key Enter\n0.60 key r\n0.70 key r\n0.80 key a\n0.90 key Right\n1.00 key +\n1.10 " + drag +
+            "\n1.60 click 1 1\n2.00 undo\n2.10 undo\n2.20 undo\n2.30 undo\n2.40 redo\n",
+        {{"1.50", "painted"},
+         {"1.70", "brought-back"},
+         {"2.05", "drag-undone"},
+         {"2.15", "colour-undone"},
+         {"2.25", "all-undone"},
+         {"2.35", "nothing-left"},
+         {"2.50", "redone"}});
+    Board painted;
+    painted.at(1, 1) = {34, 15};
+    painted.at(2, 1) = {32, 20};
+    for (int column = 5; column <= 8; ++column)
+        painted.at(column, 5) = {34, 15};
+    painted.at(8, 6) = {34, 15};
+    painted.at(8, 7) = {34, 15};
+
+    Window window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up";
+    type({"Return", "r", "r", "a", "Right", "plus"});
+    pointer(moveTo(window, {5, 5}));
+    pointer({"mousedown", "1"});
+    pointer(moveTo(window, {8, 5}));
+    pointer(moveTo(window, {8, 7}));
+    pointer({"mouseup", "1"});
+    ASSERT_TRUE(showsScreen(window, screens.at("painted"), {8, 7}, "painted"));
+    untilKept(painted);
+    ASSERT_TRUE(keeps(painted)) << "the board was not kept in " << kept;
+    // The journal is written after the board: killed between the two, the
+    // board comes back as one step.
+    const auto journalled = std::chrono::steady_clock::now() + 10s;
+    while (journal().find(drag) == std::string::npos && std::chrono::steady_clock::now() < journalled)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(journal().find(drag), std::string::npos) << journal();
+    killNine();
+
+    window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up again";
+    type({"ctrl+o"});
+    EXPECT_TRUE(titleSays(window, "Brought back the board of "));
+    EXPECT_TRUE(showsScreen(window, screens.at("brought-back"), {1, 1}, "brought-back"));
+    type({"ctrl+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("drag-undone"), {2, 1}, "drag-undone"));
+    type({"ctrl+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("colour-undone"), {2, 1}, "colour-undone"));
+    type({"ctrl+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("all-undone"), {1, 1}, "all-undone"));
+    type({"ctrl+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("nothing-left"), {1, 1}, "nothing-left"));
+    type({"ctrl+y"});
+    EXPECT_TRUE(showsScreen(window, screens.at("redone"), {1, 1}, "redone"));
+    type({"Escape", "Return"});
+    EXPECT_EQ(program->waitForExit(20s), 0);
+}
+
 // The keys of the last second are kept when the X connection is lost, as
 // when the window is closed: the window's client killed (xdotool
 // windowkill, a dropped ssh -X) or the X server gone.
@@ -166,9 +251,7 @@ TEST_F(WindowKeeping, ALostXConnectionKeepsTheLastKeys) {
         const Window window = startProgram();
         ASSERT_NE(window, 0u) << "no window came up";
         type({"Return", "r"});
-        const auto typed = std::chrono::steady_clock::now();
-        while (!keeps(firstKey) && std::chrono::steady_clock::now() - typed < 10s)
-            std::this_thread::sleep_for(10ms);
+        untilKept(firstKey);
         ASSERT_TRUE(keeps(firstKey)) << "the first key's board was not kept in " << kept;
         // Within the second before the next keep: shown, not yet kept.
         type({"r", "r", "plus", "plus", "Right", "r", "space"});

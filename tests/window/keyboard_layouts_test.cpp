@@ -2,7 +2,7 @@
 // setxkbmap on the test's own X server: physical keys pressed through XTest
 // (evdev key codes, as a PC keyboard sends them) give the key texts of the
 // characters the layout types, dead keys, AltGr and Alt with keypad digits
-// included.
+// included; Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo on each.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "platform/hosts/window/window_host.h"
 #include "platform/keyboard/keys.h"
+#include "tests/window/editor_stand_in.h"
 #include "tests/window/x_server.h"
 
 #ifdef GLOW_HAVE_XTEST
@@ -34,11 +35,13 @@ enum EvdevKey : unsigned {
     kEquals = 21,
     kTab = 23,
     kQ = 24,
+    kW = 25,
     kE = 26,
     kR = 27,
     kY = 29,
     kLeftBracket = 34,
     kRightBracket = 35,
+    kLeftCtrl = 37,
     kA = 38,
     kL = 46,
     kSemicolon = 47,
@@ -189,6 +192,28 @@ protected:
         return keys;
     }
 
+    // Sets the layout, opens the host's window and waits for its focus.
+    void startOn(const char* layout, const char* variant) {
+        std::vector<std::string> command = {"setxkbmap", "-display", x->name(), "-layout", layout};
+        if (*variant != '\0') command.insert(command.end(), {"-variant", variant});
+        ASSERT_EQ(runToEnd(command, 30s), 0) << "setxkbmap " << layout << " " << variant;
+
+        std::string whyNot;
+        host = makeWindowHost(whyNot);
+        ASSERT_TRUE(host) << whyNot;
+        host->openDisplay(screen);
+        host->pollKey();
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        // SDL reads the keyboard's state when the focus comes: keys pressed
+        // before then would be counted twice.
+        focusWindow(x->display(), window);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (SDL_GetKeyboardFocus() == nullptr && std::chrono::steady_clock::now() < deadline)
+            host->pollKey();
+        ASSERT_NE(SDL_GetKeyboardFocus(), nullptr) << "the window did not get the focus";
+    }
+
     std::unique_ptr<XvfbServer> x;
     std::unique_ptr<Host> host;
     Screen screen;
@@ -207,30 +232,56 @@ std::string shown(const std::vector<KeyText>& keys) {
 
 TEST_F(KeyboardLayouts, PhysicalKeysGiveTheLayoutsCharacters) {
     for (const LayoutCase& c : layoutCases()) {
-        std::vector<std::string> command = {"setxkbmap", "-display", x->name(), "-layout", c.layout};
-        if (*c.variant != '\0') command.insert(command.end(), {"-variant", c.variant});
-        ASSERT_EQ(runToEnd(command, 30s), 0) << "setxkbmap " << c.layout << " " << c.variant;
-
-        std::string whyNot;
-        host = makeWindowHost(whyNot);
-        ASSERT_TRUE(host) << whyNot;
-        host->openDisplay(screen);
-        host->pollKey();
-        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
-        ASSERT_NE(window, 0u);
-        // SDL reads the keyboard's state when the focus comes: keys pressed
-        // before then would be counted twice.
-        focusWindow(x->display(), window);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (SDL_GetKeyboardFocus() == nullptr && std::chrono::steady_clock::now() < deadline)
-            host->pollKey();
-        ASSERT_NE(SDL_GetKeyboardFocus(), nullptr) << "the window did not get the focus";
-
+        startOn(c.layout, c.variant);
+        if (HasFatalFailure()) return;
         press(c.chords);
         press({{{}, {kTab}}});
         const std::vector<KeyText> keys = keysBeforeTab();
         EXPECT_EQ(keys, c.keys) << c.layout << " " << c.variant << ": " << c.what << "\n  got" << shown(keys)
                                 << "\n want" << shown(c.keys);
+        host->restoreTextMode();
+        host.reset();
+    }
+}
+
+// Undo and redo by the letters' names on each layout (Z and Y where the
+// layout puts them), by their US places where it has no Latin letters: R,
+// then Ctrl+Z, Ctrl+Y, Ctrl+Z and Ctrl+Shift+Z type the step back and forth.
+TEST_F(KeyboardLayouts, UndoAndRedoKeysWorkOnEveryLayout) {
+    setenv("GLOWMARQUINT_KEEPING", "off", 1);
+    struct UndoCase {
+        const char* layout;
+        const char* variant;
+        unsigned z;
+        unsigned y;
+    };
+    const UndoCase cases[] = {
+        {"us", "", kZ, kY},           {"us", "intl", kZ, kY}, {"de", "", kY, kZ},
+        {"de", "nodeadkeys", kY, kZ}, {"fr", "", kW, kY},     {"gb", "", kZ, kY},
+        {"ch", "", kY, kZ},           {"ru", "", kZ, kY},     {"gr", "", kZ, kY},
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.variant);
+        startOn(c.layout, c.variant);
+        if (HasFatalFailure()) return;
+        test::EditorStandIn editor;
+        host->handleBoard(editor.handling());
+        press({{{}, {kR}},
+               {{kLeftCtrl}, {c.z}},
+               {{kLeftCtrl}, {c.y}},
+               {{kLeftCtrl}, {c.z}},
+               {{kLeftCtrl, kLeftShift}, {c.z}},
+               {{}, {kTab}}});
+        std::vector<KeyText> keys;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            KeyText key = host->pollKey();
+            if (key == characterKey(9)) break;
+            editor.take(key);
+            if (!key.empty()) keys.push_back(key);
+        }
+        EXPECT_EQ(keys, (std::vector<KeyText>{"r", "L", "R", "L", "R"})) << "got" << shown(keys);
+        EXPECT_EQ(editor.viewed.board.at(1, 1).glyph, 33);
         host->restoreTextMode();
         host.reset();
     }

@@ -43,8 +43,26 @@ std::optional<ScreenPixels> screenOfPng(const std::string& path) {
 
 std::string savedNoticeProblem(const WindowFrame& shown, const std::filesystem::path& saved) {
     const SaveResult result{SaveResult::Outcome::saved, saved, ""};
+    return noticeProblem(shown, result.notice());
+}
+
+std::string pickersProblem(const WindowFrame& shown, const PickerPicture& picture, const PixelRect& area) {
+    if (area.x < 0 || area.y < 0 || area.x + area.width > shown.width || area.y + area.height > shown.height)
+        return "the pickers' place lies outside the frame";
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int atX = area.x + (2 * x + 1) * area.width / (2 * picture.width);
+            const int atY = area.y + (2 * y + 1) * area.height / (2 * picture.height);
+            if (shown.at(atX, atY) != rgbOf(picture.at(x, y)))
+                return "the pickers differ at picture pixel " + std::to_string(x) + ", " + std::to_string(y);
+        }
+    }
+    return "";
+}
+
+std::string noticeProblem(const WindowFrame& shown, const Notice& notice) {
     const PixelRect frame = frameRect(shown.width, shown.height);
-    const PlacedNotice placed = placeNotice(result.notice(), frame.width, frame.height);
+    const PlacedNotice placed = placeNotice(notice, frame.width, frame.height);
     if (placed.area.empty()) return "no room for the notice";
     WindowFrame box{placed.area.width, placed.area.height,
                     std::vector<std::uint32_t>(static_cast<std::size_t>(placed.area.width) *

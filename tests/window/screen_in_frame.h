@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/gestures/pickers.h"
+#include "platform/hosts/window/notice_overlay.h"
+#include "platform/screen/frame_scaling.h"
 #include "platform/screen/screen.h"
 #include "tests/window/x_server.h"
 
@@ -31,10 +34,15 @@ ScreenPixels screenShown(const WindowFrame& frame, const ScreenPixels& expected,
 // snapshot); nullopt unless the frame has the screen's size.
 std::optional<ScreenPixels> screenOfPng(const std::string& path);
 
-// Where a frame of the whole drawable differs from the notice saying that
-// `saved` was saved, drawn over the frame's centred 4:3 rectangle; empty
-// when it shows that notice.
+// Where a frame of the whole drawable differs from `notice` drawn over the
+// frame's centred 4:3 rectangle; empty when it shows that notice.
+std::string noticeProblem(const WindowFrame& shown, const Notice& notice);
+// The same for the notice saying that `saved` was saved.
 std::string savedNoticeProblem(const WindowFrame& shown, const std::filesystem::path& saved);
+
+// Where a frame of the whole drawable differs from `picture` shown in
+// `area` (its pixels read at their middles); empty where it shows it.
+std::string pickersProblem(const WindowFrame& shown, const PickerPicture& picture, const PixelRect& area);
 
 // The cursor's cell shows its glyph with or without the block (colour 15
 // exclusive-or over it): whether it does, and either way it is set to the

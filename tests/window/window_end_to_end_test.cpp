@@ -1,6 +1,7 @@
 // build/glowmarquint in an X server of the test's own: the window's pictures,
-// shrunk to 320 x 200, against the replay tool's screens for the same keys;
-// PrtSc; the ways a run ends.
+// shrunk to 320 x 200, against the replay tool's screens for the same keys
+// and gestures (the pointer, the pickers, undo and redo, also after kill -9);
+// PrtSc; the board in words; the ways a run ends.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,9 +14,12 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/gestures/pickers.h"
+#include "platform/gestures/pointer_stroke.h"
 #include "platform/hosts/posix/indexed_png.h"
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
+#include "platform/hosts/window/picker_overlay.h"
 #include "platform/screen/frame_scaling.h"
 #include "platform/screen/reference_data.h"
 #include "tests/scenario.h"
@@ -28,35 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
-
-const std::string kReplay = std::string(GLOW_BINARY_DIR) + "/glowmarquint-replay";
-
-// The replay tool's screens for the keys of `script` ("TIME key TOKEN"
-// lines), snapshot at the given times under the given names.
-std::map<std::string, ScreenPixels> replayScreens(
-    const fs::path& folder, const std::string& script,
-    const std::vector<std::pair<std::string, std::string>>& snapshots) {
-    std::vector<std::pair<double, std::string>> lines;
-    std::istringstream keys(script);
-    for (std::string line; std::getline(keys, line);)
-        lines.emplace_back(std::stod(line), line);
-    for (const auto& [time, name] : snapshots)
-        lines.emplace_back(std::stod(time), time + " snapshot " + (folder / (name + ".png")).string());
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string text;
-    for (const auto& line : lines)
-        text += line.second + "\n";
-    const fs::path scriptFile = folder / "keys.script";
-    std::ofstream(scriptFile) << text;
-    const auto status = runToEnd({kReplay, scriptFile.string()}, 30s);
-    EXPECT_EQ(status, 0) << "the replay tool failed on\n" << text;
-    std::map<std::string, ScreenPixels> screens;
-    for (const auto& [time, name] : snapshots) {
-        screens[name] = screenOfPng((folder / (name + ".png")).string()).value_or(ScreenPixels{});
-    }
-    return screens;
-}
 
 // The pictures saved so far, oldest first: by the second in their name, then
 // by the count after it.
@@ -111,31 +86,6 @@ protected:
         return weston;
     }
 
-    // Waits until the window shows `expected` (the cursor's cell masked).
-    ::testing::AssertionResult showsScreen(Window window, const ScreenPixels& expected, Cell cursor,
-                                           const std::string& name) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        std::string problem = "no picture of the window";
-        ScreenPixels shown{};
-        for (;;) {
-            if (const auto picture = takeFrame(x->display(), window)) {
-                std::string barsProblem;
-                shown = screenShown(*picture, expected, barsProblem);
-                const bool cursorCellRight = maskCursorCell(shown, expected, cursor);
-                problem = !barsProblem.empty() ? barsProblem
-                          : !cursorCellRight   ? "the cursor's cell shows neither its glyph nor the block"
-                          : shown != expected  ? "the screen differs"
-                                               : "";
-                if (problem.empty()) return ::testing::AssertionSuccess();
-            }
-            if (std::chrono::steady_clock::now() >= deadline) break;
-            std::this_thread::sleep_for(50ms);
-        }
-        const ::testing::AssertionResult same = screensEqual(shown, expected, name);
-        if (same) return ::testing::AssertionFailure() << name << ": " << problem;
-        return same;
-    }
-
     // Presses Alt+Enter and waits for the window to cover the screen.
     ::testing::AssertionResult goesFullScreen(Window window) {
         const int screenWidth = DisplayWidth(x->display(), DefaultScreen(x->display()));
@@ -162,6 +112,21 @@ protected:
         const std::string said = programOutput();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(said.rfind("glowmarquint: error: the window was destroyed from outside", 0), 0u) << said;
+    }
+
+    // Waits until the window shows `picture` of the pickers where they go for `cell`.
+    ::testing::AssertionResult showsPickers(Window window, const Pickers& pickers, BoardPosition cell) {
+        const PickerPicture picture = pickers.picture();
+        const PixelRect area = pickerArea(sizeOf(window), cell, picture.height);
+        std::string problem = "no picture of the window";
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
+            if (const auto frame = takeFrame(x->display(), window))
+                problem = pickersProblem(*frame, picture, area);
+            if (!problem.empty()) std::this_thread::sleep_for(50ms);
+        }
+        if (problem.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << problem;
     }
 
     fs::path home;
@@ -212,11 +177,159 @@ TEST_F(WindowEndToEnd, KeysShowTheReplaysScreensAndPrtScSavesThem) {
     EXPECT_EQ(program->waitForExit(20s), 0) << "closing the window did not end the run with status 0";
 }
 
+// Painting as a new user would: the second button copies, a click moves,
+// a drag faster than the host reads pastes into every cell on its way;
+// the pickers with the keys and with the pointer (each shown over the
+// frame, the current cell's values marked); undo and redo with every key
+// for them; presses on the bars and below the board do nothing, on the
+// title screen too, and on the finished board a click only goes back to
+// editing. Every screen is the replay tool's for the same gestures.
+TEST_F(WindowEndToEnd, PaintingWithThePointerAndThePickersShowsTheReplaysScreens) {
+    const BoardPosition dragEnd{16, 9};
+    const auto screens = replayScreens(
+        folder,
+        "0.30 click 5 5\n0.50 key Enter\n0.60 key r\n0.70 key r\n0.80 key r\n0.90 key +\n1.00 key +\n"
+        "1.10 key a\n1.20 key Right\n1.30 key r\n1.40 key Space\n1.45 click 20 20\n"
+        "2.00 secondclick 2 1\n2.10 click 10 5\n2.20 " +
+            dragThrough({{10, 5}, {16, 5}, dragEnd}) +
+            "\n"
+            "3.00 pick glyph 51\n3.10 pick colour 4\n"
+            "4.00 undo\n4.10 undo\n4.20 redo\n4.30 redo\n"
+            "5.00 key r\n",
+        {{"0.40", "title"},
+         {"1.50", "typed"},
+         {"2.50", "painted"},
+         {"3.50", "picked"},
+         {"4.05", "undone-once"},
+         {"4.15", "undone"},
+         {"4.25", "redone-once"},
+         {"4.50", "redone"},
+         {"5.50", "end"}});
+    const Window window = startProgram();
+    ASSERT_NE(window, 0u) << "no window came up";
+    // On the title screen the pointer does nothing; on the finished board
+    // it only goes back to editing.
+    pointer(moveTo(window, {5, 5}));
+    pointer({"click", "1"});
+    ASSERT_TRUE(showsScreen(window, screens.at("title"), {34, 20}, "title"));
+    type({"Return", "r", "r", "r", "plus", "plus", "a", "Right", "r", "space"});
+    pointer(moveTo(window, {20, 20}));
+    pointer({"click", "1"});
+    ASSERT_TRUE(showsScreen(window, screens.at("typed"), {2, 1}, "typed"));
+
+    pointer(moveTo(window, {2, 1}));
+    pointer({"click", "3"});
+    pointer(moveTo(window, {10, 5}));
+    pointer({"click", "1", "mousedown", "1"});
+    pointer(moveTo(window, {16, 5}));
+    pointer(moveTo(window, dragEnd));
+    pointer({"mouseup", "1"});
+    ASSERT_TRUE(showsScreen(window, screens.at("painted"), {dragEnd.column, dragEnd.row}, "painted"));
+
+    Pickers pickers;
+    const BoardCell pasted{33, 15};
+    pickers.cycle(pasted);
+    type({"ctrl+p", "Right", "Right", "Down"});
+    pickers.press(extendedKey(scan::kRight));
+    pickers.press(extendedKey(scan::kRight));
+    pickers.press(extendedKey(scan::kDown));
+    EXPECT_TRUE(showsPickers(window, pickers, dragEnd)) << "the glyph picker, 51 chosen, 33 marked";
+    type({"Return"});
+    pickers.cycle(BoardCell{51, 15});
+    pickers.cycle(BoardCell{51, 15});
+    type({"ctrl+p", "ctrl+p"});
+    ASSERT_TRUE(showsPickers(window, pickers, dragEnd)) << "the colour picker, 15 marked";
+    // Colour 4, the fourth item of the first row.
+    const PickerPicture colours = pickers.picture();
+    const PixelRect area = pickerArea(sizeOf(window), dragEnd, colours.height);
+    pointer(moveToPixel(window, area.x + 35 * area.width / colours.width,
+                        area.y + 5 * area.height / colours.height));
+    pointer({"click", "1"});
+    ASSERT_TRUE(showsScreen(window, screens.at("picked"), {dragEnd.column, dragEnd.row}, "picked"));
+
+    type({"ctrl+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("undone-once"), {dragEnd.column, dragEnd.row}, "undone-once"));
+    type({"ctrl+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("undone"), {dragEnd.column, dragEnd.row}, "undone"));
+    type({"ctrl+y"});
+    EXPECT_TRUE(showsScreen(window, screens.at("redone-once"), {dragEnd.column, dragEnd.row}, "redone-once"));
+    type({"ctrl+shift+z"});
+    EXPECT_TRUE(showsScreen(window, screens.at("redone"), {dragEnd.column, dragEnd.row}, "redone"));
+
+    // Below the board (rows 24 and 25), then in a bar beside the frame.
+    const PixelSize size = sizeOf(window);
+    pointer(moveToPixel(window, size.width / 2, size.height - 2));
+    pointer({"click", "1", "click", "3"});
+    pointer(moveToPixel(window, size.width / 2, size.height * 187 / 200));
+    pointer({"click", "1"});
+    // Bars of 80 pixels beside the frame; the window stays on the screen.
+    resizeWindow(x->display(), window, 1440, 960);
+    EXPECT_TRUE(showsScreen(window, screens.at("redone"), {dragEnd.column, dragEnd.row}, "resized"));
+    pointer(moveToPixel(window, 40, 480));
+    pointer({"click", "1", "click", "3", "mousedown", "1"});
+    pointer(moveToPixel(window, 1430, 500));
+    pointer({"mouseup", "1"});
+    type({"r"});
+    EXPECT_TRUE(showsScreen(window, screens.at("end"), {dragEnd.column, dragEnd.row}, "end"));
+}
+
+// With --words each key and gesture is followed by the current cell in
+// words, on the notice line and on standard output (a file here); Ctrl+D
+// turns it off and on.
+TEST_F(WindowEndToEnd, TheBoardInWordsFollowsEachKeyAndGesture) {
+    std::map<std::string, std::string> environment = xEnvironment();
+    environment["HOME"] = home.string();
+    const Window window = startWindow({"--words"}, environment);
+    ASSERT_NE(window, 0u) << "no window came up";
+    const auto linesSaid = [&] {
+        std::vector<std::string> lines;
+        std::istringstream said(programOutput());
+        for (std::string line; std::getline(said, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    const auto untilSaid = [&](std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (linesSaid().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return linesSaid();
+    };
+    type({"Return"});
+    untilSaid(1);
+    type({"r"});
+    untilSaid(2);
+    pointer(moveTo(window, {12, 5}));
+    pointer({"click", "1"});
+    untilSaid(3);
+    type({"ctrl+d", "r", "ctrl+d", "plus"});
+    const std::vector<std::string> said = untilSaid(6);
+    EXPECT_EQ(said,
+              (std::vector<std::string>{
+                  "column 1, row 1: space, 32; colour 15, white",
+                  "column 1, row 1: exclamation mark, 33; colour 15, white",
+                  "column 12, row 5: space, 32; colour 15, white", "Board in words off", "Board in words on",
+                  "column 12, row 5: exclamation mark, 33; colour 20, very dark grey"}));
+    const std::string& last = said.back();
+    std::string problem = "no picture of the window";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!problem.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (const auto frame = takeFrame(x->display(), window))
+            problem = noticeProblem(*frame, {.before = last});
+    }
+    EXPECT_EQ(problem, "") << "the notice line should say the last line";
+    EXPECT_EQ(windowTitle(x->display(), window), kTitle) << "the title stays the program's";
+}
+
 TEST_F(WindowEndToEnd, TheFarewellKeyEndsTheRunAndClosesTheWindow) {
     const auto screens = replayScreens(folder, "0.50 key Enter\n1.00 key Esc\n", {{"2.00", "farewell"}});
     const Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
     type({"Return", "Escape"});
+    ASSERT_TRUE(showsScreen(window, screens.at("farewell"), {33, 19}, "farewell"));
+    // The pointer is no key: the farewell screen stays.
+    pointer(moveTo(window, {10, 10}));
+    pointer({"click", "1", "click", "3"});
+    EXPECT_FALSE(program->waitForExit(300ms)) << "a click ended the run";
     ASSERT_TRUE(showsScreen(window, screens.at("farewell"), {33, 19}, "farewell"));
     type({"x"});
     EXPECT_EQ(program->waitForExit(20s), 0);

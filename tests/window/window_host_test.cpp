@@ -20,13 +20,16 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <tuple>
 
 #include "platform/hosts/posix/picture_saving.h"
 #include "platform/hosts/window/notice_overlay.h"
+#include "platform/hosts/window/picker_overlay.h"
 #include "platform/numbers.h"
 #include "platform/screen/app_icon.h"
 #include "platform/screen/frame_scaling.h"
 #include "tests/posix/temporary_folder.h"
+#include "tests/window/editor_stand_in.h"
 #include "tests/window/screen_in_frame.h"
 #include "tests/window/x_server.h"
 
@@ -237,6 +240,196 @@ TEST_F(WindowHostInProcess, ThePointerHidesWhenItRestsAndStaysHiddenInFullScreen
     pushEvent(moved);
     host->pollKey();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the pointer shows in full screen";
+}
+
+// The host with a stand-in for the program behind its hand.
+class WindowHostWithHand : public WindowHostInProcess {
+protected:
+    void SetUp() override {
+        WindowHostInProcess::SetUp();
+        if (IsSkipped()) return;
+        setenv("GLOWMARQUINT_KEEPING", "off", 1);
+        startHost();
+        host->handleBoard(editor.handling());
+        const Window window = waitForWindow(x->display(), "Velmaronque Glowmarquint 2.0", 10s);
+        ASSERT_NE(window, 0u);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x->display(), window, &attributes);
+        drawable = {attributes.width, attributes.height};
+    }
+
+    // The keys the host gives until it gives none for a while, each taken
+    // by the stand-in as the program would take it.
+    std::vector<KeyText> keysTaken(Milliseconds quiet = 300ms) {
+        std::vector<KeyText> keys;
+        for (KeyText key; !(key = nextKey(quiet)).empty();) {
+            editor.take(key);
+            keys.push_back(key);
+        }
+        return keys;
+    }
+
+    // The middle of a cell in the window, as a share of its size.
+    static std::pair<float, float> cellShare(BoardPosition cell) {
+        return {static_cast<float>((cell.column - 1) * 8 + 4) / kScreenWidth,
+                static_cast<float>((cell.row - 1) * 8 + 4) / kScreenHeight};
+    }
+
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, BoardPosition cell) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.touchId = 1;
+        event.tfinger.fingerId = id;
+        std::tie(event.tfinger.x, event.tfinger.y) = cellShare(cell);
+        return event;
+    }
+
+    // A mouse button at a pixel of the window (on X11 a window unit is one).
+    static SDL_Event button(Uint32 type, Uint8 which, int atX, int atY, Uint32 mouse = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.which = mouse;
+        event.button.button = which;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = atX;
+        event.button.y = atY;
+        return event;
+    }
+
+    void click(int atX, int atY, Uint8 which = SDL_BUTTON_LEFT) {
+        pushEvent(button(SDL_MOUSEBUTTONDOWN, which, atX, atY));
+        pushEvent(button(SDL_MOUSEBUTTONUP, which, atX, atY));
+    }
+
+    test::EditorStandIn editor;
+    PixelSize drawable;
+};
+
+// A finger is the main button: a tap moves the cursor, a finger moved
+// across cells paints; held still it copies its cell and moves nothing
+// when lifted. The mouse that SDL makes of a touch does nothing more.
+TEST_F(WindowHostWithHand, OnATouchScreenAFingerClicksDragsAndALongPressCopies) {
+    editor.viewed.board.at(6, 4) = {65, 4};
+    pushEvent(finger(SDL_FINGERDOWN, 7, {3, 2}));
+    pushEvent(finger(SDL_FINGERUP, 7, {3, 2}));
+    keysTaken();
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{3, 2})) << "a tap";
+
+    pushEvent(finger(SDL_FINGERDOWN, 8, {6, 4}));
+    pushEvent(finger(SDL_FINGERDOWN, 9, {20, 20}));  // a second finger rests
+    EXPECT_EQ(keysTaken(200ms), std::vector<KeyText>{}) << "not yet a long press";
+    keysTaken(800ms);
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{6, 4}));
+    EXPECT_EQ(editor.viewed.clipboard, (BoardCell{65, 4})) << "a long press copies";
+    pushEvent(finger(SDL_FINGERUP, 9, {20, 20}));
+    pushEvent(finger(SDL_FINGERUP, 8, {6, 4}));
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{}) << "lifted after the long press";
+
+    SDL_Event touchMouse = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, SDL_TOUCH_MOUSEID);
+    pushEvent(touchMouse);
+    touchMouse.type = SDL_MOUSEBUTTONUP;
+    pushEvent(touchMouse);
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{}) << "the mouse made of a touch";
+
+    pushEvent(finger(SDL_FINGERDOWN, 10, {2, 10}));
+    pushEvent(finger(SDL_FINGERMOTION, 10, {5, 10}));
+    pushEvent(finger(SDL_FINGERUP, 10, {5, 10}));
+    const std::vector<KeyText> painted = keysTaken();
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), "B"), 4) << "a drag pastes into every cell";
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{5, 10}));
+    // The lifted finger's stroke is over: a mouse moved over the board
+    // without a button does nothing.
+    SDL_Event moved{};
+    moved.type = SDL_MOUSEMOTION;
+    moved.motion.x = drawable.width / 2;
+    moved.motion.y = drawable.height / 2;
+    pushEvent(moved);
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{});
+}
+
+// While the pickers are open the keys are theirs: the arrows choose, Enter
+// takes, Escape closes, other keys do nothing; a press on an item picks it,
+// one beside them puts them away and does nothing on the board.
+TEST_F(WindowHostWithHand, ThePickersTakeTheKeysAndThePointerWhileOpen) {
+    editor.viewed.board.at(1, 1) = {65, 4};
+    const auto openPickers = [&] {
+        pushEvent(keyDown(SDL_SCANCODE_P, 'p', KMOD_LCTRL));
+        EXPECT_EQ(keysTaken(), std::vector<KeyText>{});
+    };
+    openPickers();
+    pushEvent(keyDown(SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE));
+    pushEvent(keyDown(SDL_SCANCODE_X, 'x', KMOD_NONE));
+    pushEvent(typed("x"));
+    pushEvent(keyDown(SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE));
+    pushEvent(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE));
+    pushEvent(keyDown(SDL_SCANCODE_R, 'r', KMOD_NONE));  // typed after the pick: comes after it
+    pushEvent(typed("r"));
+    EXPECT_EQ(keysTaken(), (std::vector<KeyText>{"R", "R", "r"}));
+    EXPECT_EQ(editor.viewed.board.at(1, 1).glyph, 68);
+
+    // The glyph 70 in the picker: the seventh of the third row.
+    openPickers();
+    const int height = (pickerRows(Pick::Kind::glyph) + 1) * kPickerItemPixels;
+    const PixelRect area = pickerArea(drawable, {1, 1}, height);
+    const int itemX =
+        area.x + (6 * kPickerItemPixels + 5) * area.width / (kPickerColumns * kPickerItemPixels);
+    const int itemY = area.y + (2 * kPickerItemPixels + 5) * area.height / height;
+    click(itemX, itemY);
+    EXPECT_EQ(keysTaken(), (std::vector<KeyText>{"R", "R"}));
+    EXPECT_EQ(editor.viewed.board.at(1, 1).glyph, 70);
+
+    openPickers();
+    click(area.x - 20, itemY);  // beside them, on the board
+    pushEvent(keyDown(SDL_SCANCODE_L, 'l', KMOD_NONE));
+    pushEvent(typed("l"));
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{"l"});
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{1, 1}));
+
+    openPickers();
+    pushEvent(keyDown(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE));
+    pushEvent(keyDown(SDL_SCANCODE_L, 'l', KMOD_NONE));
+    pushEvent(typed("l"));
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{"l"});
+    EXPECT_EQ(editor.viewed.board.at(1, 1).glyph, 68);
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{1, 1}));
+}
+
+// The main button clicks and drags, the second copies; presses on the
+// bars, on rows 24 and 25 and with the middle button do nothing.
+TEST_F(WindowHostWithHand, TheMouseClicksDragsAndCopiesOnTheBoardAlone) {
+    const auto pixelOf = [&](BoardPosition cell) {
+        const auto [across, down] = cellShare(cell);
+        return std::pair{static_cast<int>(across * static_cast<float>(drawable.width)),
+                         static_cast<int>(down * static_cast<float>(drawable.height))};
+    };
+    editor.viewed.board.at(4, 2) = {66, 5};
+    const auto [copyX, copyY] = pixelOf({4, 2});
+    click(copyX, copyY, SDL_BUTTON_RIGHT);
+    keysTaken();
+    EXPECT_EQ(editor.viewed.clipboard, (BoardCell{66, 5}));
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{4, 2}));
+
+    const auto [fromX, fromY] = pixelOf({10, 3});
+    const auto [toX, toY] = pixelOf({13, 3});
+    pushEvent(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, fromX, fromY));
+    SDL_Event moved{};
+    moved.type = SDL_MOUSEMOTION;
+    moved.motion.x = toX;
+    moved.motion.y = toY;
+    moved.motion.state = SDL_BUTTON_LMASK;
+    pushEvent(moved);
+    pushEvent(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, toX, toY));
+    const std::vector<KeyText> painted = keysTaken();
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), "B"), 4) << "a drag faster than the host reads";
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{13, 3}));
+
+    const int row24 = drawable.height * (23 * 8 + 2) / kScreenHeight;
+    const auto [middleX, middleY] = pixelOf({20, 12});
+    click(middleX, row24);
+    click(middleX, drawable.height - 1);
+    click(middleX, middleY, SDL_BUTTON_MIDDLE);
+    EXPECT_EQ(keysTaken(), std::vector<KeyText>{});
+    EXPECT_EQ(editor.viewed.cursor, (BoardPosition{13, 3}));
 }
 
 // The icons of _NET_WM_ICON on `window`: each the program's icon at its size.

@@ -32,7 +32,13 @@ public:
         if (whole && SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)) != 0) fail();
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) fail();
         bool drawn = draw(surface, screen, area);
-        // The notice goes over whatever was drawn, in the window only.
+        // The pickers and the notice go over whatever was drawn, in the
+        // window only.
+        if (drawn) {
+            drawn = drawPickersOn(
+                surface, whole ? PixelRect{0, 0, surface->w, surface->h}
+                               : PixelRect{frame_.x + area.x, frame_.y + area.y, area.width, area.height});
+        }
         const PlacedNotice placed =
             notice() ? placeNotice(*notice(), frame_.width, frame_.height) : PlacedNotice{};
         if (drawn && !placed.area.empty()) drawn = drawNoticeOn(surface, placed);
@@ -99,6 +105,24 @@ private:
                            static_cast<std::ptrdiff_t>(area.x) * surface->format->BytesPerPixel;
         return SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_ARGB8888, from, frame_.width * 4,
                                  surface->format->format, to, surface->pitch) == 0;
+    }
+
+    // Draws the pickers' pixels inside `part` of the window; false when SDL
+    // could not convert them into the window's format.
+    bool drawPickersOn(SDL_Surface* surface, const PixelRect& part) const {
+        if (!pickers()) return true;
+        const PickerOverlay& overlay = *pickers();
+        const PixelRect clipped =
+            intersection(intersection(part, overlay.area), {0, 0, surface->w, surface->h});
+        if (clipped.empty()) return true;
+        const Colour32* from = overlay.pixels.data() +
+                               static_cast<std::ptrdiff_t>(clipped.y - overlay.area.y) * overlay.area.width +
+                               (clipped.x - overlay.area.x);
+        std::uint8_t* to = static_cast<std::uint8_t*>(surface->pixels) +
+                           static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch +
+                           static_cast<std::ptrdiff_t>(clipped.x) * surface->format->BytesPerPixel;
+        return SDL_ConvertPixels(clipped.width, clipped.height, SDL_PIXELFORMAT_ARGB8888, from,
+                                 overlay.area.width * 4, surface->format->format, to, surface->pitch) == 0;
     }
 
     // False when SDL could not convert the notice into the window's format.

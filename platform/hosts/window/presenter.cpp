@@ -37,17 +37,33 @@ bool drawsOnGraphicsHardware(SDL_Window* window) {
     return xServerRendersDirectly(window);
 }
 
+// A window's size in window units and in drawable pixels.
+struct WindowSizes {
+    PixelSize units;
+    PixelSize pixels;
+};
+
+WindowSizes sizesOf(SDL_Window* window) {
+    WindowSizes sizes;
+    SDL_GetWindowSize(window, &sizes.units.width, &sizes.units.height);
+    SDL_GetWindowSizeInPixels(window, &sizes.pixels.width, &sizes.pixels.height);
+    return sizes;
+}
+
 }  // namespace
 
 double pixelsPerUnit(SDL_Window* window) {
-    int width = 0;
-    int height = 0;
-    int pixelWidth = 0;
-    int pixelHeight = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
-    if (width <= 0 || pixelWidth <= 0) return 1;
-    return static_cast<double>(pixelWidth) / width;
+    const WindowSizes sizes = sizesOf(window);
+    if (sizes.units.width <= 0 || sizes.pixels.width <= 0) return 1;
+    return static_cast<double>(sizes.pixels.width) / sizes.units.width;
+}
+
+PixelPoint drawablePixelOf(SDL_Window* window, int x, int y) {
+    const WindowSizes sizes = sizesOf(window);
+    if (sizes.units.width <= 0 || sizes.units.height <= 0) return {x, y};
+    // Widened: a large drawable times a position overflows no int.
+    return {static_cast<int>(static_cast<long long>(x) * sizes.pixels.width / sizes.units.width),
+            static_cast<int>(static_cast<long long>(y) * sizes.pixels.height / sizes.units.height)};
 }
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window, Presentation wanted, std::string& whyNot) {

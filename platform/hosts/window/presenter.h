@@ -7,11 +7,13 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/hosts/window/notice_overlay.h"
+#include "platform/hosts/window/picker_overlay.h"
 #include "platform/hosts/window/window_host.h"
 #include "platform/screen/frame_scaling.h"
 #include "platform/screen/screen.h"
@@ -35,17 +37,31 @@ public:
     // Shows `notice` over the frame from the next present on (drawn in
     // the window only), or none. The next present must draw everything.
     void setNotice(std::optional<Notice> notice) { notice_ = std::move(notice); }
+    // Shows the pickers over the frame or beside it from the next present
+    // on, or none. The next present must draw everything.
+    void setPickers(std::optional<PickerOverlay> pickers) {
+        pickers_ = std::move(pickers);
+        ++pickersShown_;
+    }
 
 protected:
     const std::optional<Notice>& notice() const { return notice_; }
+    const std::optional<PickerOverlay>& pickers() const { return pickers_; }
+    // Changes with every setPickers: for a presenter that keeps them drawn.
+    std::uint64_t pickersShown() const { return pickersShown_; }
 
 private:
     std::optional<Notice> notice_;
+    std::optional<PickerOverlay> pickers_;
+    std::uint64_t pickersShown_ = 0;
 };
 
 // Drawable pixels per window unit of `window`: above 1 where the desktop
 // scales windows (HiDPI on Wayland and elsewhere); 1 on X11.
 double pixelsPerUnit(SDL_Window* window);
+// The drawable pixel at (x, y) in window units of `window`, as the mouse
+// gives its place.
+PixelPoint drawablePixelOf(SDL_Window* window, int x, int y);
 
 // The framebuffer of `window`, or nullptr with the reason.
 std::unique_ptr<Presenter> makeFramebufferPresenter(SDL_Window* window, std::string& whyNot);

@@ -64,6 +64,7 @@ public:
         const SDL_Rect destination{frame.x, frame.y, frame.width, frame.height};
         SDL_Texture* shown = enlarged_ ? enlarged_.get() : screenTexture_.get();
         check(SDL_RenderCopy(renderer, shown, nullptr, &destination), "cannot draw the frame");
+        if (pickers()) drawPickers();
         if (notice()) drawNoticeOver(frame);
         SDL_RenderPresent(renderer);
         valid_ = true;
@@ -81,6 +82,7 @@ private:
         SDL_Renderer* renderer = renderer_.get();
         enlarged_.reset();
         noticeTexture_.reset();
+        pickersTexture_.reset();
         screenTexture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
         if (!screenTexture_) fail("cannot make the screen texture");
@@ -118,6 +120,25 @@ private:
               "cannot fill the texture");
     }
 
+    // The pickers, from a texture of their own made again when they change.
+    void drawPickers() {
+        const PickerOverlay& overlay = *pickers();
+        if (overlay.area.empty()) return;
+        if (!pickersTexture_ || pickersTextureShows_ != pickersShown()) {
+            pickersTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                    SDL_TEXTUREACCESS_STATIC, overlay.area.width,
+                                                    overlay.area.height));
+            if (!pickersTexture_) fail("cannot make the pickers' texture");
+            check(SDL_UpdateTexture(pickersTexture_.get(), nullptr, overlay.pixels.data(),
+                                    overlay.area.width * 4),
+                  "cannot fill the pickers' texture");
+            pickersTextureShows_ = pickersShown();
+        }
+        const SDL_Rect destination{overlay.area.x, overlay.area.y, overlay.area.width, overlay.area.height};
+        check(SDL_RenderCopy(renderer_.get(), pickersTexture_.get(), nullptr, &destination),
+              "cannot draw the pickers");
+    }
+
     // The notice, from a texture of its own made again when it changes.
     void drawNoticeOver(const PixelRect& frame) {
         const PlacedNotice placed = placeNotice(*notice(), frame.width, frame.height);
@@ -148,6 +169,8 @@ private:
     SdlTexture screenTexture_;
     SdlTexture enlarged_;
     SdlTexture noticeTexture_;
+    SdlTexture pickersTexture_;
+    std::uint64_t pickersTextureShows_ = 0;
     std::string noticeGlyphs_;
     PixelSize noticeSize_;
     int prescale_ = 0;

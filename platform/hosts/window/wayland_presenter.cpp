@@ -80,7 +80,7 @@ public:
     int height() const { return height_; }
 
     bool busy = false;  // the compositor holds it
-    bool fresh = true;  // nothing drawn in it yet
+    bool fresh = true;  // to be drawn whole, beside the frame too
     PixelRect stale;    // of the frame: what changed since it was last drawn
 
 private:
@@ -205,6 +205,12 @@ public:
             whole ? PixelRect{0, 0, frame_.width, frame_.height} : scaler_.frameAreaOf(changed);
         if (area.empty()) return;
 
+        // Beside the frame (the pickers in a bar) only a present of
+        // everything draws: then each buffer is drawn whole at its turn.
+        if (whole) {
+            for (const auto& each : buffers_)
+                each->fresh = true;
+        }
         ShmBuffer& buffer = freeBuffer();
         draw(
             buffer, screen,
@@ -279,11 +285,17 @@ private:
     void draw(ShmBuffer& buffer, const Screen& screen, const PixelRect& area) {
         Colour32* pixels = buffer.pixels();
         const int pitch = buffer.width();
-        if (buffer.fresh)
+        const bool fresh = buffer.fresh;
+        if (fresh)
             std::fill_n(pixels, static_cast<std::size_t>(pitch) * static_cast<std::size_t>(buffer.height()),
                         0xff000000u);
         Colour32* frame = pixels + static_cast<std::ptrdiff_t>(frame_.y) * pitch + frame_.x;
         scaler_.draw(screen.pixels(), colours_, area, frame, pitch);
+        if (pickers()) {
+            const PixelRect drawn{frame_.x + area.x, frame_.y + area.y, area.width, area.height};
+            copyPickerOverlay(*pickers(), fresh ? PixelRect{0, 0, size_.width, size_.height} : drawn, pixels,
+                              pitch);
+        }
         if (notice()) {
             const PlacedNotice placed = placeNotice(*notice(), frame_.width, frame_.height);
             if (!placed.area.empty()) {

@@ -8,15 +8,24 @@
 // the next half-second boundary of the local clock or the end of a notice;
 // keys as the PC keyboard gives them (key_translation.h), queued in typing
 // order with the host's own actions; Ctrl+S and PrtSc saving the screen as a
-// PNG picture, with a notice over the frame; a mouse pointer that hides
-// after two seconds without moving (always in full screen); the program's
-// icon; game controllers plugged in and out at any time; window close and
-// SIGINT, SIGTERM and SIGHUP (unless ignored, as by nohup) ending the run at
-// once; a window destroyed from outside, or another X error, ending it with
-// one line.
-// Does not support: mouse input; joysticks SDL has no controller mapping
-// for; video drivers that show no window on a display (offscreen, dummy,
-// KMS): the terminal host runs instead.
+// PNG picture, with a notice over the frame; the pointer on the board
+// (platform/gestures/pointer_stroke.h: the main button clicks and paints,
+// the second copies; on a touch screen a finger is the main button and a
+// long press the second), through the frame's scaling, the bars and rows 24
+// and 25 doing nothing; Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undoing and redoing
+// (platform/gestures/editor_hand.h); Ctrl+P's glyph and colour pickers
+// (picker_overlay.h) with the pointer and the keys; the board in words after
+// each key with --words or Ctrl+D, on the notice line and on standard output
+// where that is a pipe or a file (words_output.h); a mouse pointer that
+// hides after two seconds without moving (in full screen until a button is
+// pressed); the program's icon; game controllers plugged in and out at any
+// time; window close and SIGINT, SIGTERM and SIGHUP (unless ignored, as by
+// nohup) ending the run at once; a window destroyed from outside, or another
+// X error, ending it with one line.
+// Does not support: the mouse wheel and middle button; more than one finger
+// at a time; joysticks SDL has no controller mapping for; video drivers
+// that show no window on a display (offscreen, dummy, KMS): the terminal
+// host runs instead.
 //
 // Two presentations (presenter.h), as measured on a machine without
 // graphics hardware with the cursor blinking (idle CPU of the process, key
@@ -39,13 +48,18 @@
 
 #include <SDL.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <map>
 #include <optional>
+#include <utility>
 
+#include "platform/gestures/board_words.h"
 #include "platform/gestures/editor_hand.h"
+#include "platform/gestures/pickers.h"
+#include "platform/gestures/pointer_stroke.h"
 #include "platform/hosts/posix/desktop_keeping.h"
 #include "platform/hosts/posix/host_signals.h"
 #include "platform/hosts/posix/local_clock.h"
@@ -53,8 +67,10 @@
 #include "platform/hosts/posix/program_title.h"
 #include "platform/hosts/window/display_probe.h"
 #include "platform/hosts/window/key_translation.h"
+#include "platform/hosts/window/picker_overlay.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_owners.h"
+#include "platform/hosts/window/words_output.h"
 #include "platform/hosts/window/x11_display.h"
 #include "platform/input_queue.h"
 #include "platform/screen/app_icon.h"
@@ -65,6 +81,8 @@ namespace glow {
 namespace {
 
 constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
+// A finger held this long in its cell is the second button, as on phones.
+constexpr auto kLongPress = std::chrono::milliseconds(500);
 // The window icon's sizes, the largest last: those window managers show
 // (title bars, task lists, Alt+Tab), each drawn for its size.
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
@@ -94,6 +112,10 @@ int millisecondsPastNextHalfSecond() {
     return static_cast<int>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond);
 }
 
+PointerStroke::Button pointerButton(Uint8 button) {
+    return button == SDL_BUTTON_RIGHT ? PointerStroke::Button::second : PointerStroke::Button::main;
+}
+
 class WindowHost final : public Host {
 public:
     WindowHost(std::unique_ptr<SdlLibrary> sdl, SdlWindow window, std::unique_ptr<Presenter> presenter,
@@ -101,7 +123,8 @@ public:
         : sdl_(std::move(sdl)),
           window_(std::move(window)),
           presenter_(std::move(presenter)),
-          options_(std::move(options)) {
+          options_(std::move(options)),
+          words_(STDOUT_FILENO) {
         const Uint32 wakeEventType = SDL_RegisterEvents(1);
         if (wakeEventType == static_cast<Uint32>(-1)) throw HostError("SDL has no event type left");
         signals_.emplace(kStopSignals);
@@ -133,11 +156,16 @@ public:
     KeyText pollKey() override {
         if (restored_) throw HostError("the window is closed");
         throwIfEnded();
+        // A drag's parts all performed and the pointer let go: its one
+        // line goes into the journal.
+        if (!pointerHeld_ && queue_.empty()) keeping_.endDrag();
         if (const auto failure = keeping_.keepIfDue()) showNotice(*failure);
         if (KeyText key = takeQueued(); !key.empty()) return key;
         takeWaitingEvents();
         throwIfEnded();
         if (KeyText key = takeQueued(); !key.empty()) return key;
+        // The program has drawn what every key given to it did.
+        sayBoardInWordsIfDue();
         endDueTimers();
         presentIfChanged();
         startControllersOnce();
@@ -150,6 +178,8 @@ public:
 
     void handleBoard(const BoardHandling& handling) override {
         hand_.start(handling);
+        cursorView_ = handling.cursorView;
+        wordsOn_ = handling.boardInWords;
         keeping_.start(handling, desktopKeepingPlace(), hand_);
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
@@ -171,14 +201,45 @@ public:
     }
 
 private:
+    // A finger on a touch screen: the main button, or the second where it
+    // rests in its cell for a long press.
+    struct Touch {
+        SDL_FingerID finger = 0;
+        std::optional<BoardPosition> cell;
+        std::optional<Clock::time_point> secondButtonAt;  // while it may still be a long press
+        bool copied = false;                              // it was one
+    };
+
     // The key text behind the host actions at the front of the queue, which
     // are performed first: the screen shows every key typed before them.
+    // While the pickers are open the user's keys are theirs.
     KeyText takeQueued() {
-        KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
-        if (!key.empty()) ++keysTaken_;
-        // The title's notice goes with the title.
-        if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
-        return key;
+        for (;;) {
+            KeyText key = hand_.takeKey(queue_, [this](HostAction action) { perform(action); });
+            if (key.empty()) return key;
+            if (pickers_.isOpen()) {
+                if (!hand_.lastKeyPlanned()) {
+                    pressOnPickers(key);
+                    continue;
+                }
+                // A change typed under them (undo): they would mark the old cell.
+                pickers_.close();
+                pickersChanged();
+            }
+            ++keysTaken_;
+            wordsDue_ = true;
+            // The title's notice goes with the title.
+            if (keeping_.recordKeyAndTypeOpenedBoard(key, queue_) && noticeTimer_.titleGone()) endNotice();
+            return key;
+        }
+    }
+
+    // The current cell in words once the program has taken every key
+    // queued: a burst of keys or a gesture's keys gives one line.
+    void sayBoardInWordsIfDue() {
+        if (!std::exchange(wordsDue_, false) || !wordsOn_ || !cursorView_) return;
+        const CursorCell now = cursorView_();
+        if (now.stage == RunStage::editing) sayInWords(cellInWords(now.cursor, now.cell));
     }
 
     void throwIfEnded() {
@@ -203,7 +264,7 @@ private:
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
-    // The notice and the pointer's time end at their moments.
+    // The notice, the pointer's time and a long press end at their moments.
     void endDueTimers() {
         const auto now = Clock::now();
         if (noticeTimer_.due(now)) endNotice();
@@ -211,11 +272,18 @@ private:
             pointerHides_.reset();
             SDL_ShowCursor(SDL_DISABLE);
         }
+        if (touch_ && touch_->secondButtonAt && now >= *touch_->secondButtonAt) {
+            touch_->secondButtonAt.reset();
+            touch_->copied = true;
+            // The finger copies its cell; lifted, it does nothing more.
+            cancelPointer();
+            pointer_.press(PointerStroke::Button::second, touch_->cell, queue_);
+        }
     }
 
     void endNotice() {
         noticeTimer_.ended();
-        SDL_SetWindowTitle(window_.get(), programTitle().c_str());
+        setTitleNotice("");
         presenter_->setNotice(std::nullopt);
         noticeText_.clear();
         tracker_.forceRepaint();
@@ -223,7 +291,8 @@ private:
 
     void waitForEvents() {
         int timeout = millisecondsPastNextHalfSecond();
-        for (const auto& moment : {noticeTimer_.ends(), pointerHides_, keeping_.keepDue()}) {
+        const std::optional<Clock::time_point> longPress = touch_ ? touch_->secondButtonAt : std::nullopt;
+        for (const auto& moment : {noticeTimer_.ends(), pointerHides_, keeping_.keepDue(), longPress}) {
             if (!moment) continue;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*moment - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
@@ -257,11 +326,20 @@ private:
                 throw RunStopped(0);
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStopped(0);
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_->invalidate();
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    presenter_->invalidate();
+                    if (pickers_.isOpen()) layOutPickers();
+                }
                 // The window's contents were lost, or are to be drawn afresh.
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     tracker_.forceRepaint();
+                }
+                // A stroke does not go on where the pointer comes back from
+                // another window.
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    cancelPointer();
+                    touch_.reset();
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
@@ -269,7 +347,34 @@ private:
                 presenter_->invalidate();
                 tracker_.forceRepaint();
                 break;
-            case SDL_MOUSEMOTION: pointerMoved(); break;
+            // The mouse that SDL makes of a touch is left out: the fingers
+            // themselves come below.
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointerMoved();
+                movePointer(unitsToPixels(event.motion.x, event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which == SDL_TOUCH_MOUSEID) break;
+                if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
+                pointerUsed();
+                pressPointer(pointerButton(event.button.button),
+                             unitsToPixels(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+                releasePointer();
+                break;
+            case SDL_FINGERDOWN: fingerDown(event.tfinger); break;
+            case SDL_FINGERMOTION:
+                if (touch_ && touch_->finger == event.tfinger.fingerId) fingerMoved(event.tfinger);
+                break;
+            case SDL_FINGERUP:
+                if (!touch_ || touch_->finger != event.tfinger.fingerId) break;
+                // Lifted before a long press: the main button let go.
+                if (!touch_->copied) releasePointer();
+                touch_.reset();
+                break;
             case SDL_SYSWMEVENT:
                 if (keyboardLeftWindow(event.syswm.msg)) translator_.keyboardLeft();
                 if (windowDestroyed(event.syswm.msg, window_.get()))
@@ -286,14 +391,154 @@ private:
         switch (action) {
             case HostAction::toggleFullscreen: toggleFullscreen(); break;
             case HostAction::saveScreen: saveScreen(); break;
-            case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+            case HostAction::bringBackBoard:
+                pickers_.close();
+                pickersChanged();
+                showNotice(keeping_.bringBack(queue_));
+                break;
             case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
-            // Undo and redo are the hand's; the pickers are not shown here yet.
+            case HostAction::openPickers: cyclePickers(); break;
+            case HostAction::toggleBoardInWords: toggleBoardInWords(); break;
+            // Undo and redo are the hand's.
             case HostAction::undo:
-            case HostAction::redo:
-            case HostAction::openPickers:
-            case HostAction::toggleBoardInWords: break;
+            case HostAction::redo: break;
         }
+    }
+
+    // The drawable's size in pixels, which the frame fills.
+    PixelSize drawableSize() const {
+        PixelSize size;
+        SDL_GetWindowSizeInPixels(window_.get(), &size.width, &size.height);
+        return size;
+    }
+
+    // A position in window units as a drawable pixel: on HiDPI desktops a
+    // unit has more than one.
+    PixelPoint unitsToPixels(int x, int y) const { return drawablePixelOf(window_.get(), x, y); }
+
+    // A finger's place, a share of the window's size.
+    PixelPoint fingerPixel(const SDL_TouchFingerEvent& finger) const {
+        const PixelSize pixels = drawableSize();
+        return {static_cast<int>(finger.x * static_cast<float>(pixels.width)),
+                static_cast<int>(finger.y * static_cast<float>(pixels.height))};
+    }
+
+    std::optional<BoardPosition> cellAt(PixelPoint pixel) const {
+        const PixelSize size = drawableSize();
+        return boardCellInFrame(size.width, size.height, pixel.x, pixel.y);
+    }
+
+    // Gestures go into the queue behind the keys typed before them; while
+    // the pickers are open a press is theirs.
+    void pressPointer(PointerStroke::Button button, PixelPoint pixel) {
+        if (pickers_.isOpen()) {
+            pressOnPickersPicture(pixel);
+            return;
+        }
+        if (button == PointerStroke::Button::main) pointerHeld_ = true;
+        pointer_.press(button, cellAt(pixel), queue_);
+    }
+
+    void movePointer(PixelPoint pixel) {
+        if (!pickers_.isOpen()) pointer_.move(cellAt(pixel), queue_);
+    }
+
+    void releasePointer() {
+        pointer_.release(queue_);
+        pointerHeld_ = false;
+    }
+
+    void cancelPointer() {
+        pointer_.cancel();
+        pointerHeld_ = false;
+    }
+
+    void fingerDown(const SDL_TouchFingerEvent& finger) {
+        // One finger at a time: the others rest on the screen.
+        if (touch_) return;
+        const PixelPoint pixel = fingerPixel(finger);
+        const bool onBoard = !pickers_.isOpen();
+        touch_ = Touch{finger.fingerId, cellAt(pixel), std::nullopt, false};
+        if (onBoard) touch_->secondButtonAt = Clock::now() + kLongPress;
+        pressPointer(PointerStroke::Button::main, pixel);
+    }
+
+    void fingerMoved(const SDL_TouchFingerEvent& finger) {
+        const PixelPoint pixel = fingerPixel(finger);
+        // Moved on to another cell: a drag, no long press.
+        if (cellAt(pixel) != touch_->cell) touch_->secondButtonAt.reset();
+        movePointer(pixel);
+    }
+
+    void cyclePickers() {
+        const std::optional<BoardCell> current = hand_.currentCell();
+        if (!current) {
+            pickers_.close();
+            pickersChanged();
+            showNotice({.before = "The pickers open in the editor"});
+            return;
+        }
+        cancelPointer();
+        touch_.reset();
+        if (cursorView_) pickersCell_ = cursorView_().cursor;
+        pickers_.cycle(current);
+        pickersChanged();
+    }
+
+    // A key while the pickers are open: a pick goes ahead of the keys typed
+    // after it.
+    void pressOnPickers(const KeyText& key) {
+        if (const std::optional<Pick> pick = pickers_.press(key)) queue_.pushGestureFirst(*pick);
+        pickersChanged();
+    }
+
+    // A press on an item picks it; one beside the pickers puts them away.
+    void pressOnPickersPicture(PixelPoint pixel) {
+        const std::optional<PixelPoint> at =
+            pickerPixelAt(pickersArea_, pickersPicture_.width, pickersPicture_.height, pixel.x, pixel.y);
+        if (!at) {
+            pickers_.close();
+        } else if (const std::optional<int> value = pickers_.itemAt(at->x, at->y)) {
+            if (const std::optional<Pick> pick = pickers_.take(*value)) queue_.pushGesture(*pick);
+        }
+        pickersChanged();
+    }
+
+    // Shows the pickers as they are now, or takes them away, and says the
+    // chosen item in words.
+    void pickersChanged() {
+        if (!pickers_.isOpen()) {
+            if (pickersArea_.empty()) return;
+            pickersArea_ = {};
+            presenter_->setPickers(std::nullopt);
+            tracker_.forceRepaint();
+            return;
+        }
+        layOutPickers();
+        if (wordsOn_) sayInWords(pickInWords({pickers_.kind(), pickers_.chosen()}));
+    }
+
+    void layOutPickers() {
+        const PickerPicture picture = pickers_.picture();
+        pickersPicture_ = {picture.width, picture.height};
+        pickersArea_ = pickerArea(drawableSize(), pickersCell_, picture.height);
+        presenter_->setPickers(
+            drawPickerOverlay(picture, screen_ ? screen_->palette() : kDefaultPalette, pickersArea_));
+        tracker_.forceRepaint();
+    }
+
+    void toggleBoardInWords() {
+        wordsOn_ = !wordsOn_;
+        const std::string said = wordsOn_ ? "Board in words on" : "Board in words off";
+        words_.say(said);
+        showNotice({.before = said});
+    }
+
+    // On the notice line, replacing the last, and to assistive technology;
+    // the title stays: a window manager redraws its bar for each new one.
+    void sayInWords(const std::string& line) {
+        words_.say(line);
+        showNotice({.before = line, .lasting = NoticeLasting::untilReplaced}, false);
     }
 
     bool fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -305,8 +550,9 @@ private:
             showNotice({.before = std::string("No full screen: ") + SDL_GetError(), .failed = true});
             return;
         }
-        // In full screen the pointer stays hidden; in a window it shows
-        // until it rests.
+        // In full screen the pointer stays hidden until a button is
+        // pressed; in a window it shows until it rests.
+        pointerUsedInFullScreen_ = false;
         if (wasFullscreen) {
             // SDL on Wayland gives the minimum back without the title bar.
             setMinimumSize(window_.get());
@@ -320,23 +566,35 @@ private:
     }
 
     void pointerMoved() {
-        if (fullscreen()) return;
+        if (fullscreen() && !pointerUsedInFullScreen_) return;
         if (!pointerHides_) SDL_ShowCursor(SDL_ENABLE);
         pointerHides_ = Clock::now() + kPointerHidesAfter;
     }
 
-    // Shows `notice` over the frame and after the title, as long as it
-    // lasts. The same notice again only lasts longer: setting the title
-    // anew makes the window manager draw its title bar again, which a burst
-    // of presses turns into a busy X server.
-    void showNotice(Notice notice) {
+    // A button pressed: the pointer is wanted, in full screen too.
+    void pointerUsed() {
+        pointerUsedInFullScreen_ = fullscreen();
+        pointerMoved();
+    }
+
+    // Shows `notice` over the frame, and after the title unless not
+    // `inTitle`, as long as it lasts. The same notice again only lasts
+    // longer: setting the title anew makes the window manager draw its
+    // title bar again, which a burst of presses turns into a busy X server.
+    void showNotice(Notice notice, bool inTitle = true) {
         noticeTimer_.show(notice, Clock::now());
         if (const std::string text = notice.text(); text != noticeText_) {
-            SDL_SetWindowTitle(window_.get(), programTitle(text).c_str());
+            setTitleNotice(inTitle ? text : "");
             noticeText_ = text;
             presenter_->setNotice(std::move(notice));
             tracker_.forceRepaint();
         }
+    }
+
+    void setTitleNotice(const std::string& text) {
+        if (text == titleNotice_) return;
+        titleNotice_ = text;
+        SDL_SetWindowTitle(window_.get(), programTitle(text).c_str());
     }
 
     void saveScreen() {
@@ -372,11 +630,24 @@ private:
     bool controllersStarted_ = false;
     std::map<SDL_JoystickID, SdlGameController> controllers_;
     NoticeTimer noticeTimer_;
-    std::string noticeText_;  // the notice shown, empty for none
+    std::string noticeText_;   // the notice shown, empty for none
+    std::string titleNotice_;  // the notice in the title, empty for none
     std::optional<Clock::time_point> pointerHides_;
+    bool pointerUsedInFullScreen_ = false;
     PictureSaver pictureSaver_;
     BoardKeeping keeping_;
     EditorHand hand_;
+    CursorView cursorView_;
+    PointerStroke pointer_;
+    bool pointerHeld_ = false;  // the main button or a finger is down on the board
+    std::optional<Touch> touch_;
+    Pickers pickers_;
+    BoardPosition pickersCell_;  // the current cell when they opened
+    PixelRect pickersArea_;      // their picture's place, empty while closed
+    PixelSize pickersPicture_;
+    bool wordsOn_ = false;
+    bool wordsDue_ = false;  // keys were taken since the board was last said
+    WordsOutput words_;
     std::optional<HostSignals> signals_;  // its thread pushes SDL events: ended first
     bool restored_ = false;
 };
@@ -459,9 +730,8 @@ std::unique_ptr<Host> openWindowHost(const WindowHostOptions& options, std::stri
     noteXErrorsOf(window.get());
     setMinimumSize(window.get());
     sizeForPixelsPerUnit(window.get());
-    // The pointer's moves show it; the mouse gives no keys.
-    for (Uint32 ignored : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
-        SDL_EventState(ignored, SDL_IGNORE);
+    // The wheel gives nothing.
+    SDL_EventState(SDL_MOUSEWHEEL, SDL_IGNORE);
     // The X server's own word that the keyboard went elsewhere, or the window.
     passOnXEventsOfInterest();
 
