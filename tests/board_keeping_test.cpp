@@ -162,6 +162,7 @@ private:
 struct PageDatabase {
     std::vector<PageStore::Entry> entries;
     std::set<std::string> liveRuns;
+    std::set<std::string> startedHosts;  // the script's marks in local storage
     bool full = false;
     int runs = 0;
 };
@@ -209,6 +210,9 @@ public:
         std::erase_if(database_->entries, [&key](const Entry& entry) { return entry.kept.id == key; });
     }
     Failure takeFailure() override { return std::exchange(failure_, Failure::none); }
+    bool startsForTheFirstTime(const std::string& host) override {
+        return database_->startedHosts.insert(host).second;
+    }
 
 private:
     std::shared_ptr<PageDatabase> database_;
@@ -279,10 +283,10 @@ struct HostRun {
     BoardKeeping keeping{[this] { return now; }};
     std::vector<Notice> notices;
 
-    HostRun(StorageKind& kind, std::optional<OpenedBoard> opened = std::nullopt) {
+    HostRun(StorageKind& kind, std::optional<OpenedBoard> opened = std::nullopt, const HostNews& news = {}) {
         const BoardHandling handling{[this] { return viewed; }, std::move(opened)};
         hand.start(handling);
-        keeping.start(handling, kind.place(), hand);
+        keeping.start(handling, kind.place(), hand, news);
     }
     ~HostRun() { keeping.finish(); }
     HostRun(const HostRun&) = delete;
@@ -350,6 +354,32 @@ TEST_P(Keeping, TheStartOffersTheNewestKeptBoardAndCtrlOTypesItBeforeLaterKeys) 
     run.queue.pushKey("q");  // typed after Ctrl+O: comes after the board
     EXPECT_TRUE(run.keeping.bringBack(run.queue).text().starts_with("Brought back the board of "));
     EXPECT_EQ(run.take(), typing(randomBoard(2), run.viewed, {"q"}));
+}
+
+// A host's news shows the first time it starts where boards are kept, with
+// nothing else to say then; never again, and not while something else
+// takes the title screen.
+TEST_P(Keeping, AHostsNewsIsToldTheFirstTimeItStarts) {
+    const HostNews window{"window", "New: the window's keys"};
+    const HostNews terminal{"terminal", "New: the terminal's keys"};
+    {
+        HostRun first(*kind, std::nullopt, window);
+        ASSERT_TRUE(first.keeping.startNotice());
+        EXPECT_EQ(first.keeping.startNotice()->text(), window.words);
+        EXPECT_EQ(first.keeping.startNotice()->lasting, NoticeLasting::whileTitleShows);
+    }
+    EXPECT_FALSE(HostRun(*kind, std::nullopt, window).keeping.startNotice()) << "told twice";
+    {
+        HostRun opening(*kind, OpenedBoard{randomBoard(4), "art.png"}, terminal);
+        ASSERT_TRUE(opening.keeping.startNotice());
+        EXPECT_EQ(opening.keeping.startNotice()->text(), "Opened art.png: it comes after the title screen");
+    }
+    kind->plantBoard(1, randomBoard(5), minutesAgoMs(1));
+    {
+        HostRun offering(*kind, std::nullopt, terminal);
+        ASSERT_TRUE(offering.keeping.startNotice());
+        EXPECT_TRUE(offering.keeping.startNotice()->text().starts_with("Ctrl+O brings back"));
+    }
 }
 
 TEST_P(Keeping, NothingIsBroughtBackOnTheFarewellScreenOrWhereNoneIsKept) {
@@ -684,7 +714,7 @@ TEST(KeptBoardsFolder, TheJournalReplaysTheRunsScreens) {
         const BoardHandling handling{[&viewed] { return viewed; }, OpenedBoard{opened, "art.png"}};
         EditorHand hand;
         hand.start(handling);
-        keeping.start(handling, desktopKeepingPlace(temporary.path()), hand);
+        keeping.start(handling, desktopKeepingPlace(temporary.path()), hand, {});
         InputQueue queue;
         for (const Given& each : given) {
             now = Clock::time_point(std::chrono::milliseconds(each.at * 10 + 3));
@@ -754,7 +784,7 @@ TEST(KeptBoardsFolder, ADragGivenInPartsIsOneLineOfTheJournal) {
         const BoardHandling handling{[&viewed] { return viewed; }, std::nullopt};
         EditorHand hand;
         hand.start(handling);
-        keeping.start(handling, desktopKeepingPlace(temporary.path()), hand);
+        keeping.start(handling, desktopKeepingPlace(temporary.path()), hand, {});
         InputQueue queue;
         const auto take = [&] {
             for (KeyText taken; !(taken = hand.takeKey(queue, [](HostAction) {})).empty();)
@@ -855,7 +885,7 @@ TEST(KeptBoardsFolder, KeepsOnlyInAFolderOfTheUsersAlone) {
         ViewedBoard viewed;
         BoardKeeping keeping;
         EditorHand hand;
-        keeping.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(folder), hand);
+        keeping.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(folder), hand, {});
         const std::string refusal = "Boards are not kept in " + folder.string() + ": " + foreign.cause;
         ASSERT_TRUE(keeping.startNotice());
         EXPECT_EQ(keeping.startNotice()->text(), refusal);
@@ -914,14 +944,14 @@ TEST(KeptBoardsFolder, NamesInTheNoticesAreEscaped) {
         BoardKeeping keeping;
         EditorHand hand;
         keeping.start({[&viewed] { return viewed; }, OpenedBoard{randomBoard(18), "x\x1b[2J.png"}},
-                      desktopKeepingPlace(temporary.path()), hand);
+                      desktopKeepingPlace(temporary.path()), hand, {});
         ASSERT_TRUE(keeping.startNotice());
         EXPECT_EQ(keeping.startNotice()->text(), "Opened 'x\\x1b[2J.png': it comes after the title screen");
     }
     std::ofstream(temporary.path() / "board-\x1b[2J\x1b[41m.png") << "not a picture";
     BoardKeeping next;
     EditorHand hand;
-    next.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(temporary.path()), hand);
+    next.start({[&viewed] { return viewed; }, std::nullopt}, desktopKeepingPlace(temporary.path()), hand, {});
     ASSERT_TRUE(next.startNotice());
     EXPECT_EQ(next.startNotice()->text(), "A kept board is damaged (not a picture), left as it is: '" +
                                               temporary.path().string() + "/board-\\x1b[2J\\x1b[41m.png'");

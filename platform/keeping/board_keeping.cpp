@@ -87,7 +87,7 @@ BoardKeeping::BoardKeeping() : BoardKeeping(Clock::now) {}
 BoardKeeping::BoardKeeping(ClockReading clock) : clock_(std::move(clock)) {}
 BoardKeeping::~BoardKeeping() = default;
 
-void BoardKeeping::start(BoardHandling handling, KeepingPlace place, EditorHand& hand) {
+void BoardKeeping::start(BoardHandling handling, KeepingPlace place, EditorHand& hand, const HostNews& news) {
     hand_ = &hand;
     // The gestures the user makes go into the journal as themselves; the
     // keys planned for them do not.
@@ -107,6 +107,8 @@ void BoardKeeping::start(BoardHandling handling, KeepingPlace place, EditorHand&
             const Choice choice = newestUnlike(Board{});
             if (choice.entry || choice.damaged)
                 startNotice_ = choice.notice("Ctrl+O brings back the board of ");
+            else if (!news.words.empty() && storage_->startsForTheFirstTime(news.host))
+                startNotice_ = Notice{.before = news.words};
         }
     }
     if (startNotice_) startNotice_->lasting = NoticeLasting::whileTitleShows;

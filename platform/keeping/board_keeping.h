@@ -13,6 +13,9 @@
 //   later. A storage that refuses to be used (a folder open to others) is
 //   said at the start, at Ctrl+O and after the run.
 // - Every name from outside in a notice is escaped (shown_text.h).
+// - The first time a host starts where boards are kept, with nothing else
+//   to say at the start, its title screen tells the keys and gestures the
+//   host adds to the program's (HostNews), which its legend does not show.
 // - Ctrl+O keeps the board on the screen first, then types the newest kept
 //   board that differs from it; a storage that cannot keep still brings it
 //   back, saying what was not kept. The board on the screen stays where it
@@ -35,7 +38,7 @@
 //
 // The host's part, on its own thread:
 //
-//   handleBoard(h)     hand_.start(h); keeping_.start(h, place, hand_);
+//   handleBoard(h)     hand_.start(h); keeping_.start(h, place, hand_, news);
 //                      show keeping_.startNotice()
 //   pollKey()          keeping_.keepIfDue() first (a notice on a failure);
 //                      keeping_.recordKeyAndTypeOpenedBoard(key, queue_) for
@@ -71,6 +74,13 @@ struct KeepingPlace {
     std::string whyNone;
 };
 
+// What a host adds to the program's keys, told once: its name
+// ("window", "terminal", "page") and the words.
+struct HostNews {
+    std::string host;
+    std::string words;
+};
+
 class BoardKeeping {
 public:
     using Clock = std::chrono::steady_clock;
@@ -85,10 +95,11 @@ public:
 
     // The program's board, a board to open after the title screen and
     // where boards are kept; the host's hand, which types boards in and
-    // tells the gestures that go into the journal. Reads the storage for the
-    // start's notice.
-    void start(BoardHandling handling, KeepingPlace place, EditorHand& hand);
-    // For the title screen: the opened file, else the board Ctrl+O brings.
+    // tells the gestures that go into the journal; the host's news. Reads
+    // the storage for the start's notice.
+    void start(BoardHandling handling, KeepingPlace place, EditorHand& hand, const HostNews& news);
+    // For the title screen: the opened file, else the board Ctrl+O brings,
+    // else the host's news the first time it starts.
     const std::optional<Notice>& startNotice() const { return startNotice_; }
 
     // Hands the board to the storage when it is due; a new failure to keep

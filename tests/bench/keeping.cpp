@@ -79,7 +79,7 @@ void keepOffTheKeyPath(const fs::path& folder) {
                        return ViewedBoard{board, RunStage::editing};
                    },
                    std::nullopt},
-                  desktopKeepingPlace(folder), hand);
+                  desktopKeepingPlace(folder), hand, {});
     InputQueue queue;
     bench::Figure handOver("keeping: time a key waits for it (handed to the writing thread)", "ms", 3);
     for (int keep = 0; keep < kKeeps; ++keep) {
@@ -119,7 +119,7 @@ void waitsWithBoardsKept(const fs::path& folder) {
                            return ViewedBoard{onScreen, RunStage::editing};
                        },
                        std::nullopt},
-                      desktopKeepingPlace(folder), hand);
+                      desktopKeepingPlace(folder), hand, {});
         startTime.add(millisecondsSince(began));
         InputQueue queue;
         began = Clock::now();

@@ -49,8 +49,10 @@ quit_editor() {
     expect_end 0
 }
 
-# 1. Painted, then a hangup: the board is kept, the keys beside it.
+# 1. The first start tells the terminal's own keys; painted, then a
+# hangup: the board is kept, the keys beside it.
 start_program
+wait_for "the terminal's news" shows "New: paint with the mouse; Ctrl+P picks, Ctrl+U undoes"
 t send-keys -t "$pane" Enter
 wait_for "the editor" hides "V E L M A R O N Q U E"
 t send-keys -t "$pane" R R R + + Right R

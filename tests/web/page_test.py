@@ -577,7 +577,8 @@ class PageTest(unittest.TestCase):
         art_files()
         page = self.open()
         self.assertShows(page, 'title')
-        self.assertIsNone(page.notice(), 'a new browser has no kept board to offer')
+        # A new browser has no kept board to offer: the page tells what it adds.
+        self.assertNotice(page, r'^New: paint with a finger or the mouse; Pick, Undo and Redo are below$')
         page.type_tokens(['Enter'] + ART)
         self.assertShows(page, 'art')
         # At once after the last key: the page's hiding keeps the board.

@@ -143,6 +143,8 @@ protected:
 TEST_F(WindowKeeping, TheBoardSurvivesKillNineAndCtrlOBringsItBack) {
     Window window = startProgram();
     ASSERT_NE(window, 0u) << "no window came up";
+    EXPECT_TRUE(titleSays(window, "New: paint with the mouse; Ctrl+P picks, Ctrl+Z undoes"))
+        << "the first start";
     type({"Return", "r", "r", "r", "plus", "plus", "Right", "r"});
     // Kept within a second of the last key; the machine may be busy.
     const auto keptAfter = untilKept(paintedBoard());

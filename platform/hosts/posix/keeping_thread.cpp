@@ -45,6 +45,11 @@ std::string StorageOnThread::keptKeys(const KeptEntry& entry) {
     return storage_->keptKeys(entry);
 }
 
+bool StorageOnThread::startsForTheFirstTime(const std::string& host) {
+    const auto lock = idle();
+    return storage_->startsForTheFirstTime(host);
+}
+
 void StorageOnThread::remove(const std::vector<KeptEntry>& entries) {
     const auto lock = idle();
     storage_->remove(entries);

@@ -361,6 +361,21 @@ void FolderBoardStorage::remove(const std::vector<KeptEntry>& entries) {
 }
 
 // What a cut left of a board being written, once no run can be writing it.
+bool FolderBoardStorage::startsForTheFirstTime(const std::string& host) {
+    try {
+        const OpenFolder* kept = folder(true);
+        if (kept == nullptr) return false;
+        const std::string name = "started-" + host;
+        const int file = openat(kept->descriptor(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0) return false;  // started before, or nowhere to remember it
+        close(file);
+        return true;
+    } catch (const FileWriteError&) {
+        return false;
+    }
+}
+
 void FolderBoardStorage::removeStaleParts() const {
     const std::time_t stale = std::time(nullptr) - kStalePartSeconds;
     for (const OpenFolder::Entry& entry : folder_->entries()) {

@@ -56,7 +56,7 @@ public:
     // behind the title screen's key.
     void handleBoard(const BoardHandling& handling) override {
         hand_.start(handling);
-        keeping_.start(handling, {}, hand_);
+        keeping_.start(handling, {}, hand_, {});  // keeps nothing, so tells nothing
     }
 
     // Called for each snapshot when its time has come.

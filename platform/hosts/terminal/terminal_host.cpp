@@ -271,7 +271,8 @@ void TerminalHost::openDisplay(const Screen& screen) {
 
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
-    keeping_.start(handling, desktopKeepingPlace(), hand_);
+    keeping_.start(handling, desktopKeepingPlace(), hand_,
+                   {"terminal", "New: paint with the mouse; Ctrl+P picks, Ctrl+U undoes, Ctrl+Y redoes"});
     cursorView_ = handling.cursorView;
     boardInWords_ = handling.boardInWords;
 }

@@ -321,7 +321,23 @@ var glowArt = (function () {
   });
   window.addEventListener('pagehide', keepNow);
 
+  // Whether the page starts for the first time in this browser; from now on
+  // it has. Never where nothing can be remembered.
+  function startsForTheFirstTime(host) {
+    var store = localStorageOrNull();
+    if (!store) return false;
+    var key = 'glowmarquint.started.' + host;
+    try {
+      if (store.getItem(key) !== null) return false;
+      store.setItem(key, '1');
+      return true;
+    } catch (error) {
+      return false;  // full, or blocked
+    }
+  }
+
   return {
+    startsForTheFirstTime: startsForTheFirstTime,
     keptBoardCount: function () { return available ? kept.length : -1; },
     keptBoardNumber: function (index, field) {
       var record = kept[index];

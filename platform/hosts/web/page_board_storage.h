@@ -38,6 +38,11 @@ public:
     virtual void remove(const std::string& key) = 0;
     // The failure of a write since the last call.
     virtual Failure takeFailure() = 0;
+    // See BoardStorage::startsForTheFirstTime.
+    virtual bool startsForTheFirstTime(const std::string& host) {
+        static_cast<void>(host);
+        return false;
+    }
 };
 
 class PageBoardStorage final : public BoardStorage {
@@ -56,6 +61,9 @@ public:
     void journalKey(std::int64_t, const KeyText&) override {}
     void journalGesture(std::int64_t, const Gesture&) override {}
     void remove(const std::vector<KeptEntry>& entries) override;
+    bool startsForTheFirstTime(const std::string& host) override {
+        return store_->startsForTheFirstTime(host);
+    }
 
 private:
     std::unique_ptr<PageStore> store_;

@@ -21,6 +21,8 @@ void glow_page_keep_board(int number, const std::uint8_t* data, int size);
 void glow_page_remove_kept_board(const char* key);
 // 0, or why a write failed since the last call: 1 no storage, 2 full, 3 refused.
 int glow_page_keep_failure();
+// 1 where the host named starts for the first time in this browser.
+int glow_page_starts_for_the_first_time(const char* host);
 }
 
 namespace glow {
@@ -68,6 +70,10 @@ public:
     }
 
     void remove(const std::string& key) override { glow_page_remove_kept_board(key.c_str()); }
+
+    bool startsForTheFirstTime(const std::string& host) override {
+        return glow_page_starts_for_the_first_time(host.c_str()) != 0;
+    }
 
     Failure takeFailure() override {
         switch (glow_page_keep_failure()) {

@@ -180,7 +180,8 @@ public:
         hand_.start(handling);
         cursorView_ = handling.cursorView;
         wordsOn_ = handling.boardInWords;
-        keeping_.start(handling, desktopKeepingPlace(), hand_);
+        keeping_.start(handling, desktopKeepingPlace(), hand_,
+                       {"window", "New: paint with the mouse; Ctrl+P picks, Ctrl+Z undoes, Ctrl+Y redoes"});
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
     }
 
