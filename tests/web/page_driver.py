@@ -331,7 +331,20 @@ class Page:
             time.sleep(interval)
 
     def downloaded(self):
-        return sorted(name for name in os.listdir(self.downloads) if not name.endswith('.crdownload'))
+        """The files the browser has saved whole. It may give a download its
+        name before the last bytes are in: a picture counts once its end is."""
+        def whole(name):
+            if name.endswith('.crdownload'):
+                return False
+            if not name.endswith('.png'):
+                return True
+            with open(os.path.join(self.downloads, name), 'rb') as file:
+                file.seek(0, os.SEEK_END)
+                if file.tell() < len(PNG_END):
+                    return False
+                file.seek(-len(PNG_END), os.SEEK_END)
+                return file.read() == PNG_END
+        return sorted(name for name in os.listdir(self.downloads) if whole(name))
 
     def browser_cpu_seconds(self):
         """CPU time used so far by every process of this browser (the driver's children)."""
@@ -398,6 +411,10 @@ def write_rgb_png(path, colours):
             for y in range(SCREEN_HEIGHT)]
     with open(path, 'wb') as out:
         png.Writer(SCREEN_WIDTH, SCREEN_HEIGHT, greyscale=False).write(out, rows)
+
+
+# The last chunk of every PNG file, IEND, with its CRC.
+PNG_END = bytes([0, 0, 0, 0]) + b'IEND' + bytes([0xae, 0x42, 0x60, 0x82])
 
 
 def png_chunks(path):
