@@ -578,7 +578,7 @@ class PageTest(unittest.TestCase):
         page = self.open()
         self.assertShows(page, 'title')
         # A new browser has no kept board to offer: the page tells what it adds.
-        self.assertNotice(page, r'^New: paint with a finger or the mouse; Pick, Undo and Redo are below$')
+        self.assertNotice(page, r'^New: paint with a finger or the mouse; the Pick, Undo and Redo buttons$')
         page.type_tokens(['Enter'] + ART)
         self.assertShows(page, 'art')
         # At once after the last key: the page's hiding keeps the board.

@@ -128,7 +128,7 @@ public:
     void handleBoard(const BoardHandling& handling) override {
         hand_.start(handling);
         keeping_.start(handling, pageKeepingPlace(), hand_,
-                       {"page", "New: paint with a finger or the mouse; Pick, Undo and Redo are below"});
+                       {"page", "New: paint with a finger or the mouse; the Pick, Undo and Redo buttons"});
         if (const auto notice = keeping_.startNotice()) showNotice(*notice);
         cursorView_ = handling.cursorView;
         showWords(handling.boardInWords || glow_page_words_asked() != 0, false);
