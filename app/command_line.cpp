@@ -47,12 +47,14 @@ const CommandSyntax<CommandLine> kSyntax{
         "answers and runs in the terminal elsewhere. The board is kept whenever it\n"
         "changes; Ctrl+O brings back the last kept board, also after a crash.\n"
         "\n"
-        "Besides the title screen's keys: Ctrl+Z undoes (in a terminal Ctrl+U, as\n"
-        "Ctrl+Z is the editor's key there), Ctrl+Y redoes, Ctrl+P opens the glyph\n"
-        "and colour pickers (the arrows choose, Enter paints, Escape closes) and\n"
-        "Ctrl+S saves a picture. With a mouse or a touch screen a click moves the\n"
-        "cursor, a drag pastes the copied cell into each cell it passes, and the\n"
-        "second button (a long press) copies a cell.\n"
+        "Besides the title screen's keys: Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z\n"
+        "redo (in a terminal Ctrl+U undoes and Ctrl+Y redoes, as Ctrl+Z is the\n"
+        "editor's key there), Ctrl+P opens the glyph and colour pickers (the\n"
+        "arrows choose, Enter takes, Escape closes), Ctrl+D says the board in\n"
+        "words and Ctrl+S saves a picture. With a mouse or a touch screen a click\n"
+        "moves the cursor, a drag with the main button pastes the copied cell\n"
+        "into each cell it passes, and the second button (a long press) copies\n"
+        "a cell.\n"
         "See glowmarquint(6).\n",
 };
 
