@@ -47,6 +47,7 @@
 #include "platform/hosts/terminal/raw_mode.h"
 #include "platform/hosts/terminal/terminal_keys.h"
 #include "platform/hosts/terminal/terminal_modes.h"
+#include "platform/hosts/terminal/terminal_traits.h"
 #include "platform/hosts/terminal/timed_key_decoder.h"
 #endif
 
@@ -393,8 +394,9 @@ int runInTerminal() {
     printLine("Decoded as the editor decodes keys: a lone ESC is Escape after " +
               std::to_string(kEscapeWait.count()) + " ms without more bytes.");
     writeAll(kKeyboardModesOn);
-    // The pointer as the editor reads it; Shift with it stays the terminal's.
-    writeAll(pointerReportingOn());
+    // The pointer as the editor reads it, where it does; Shift with it stays
+    // the terminal's.
+    writeAll(takesThePointer(environmentOfThisProcess()) ? pointerReportingOn() : pointerReportingOff());
 
     // The same decoder and timing as the terminal host's.
     TimedKeyDecoder keys;

@@ -167,6 +167,31 @@ TEST(TerminalTraits, GlyphCharactersFromTheLocaleAndTheProbe) {
     EXPECT_FALSE(environmentOfThisProcess().asciiWanted);
 }
 
+// GNU screen holds a lone ESC while a program takes the mouse: there, and in
+// the Linux console, which reports none, the pointer stays off, every kind
+// of its reporting turned off as elsewhere.
+TEST(TerminalTraits, ThePointerIsTakenWhereEscapeStillComesAtOnce) {
+    const struct {
+        const char* what;
+        TerminalEnvironment environment;
+        bool pointer;
+    } cases[] = {
+        {"xterm", {"xterm-256color", "", false, false, "C.UTF-8", false}, true},
+        {"tmux", {"tmux-256color", "", false, true, "C.UTF-8", false}, true},
+        {"GNU screen", {"screen", "", true, false, "C.UTF-8", false}, false},
+        {"tmux inside screen", {"tmux-256color", "", true, true, "C.UTF-8", false}, true},
+        {"screen inside tmux", {"screen", "", true, true, "C.UTF-8", false}, false},
+        {"the Linux console", {"linux", "", false, false, "C.UTF-8", false}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(takesThePointer(c.environment), c.pointer) << c.what;
+        const std::string enter = enterSequence(c.pointer);
+        EXPECT_EQ(enter.find("\x1b[?1002h") != std::string::npos, c.pointer) << c.what;
+        EXPECT_NE(enter.find(std::string(pointerReportingOff())), std::string::npos) << c.what;
+        EXPECT_EQ(resumeSequence(c.pointer).find("\x1b[?1002h") != std::string::npos, c.pointer) << c.what;
+    }
+}
+
 TEST(TerminalTraits, OnlyATerminalKnownToLackCursorAddressingIsTurnedAway) {
     const auto why = [](const char* term, TerminfoTraits terminfo) {
         TerminalEnvironment environment;

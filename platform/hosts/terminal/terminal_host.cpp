@@ -254,7 +254,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     open_ = true;
     setLeaveSequence(leaveSequence({}));
     enterRawMode();
-    writeAll(enterSequence());
+    writeAll(enterSequence(takesThePointer(environment_)));
     // Written as every other output is, so that a stop ends the start also
     // while the terminal takes no output. The answers that come too late
     // are read as replies all the same, never as keys.
@@ -271,8 +271,10 @@ void TerminalHost::openDisplay(const Screen& screen) {
 
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
+    const std::string news =
+        takesThePointer(environment_) ? "New: paint with the mouse; Ctrl+P picks, " : "New: Ctrl+P picks, ";
     keeping_.start(handling, desktopKeepingPlace(), hand_,
-                   {"terminal", "New: paint with the mouse; Ctrl+P picks, Ctrl+U undoes, Ctrl+Y redoes"});
+                   {"terminal", news + "Ctrl+U undoes, Ctrl+Y redoes"});
     cursorView_ = handling.cursorView;
     boardInWords_ = handling.boardInWords;
 }
@@ -306,7 +308,7 @@ void TerminalHost::enterRawMode() {
 
 void TerminalHost::enterTerminal() {
     enterRawMode();
-    writeAll(enterSequence());
+    writeAll(enterSequence(takesThePointer(environment_)));
     repaintAll();
 }
 
@@ -343,7 +345,7 @@ void TerminalHost::handleSignals() {
         // Stopped from outside and continued: the shell may have set its own
         // modes meanwhile and drawn on the screen.
         enterRawMode();
-        writeAll(resumeSequence());
+        writeAll(resumeSequence(takesThePointer(environment_)));
         repaintAll();
         resized = true;
     }

@@ -26,14 +26,13 @@ std::string_view pointerReportingOn() {
 
 std::string_view pointerReportingOff() { return kMouseOff; }
 
-std::string_view enterSequence() {
-    static const std::string kSequence = std::string(kEnter) + std::string(pointerReportingOn());
-    return kSequence;
+std::string enterSequence(bool pointer) {
+    return std::string(kEnter) + std::string(pointer ? pointerReportingOn() : pointerReportingOff());
 }
 
-std::string_view resumeSequence() {
-    static const std::string kSequence = "\x1b[?25l\x1b[?7l\x1b[?2004h" + std::string(pointerReportingOn());
-    return kSequence;
+std::string resumeSequence(bool pointer) {
+    return "\x1b[?25l\x1b[?7l\x1b[?2004h" +
+           std::string(pointer ? pointerReportingOn() : pointerReportingOff());
 }
 
 std::string leaveSequence(const ModesFound& found) {

@@ -38,9 +38,11 @@ struct ModesFound {
 std::string_view pointerReportingOn();
 std::string_view pointerReportingOff();
 
-std::string_view enterSequence();
+// With the pointer's reporting on where `pointer` says so, every kind of it
+// off where not.
+std::string enterSequence(bool pointer);
 // Back after a stop from outside: what the shell may have changed meanwhile.
-std::string_view resumeSequence();
+std::string resumeSequence(bool pointer);
 // Undoes the start's modes, giving back those found, and ends an update that
 // was cut short. The drawing is cleared first, for terminals without an
 // alternate screen.

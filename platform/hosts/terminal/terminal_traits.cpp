@@ -21,6 +21,12 @@ ColourDepth depthOfColourCount(const TerminfoTraits& terminfo) {
     return ColourDepth::ansi8;
 }
 
+// GNU screen, unless tmux runs inside it (tmux names its terminal
+// "tmux...").
+bool innermostIsScreen(const TerminalEnvironment& environment) {
+    return environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux"));
+}
+
 }  // namespace
 
 TerminalEnvironment environmentOfThisProcess() {
@@ -38,6 +44,10 @@ TerminalEnvironment environmentOfThisProcess() {
     return environment;
 }
 
+bool takesThePointer(const TerminalEnvironment& environment) {
+    return !innermostIsScreen(environment) && environment.term != "linux";
+}
+
 std::optional<std::string> whyTerminalUnusable(const TerminalEnvironment& environment,
                                                const TerminfoTraits& terminfo) {
     // A TERM that terminfo does not know may still be a terminal of today
@@ -51,9 +61,8 @@ ColourDepth chooseColourDepth(const TerminalEnvironment& environment, const Term
                               const TerminalAnswers& answers) {
     // GNU screen 4 shows no 24-bit colour whatever COLORTERM it inherited,
     // and folds 256 colours badly into 16 where its TERM has fewer (screen:
-    // 8); it shows all 16 basic ones whatever its TERM says. Unless tmux
-    // runs inside it (tmux names its terminal "tmux...").
-    if (environment.inScreen && !(environment.inTmux && environment.term.starts_with("tmux"))) {
+    // 8); it shows all 16 basic ones whatever its TERM says.
+    if (innermostIsScreen(environment)) {
         return terminfo.known && terminfo.colours < 256 ? ColourDepth::ansi16 : ColourDepth::xterm256;
     }
     if (answers.keepsDirectColour)

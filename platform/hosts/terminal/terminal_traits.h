@@ -26,6 +26,12 @@ struct TerminalEnvironment {
 
 TerminalEnvironment environmentOfThisProcess();
 
+// Whether the editor has the terminal report the pointer. Not in GNU
+// screen: while a program there takes the mouse, screen holds a lone ESC
+// until the next key comes, so Escape would quit, and close the pickers,
+// only with the key after it. Not in the Linux console, which reports none.
+bool takesThePointer(const TerminalEnvironment& environment);
+
 // What the terminal answered to the start-up queries; empty where it did
 // not answer.
 struct TerminalAnswers {
