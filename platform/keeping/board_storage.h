@@ -96,7 +96,7 @@ public:
     virtual void journalGesture(std::int64_t atHundredths, const Gesture& gesture) = 0;
 
     // Whether `host` ("window", "terminal", "page") starts for the first
-    // time where this storage is; it has started from then on. No where
+    // time where this storage is; it has started from then on. False where
     // the storage cannot say or remember it.
     virtual bool startsForTheFirstTime(const std::string& host) {
         static_cast<void>(host);

@@ -360,7 +360,6 @@ void FolderBoardStorage::remove(const std::vector<KeptEntry>& entries) {
     }
 }
 
-// What a cut left of a board being written, once no run can be writing it.
 bool FolderBoardStorage::startsForTheFirstTime(const std::string& host) {
     try {
         const OpenFolder* kept = folder(true);
@@ -376,6 +375,7 @@ bool FolderBoardStorage::startsForTheFirstTime(const std::string& host) {
     }
 }
 
+// What a cut left of a board being written, once no run can be writing it.
 void FolderBoardStorage::removeStaleParts() const {
     const std::time_t stale = std::time(nullptr) - kStalePartSeconds;
     for (const OpenFolder::Entry& entry : folder_->entries()) {

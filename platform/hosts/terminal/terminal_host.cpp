@@ -445,7 +445,14 @@ void TerminalHost::perform(HostAction action) {
         case HostAction::saveScreen:
             showNotice(pictureSaver_.save(*screen_, keeping_.board()).notice());
             break;
-        case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+        case HostAction::bringBackBoard:
+            // The pickers would mark the value of a cell that is no more.
+            if (pickers_.isOpen()) {
+                pickers_.close();
+                showPickers();
+            }
+            showNotice(keeping_.bringBack(queue_));
+            break;
         case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
         case HostAction::openPickers: {
             // They open only while the editor waits for a key; where they
