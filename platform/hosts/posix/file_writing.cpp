@@ -41,7 +41,9 @@ std::function<void(int)> g_dataSyncObserver;
 struct UnfinishedSlot {
     std::atomic<bool> claimed{false};
     std::atomic<bool> named{false};  // `path` names a file to remove
-    std::atomic<int> folder{AT_FDCWD};
+    // Set before `named`, so read only where that is: zero to begin with, so
+    // that the slots take no room in the program's file.
+    std::atomic<int> folder{0};
     std::array<char, PATH_MAX> path{};
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers may only touch lock-free atomics");
