@@ -31,4 +31,7 @@ std::string cellInWords(BoardPosition at, BoardCell cell);
 // colour 4, dark red".
 std::string pickInWords(const Pick& pick);
 
+// What every host says as the board in words is switched on or off.
+inline std::string boardInWordsSwitched(bool on) { return on ? "Board in words on" : "Board in words off"; }
+
 }  // namespace glow

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/boards/board.h"
@@ -26,6 +27,9 @@ namespace glow {
 // rows) or the 241 colours in palette order (1..15, 20..245; 16 rows, the
 // last of one).
 inline constexpr int kPickerColumns = 16;
+
+// What every host says to the pickers' key outside the editor.
+inline constexpr std::string_view kPickersOnlyInEditor = "The pickers open in the editor";
 const std::vector<int>& pickerItems(Pick::Kind kind);
 int pickerRows(Pick::Kind kind);
 

@@ -1054,7 +1054,7 @@ class PageTest(unittest.TestCase):
         page = self.open()
         self.assertShows(page, 'title')
         page.type_tokens(['Ctrl+P'])
-        self.assertNotice(page, '^The glyph and colour pickers open in the editor$')
+        self.assertNotice(page, '^The pickers open in the editor$')
         page.type_tokens(['Enter'])
         # The keyboard alone: the glyph picker opens on the cell's glyph (32),
         # the arrows choose, keys for the editor do nothing, Enter takes.
@@ -1130,13 +1130,13 @@ class PageTest(unittest.TestCase):
         page.stroke([page.cell_centre(7, 4)])
         self.assertTrue(page.wait_for(lambda: self.said(page).startswith('column 7, row 4: ')))
         page.type_tokens(['Ctrl+D'])
-        self.assertNotice(page, '^The board in words: off$')
+        self.assertNotice(page, '^Board in words off$')
         self.assertEqual(page.js("return document.getElementById('words-button').getAttribute('aria-pressed')"), 'false')
         page.type_tokens(['Right'])
         time.sleep(0.3)
         self.assertTrue(self.said(page).startswith('column 7, row 4: '), 'the board is said while it is off')
         page.click('#words-button')
-        self.assertNotice(page, '^The board in words: on$')
+        self.assertNotice(page, '^Board in words on$')
         page.type_tokens(['Down'])
         self.assertTrue(page.wait_for(lambda: self.said(page).startswith('column 8, row 5: ')))
 

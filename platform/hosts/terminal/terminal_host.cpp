@@ -457,7 +457,9 @@ void TerminalHost::perform(HostAction action) {
         case HostAction::openPickers: {
             // They open only while the editor waits for a key; where they
             // do not, the keys typed after Ctrl+P are the program's.
-            pickers_.cycle(hand_.currentCell());
+            const std::optional<BoardCell> cell = hand_.currentCell();
+            pickers_.cycle(cell);
+            if (!cell) showNotice(Notice{std::string(kPickersOnlyInEditor)});
             showPickers();
             std::vector<KeyText> typedMeanwhile = keysForPickers_.value_or(std::vector<KeyText>{});
             keysForPickers_.reset();
@@ -470,7 +472,7 @@ void TerminalHost::perform(HostAction action) {
             // The line itself comes after the next key, so that the notice is
             // read first where the two share a row.
             if (!boardInWords_) drawing_->clearWords();
-            showNotice(Notice{boardInWords_ ? "Board in words on" : "Board in words off"});
+            showNotice(Notice{boardInWordsSwitched(boardInWords_)});
             break;
         }
         // Undo and redo are the hand's; a terminal has no full screen.

@@ -254,7 +254,7 @@ private:
             case HostAction::openPickers: {
                 const auto cell = hand_.currentCell();
                 pickers_.cycle(cell);
-                if (!cell) showNotice({.before = "The glyph and colour pickers open in the editor"});
+                if (!cell) showNotice({.before = std::string(kPickersOnlyInEditor)});
                 showPickers();
                 break;
             }
@@ -268,7 +268,7 @@ private:
     void showWords(bool on, bool announce) {
         words_ = on;
         glow_page_words_shown(on ? 1 : 0);
-        if (announce) showNotice({.before = on ? "The board in words: on" : "The board in words: off"});
+        if (announce) showNotice({.before = boardInWordsSwitched(on)});
         keysSinceWords_ = on;
     }
 

@@ -476,7 +476,7 @@ private:
         if (!current) {
             pickers_.close();
             pickersChanged();
-            showNotice({.before = "The pickers open in the editor"});
+            showNotice({.before = std::string(kPickersOnlyInEditor)});
             return;
         }
         cancelPointer();
@@ -530,7 +530,7 @@ private:
 
     void toggleBoardInWords() {
         wordsOn_ = !wordsOn_;
-        const std::string said = wordsOn_ ? "Board in words on" : "Board in words off";
+        const std::string said = boardInWordsSwitched(wordsOn_);
         words_.say(said);
         showNotice({.before = said});
     }
