@@ -210,9 +210,8 @@ public:
         std::erase_if(database_->entries, [&key](const Entry& entry) { return entry.kept.id == key; });
     }
     Failure takeFailure() override { return std::exchange(failure_, Failure::none); }
-    bool startsForTheFirstTime(const std::string& host) override {
-        return database_->startedHosts.insert(host).second;
-    }
+    bool newsTold(const std::string& host) override { return database_->startedHosts.contains(host); }
+    void rememberNewsTold(const std::string& host) override { database_->startedHosts.insert(host); }
 
 private:
     std::shared_ptr<PageDatabase> database_;
@@ -367,6 +366,13 @@ TEST_P(Keeping, AHostsNewsIsToldTheFirstTimeItStarts) {
         ASSERT_TRUE(first.keeping.startNotice());
         EXPECT_EQ(first.keeping.startNotice()->text(), window.words);
         EXPECT_EQ(first.keeping.startNotice()->lasting, NoticeLasting::whileTitleShows);
+    }
+    // A run that ended before its title screen's key: it is told again.
+    {
+        HostRun again(*kind, std::nullopt, window);
+        ASSERT_TRUE(again.keeping.startNotice()) << "a start that never got a key told it";
+        again.queue.pushKey("q");
+        again.take();
     }
     EXPECT_FALSE(HostRun(*kind, std::nullopt, window).keeping.startNotice()) << "told twice";
     {

@@ -107,8 +107,10 @@ void BoardKeeping::start(BoardHandling handling, KeepingPlace place, EditorHand&
             const Choice choice = newestUnlike(Board{});
             if (choice.entry || choice.damaged)
                 startNotice_ = choice.notice("Ctrl+O brings back the board of ");
-            else if (!news.words.empty() && storage_->startsForTheFirstTime(news.host))
+            else if (!news.words.empty() && !storage_->newsTold(news.host)) {
                 startNotice_ = Notice{.before = news.words};
+                newsHost_ = news.host;
+            }
         }
     }
     if (startNotice_) startNotice_->lasting = NoticeLasting::whileTitleShows;
@@ -219,6 +221,10 @@ bool BoardKeeping::recordKeyAndTypeOpenedBoard(const KeyText& key, InputQueue& q
     if (first && opened_) {
         typeBoard(opened_->board, queue);
         opened_.reset();
+    }
+    if (first && newsHost_) {
+        storage_->rememberNewsTold(*newsHost_);
+        newsHost_.reset();
     }
     return first;
 }

@@ -15,7 +15,9 @@
 // - Every name from outside in a notice is escaped (shown_text.h).
 // - The first time a host starts where boards are kept, with nothing else
 //   to say at the start, its title screen tells the keys and gestures the
-//   host adds to the program's (HostNews), which its legend does not show.
+//   host adds to the program's (HostNews), which its legend does not show;
+//   told once the title screen's key is taken, so that a start that fails
+//   before that tells it again.
 // - Ctrl+O keeps the board on the screen first, then types the newest kept
 //   board that differs from it; a storage that cannot keep still brings it
 //   back, saying what was not kept. The board on the screen stays where it
@@ -163,6 +165,7 @@ private:
     std::optional<OpenedBoard> opened_;     // typed in behind the title's key
     std::vector<OpenedBoard> openedLater_;  // waiting for their turn in the queue
     std::optional<Notice> startNotice_;
+    std::optional<std::string> newsHost_;  // whose news the title screen tells
     Clock::time_point started_{};
     Clock::time_point nextKeep_{};
     std::optional<Board> lastKept_;  // what needs no keeping: the last kept, or one brought back

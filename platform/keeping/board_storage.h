@@ -95,13 +95,14 @@ public:
     virtual void journalKey(std::int64_t atHundredths, const KeyText& key) = 0;
     virtual void journalGesture(std::int64_t atHundredths, const Gesture& gesture) = 0;
 
-    // Whether `host` ("window", "terminal", "page") starts for the first
-    // time where this storage is; it has started from then on. False where
-    // the storage cannot say or remember it.
-    virtual bool startsForTheFirstTime(const std::string& host) {
+    // Whether `host` ("window", "terminal", "page") has told its news where
+    // this storage is; true where the storage cannot say or remember it.
+    virtual bool newsTold(const std::string& host) {
         static_cast<void>(host);
-        return false;
+        return true;
     }
+    // Remembers that it has.
+    virtual void rememberNewsTold(const std::string& host) { static_cast<void>(host); }
 
     // Removes the entries that are not live (and, with a run's last board,
     // what else the run left).

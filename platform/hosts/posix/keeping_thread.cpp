@@ -45,9 +45,14 @@ std::string StorageOnThread::keptKeys(const KeptEntry& entry) {
     return storage_->keptKeys(entry);
 }
 
-bool StorageOnThread::startsForTheFirstTime(const std::string& host) {
+bool StorageOnThread::newsTold(const std::string& host) {
     const auto lock = idle();
-    return storage_->startsForTheFirstTime(host);
+    return storage_->newsTold(host);
+}
+
+void StorageOnThread::rememberNewsTold(const std::string& host) {
+    const auto lock = idle();
+    storage_->rememberNewsTold(host);
 }
 
 void StorageOnThread::remove(const std::vector<KeptEntry>& entries) {

@@ -28,7 +28,8 @@ public:
     std::vector<KeptEntry> entries() override;
     KeptRead read(const KeptEntry& entry) override;
     std::string keptKeys(const KeptEntry& entry) override;
-    bool startsForTheFirstTime(const std::string& host) override;
+    bool newsTold(const std::string& host) override;
+    void rememberNewsTold(const std::string& host) override;
     void keep(const KeepRequest& request) override;
     std::optional<KeepFailure> takeFailure() override;
     void waitUntilKept() override;

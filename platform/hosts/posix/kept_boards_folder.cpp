@@ -360,18 +360,33 @@ void FolderBoardStorage::remove(const std::vector<KeptEntry>& entries) {
     }
 }
 
-bool FolderBoardStorage::startsForTheFirstTime(const std::string& host) {
+namespace {
+
+std::string newsMark(const std::string& host) { return "started-" + host; }
+
+}  // namespace
+
+bool FolderBoardStorage::newsTold(const std::string& host) {
+    try {
+        const OpenFolder* kept = folder(false);
+        if (kept == nullptr) return false;  // no folder yet: nothing was ever told here
+        struct stat mark {};
+        return fstatat(kept->descriptor(), newsMark(host).c_str(), &mark, AT_SYMLINK_NOFOLLOW) == 0 ||
+               errno != ENOENT;
+    } catch (const FileWriteError&) {
+        return true;
+    }
+}
+
+void FolderBoardStorage::rememberNewsTold(const std::string& host) {
     try {
         const OpenFolder* kept = folder(true);
-        if (kept == nullptr) return false;
-        const std::string name = "started-" + host;
-        const int file = openat(kept->descriptor(), name.c_str(),
+        if (kept == nullptr) return;
+        const int file = openat(kept->descriptor(), newsMark(host).c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (file < 0) return false;  // started before, or nowhere to remember it
-        close(file);
-        return true;
+        if (file >= 0) close(file);  // else there already, or nowhere to remember it
     } catch (const FileWriteError&) {
-        return false;
+        // A folder refused keeps nothing, this neither.
     }
 }
 

@@ -71,8 +71,9 @@ public:
     void journalKey(std::int64_t atHundredths, const KeyText& key) override;
     void journalGesture(std::int64_t atHundredths, const Gesture& gesture) override;
     void remove(const std::vector<KeptEntry>& entries) override;
-    // A file started-HOST in the folder says that the host has started.
-    bool startsForTheFirstTime(const std::string& host) override;
+    // A file started-HOST in the folder says that the host has told it.
+    bool newsTold(const std::string& host) override;
+    void rememberNewsTold(const std::string& host) override;
 
     // This run's name and journal, once it has kept a board.
     const std::string& runName() const { return runName_; }

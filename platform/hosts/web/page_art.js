@@ -321,23 +321,29 @@ var glowArt = (function () {
   });
   window.addEventListener('pagehide', keepNow);
 
-  // Whether the page starts for the first time in this browser; from now on
-  // it has. Never where nothing can be remembered.
-  function startsForTheFirstTime(host) {
+  // Whether the page has told its news in this browser, and remembering
+  // that it has; told where nothing can be remembered.
+  var kNewsToldPrefix = 'glowmarquint.started.';
+  function newsTold(host) {
     var store = localStorageOrNull();
-    if (!store) return false;
-    var key = 'glowmarquint.started.' + host;
     try {
-      if (store.getItem(key) !== null) return false;
-      store.setItem(key, '1');
-      return true;
+      return !store || store.getItem(kNewsToldPrefix + host) !== null;
     } catch (error) {
-      return false;  // full, or blocked
+      return true;  // blocked
+    }
+  }
+  function rememberNewsTold(host) {
+    var store = localStorageOrNull();
+    try {
+      if (store) store.setItem(kNewsToldPrefix + host, '1');
+    } catch (error) {
+      // Full: told again next time.
     }
   }
 
   return {
-    startsForTheFirstTime: startsForTheFirstTime,
+    newsTold: newsTold,
+    rememberNewsTold: rememberNewsTold,
     keptBoardCount: function () { return available ? kept.length : -1; },
     keptBoardNumber: function (index, field) {
       var record = kept[index];

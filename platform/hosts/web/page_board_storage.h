@@ -38,11 +38,12 @@ public:
     virtual void remove(const std::string& key) = 0;
     // The failure of a write since the last call.
     virtual Failure takeFailure() = 0;
-    // See BoardStorage::startsForTheFirstTime.
-    virtual bool startsForTheFirstTime(const std::string& host) {
+    // See BoardStorage::newsTold.
+    virtual bool newsTold(const std::string& host) {
         static_cast<void>(host);
-        return false;
+        return true;
     }
+    virtual void rememberNewsTold(const std::string& host) { static_cast<void>(host); }
 };
 
 class PageBoardStorage final : public BoardStorage {
@@ -61,9 +62,8 @@ public:
     void journalKey(std::int64_t, const KeyText&) override {}
     void journalGesture(std::int64_t, const Gesture&) override {}
     void remove(const std::vector<KeptEntry>& entries) override;
-    bool startsForTheFirstTime(const std::string& host) override {
-        return store_->startsForTheFirstTime(host);
-    }
+    bool newsTold(const std::string& host) override { return store_->newsTold(host); }
+    void rememberNewsTold(const std::string& host) override { store_->rememberNewsTold(host); }
 
 private:
     std::unique_ptr<PageStore> store_;

@@ -35,9 +35,8 @@ mergeInto(LibraryManager.library, {
   },
   glow_page_remove_kept_board: function (key) { glowArt.removeBoard(UTF8ToString(key)); },
   glow_page_keep_failure: function () { return glowArt.takeFailure(); },
-  glow_page_starts_for_the_first_time: function (host) {
-    return glowArt.startsForTheFirstTime(UTF8ToString(host)) ? 1 : 0;
-  },
+  glow_page_news_told: function (host) { return glowArt.newsTold(UTF8ToString(host)) ? 1 : 0; },
+  glow_page_remember_news_told: function (host) { glowArt.rememberNewsTold(UTF8ToString(host)); },
   glow_page_toggle_full_screen: function () { glowPage.toggleFullScreen(); },
   glow_page_show_pickers: function (rgba, width, height, colours, room) {
     glowHand.showPickers(rgba ? HEAPU8.slice(rgba, rgba + width * height * 4) : null, width, height, colours, room);

@@ -21,8 +21,10 @@ void glow_page_keep_board(int number, const std::uint8_t* data, int size);
 void glow_page_remove_kept_board(const char* key);
 // 0, or why a write failed since the last call: 1 no storage, 2 full, 3 refused.
 int glow_page_keep_failure();
-// 1 where the host named starts for the first time in this browser.
-int glow_page_starts_for_the_first_time(const char* host);
+// 1 where the host named has told its news in this browser; remembering
+// that it has.
+int glow_page_news_told(const char* host);
+void glow_page_remember_news_told(const char* host);
 }
 
 namespace glow {
@@ -71,9 +73,8 @@ public:
 
     void remove(const std::string& key) override { glow_page_remove_kept_board(key.c_str()); }
 
-    bool startsForTheFirstTime(const std::string& host) override {
-        return glow_page_starts_for_the_first_time(host.c_str()) != 0;
-    }
+    bool newsTold(const std::string& host) override { return glow_page_news_told(host.c_str()) != 0; }
+    void rememberNewsTold(const std::string& host) override { glow_page_remember_news_told(host.c_str()); }
 
     Failure takeFailure() override {
         switch (glow_page_keep_failure()) {
