@@ -20,6 +20,7 @@
 // the rest of that stroke does nothing. Positions off the board (no cell)
 // do nothing.
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,10 @@ std::optional<BoardPosition> boardCellInFrame(int drawableWidth, int drawableHei
 // The cells a straight line from one cell to the other passes, both ends
 // included, each a step to a neighbour (diagonals too).
 std::vector<BoardPosition> cellsBetween(BoardPosition from, BoardPosition to);
+
+// How long a touch held still in its cell takes to be a long press: the
+// host calls hold() then.
+inline constexpr std::chrono::milliseconds kLongPress{500};
 
 class PointerStroke {
 public:

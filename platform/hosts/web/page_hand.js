@@ -6,8 +6,6 @@
 // file moves events and pixels.
 var glowHand = (function () {
   'use strict';
-  // A finger held this long in its cell copies it, as the second button does.
-  var kLongPressMs = 500;
   // What glow_page_pointer and glow_page_picker are told.
   var kMainPressed = 0, kSecondPressed = 1, kMoved = 2, kLetGo = 3, kHeld = 4, kLost = 5;
   var kPickerPointer = 0, kOtherPicker = 1, kClosePickers = 2;
@@ -59,7 +57,8 @@ var glowHand = (function () {
       stroke = event.pointerId;
       canvas.setPointerCapture(event.pointerId);
       if (event.pointerType === 'touch') {
-        holdTimer = setTimeout(function () { wakeIf(_glow_page_pointer(kHeld, 0, 0, 0, 0)); }, kLongPressMs);
+        holdTimer = setTimeout(function () { wakeIf(_glow_page_pointer(kHeld, 0, 0, 0, 0)); },
+                               _glow_page_long_press_ms());
       }
     }
     wakeIf(queued);

@@ -486,6 +486,9 @@ EMSCRIPTEN_KEEPALIVE int glow_page_pointer(int event, double x, double y, int wi
     return queue->size() > before ? 1 : 0;
 }
 
+// How long a finger held still is a long press: the page's timer for event 4.
+EMSCRIPTEN_KEEPALIVE int glow_page_long_press_ms() { return static_cast<int>(glow::kLongPress.count()); }
+
 // The pickers' own controls (the page's numbers): 0 the pointer on the open
 // picker's picture at its pixel (x, y), taking the item there; 1 the other
 // picker (as Tab); 2 closed. Whether a pick was queued.

@@ -81,8 +81,6 @@ namespace glow {
 namespace {
 
 constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
-// A finger held this long in its cell is the second button, as on phones.
-constexpr auto kLongPress = std::chrono::milliseconds(500);
 // The window icon's sizes, the largest last: those window managers show
 // (title bars, task lists, Alt+Tab), each drawn for its size.
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
@@ -202,13 +200,12 @@ public:
     }
 
 private:
-    // A finger on a touch screen: the main button, or the second where it
-    // rests in its cell for a long press.
+    // A finger on a touch screen: the main button, which copies its cell
+    // where it rests there for a long press.
     struct Touch {
         SDL_FingerID finger = 0;
         std::optional<BoardPosition> cell;
-        std::optional<Clock::time_point> secondButtonAt;  // while it may still be a long press
-        bool copied = false;                              // it was one
+        std::optional<Clock::time_point> longPressAt;  // while it may still be one
     };
 
     // The key text behind the host actions at the front of the queue, which
@@ -273,12 +270,11 @@ private:
             pointerHides_.reset();
             SDL_ShowCursor(SDL_DISABLE);
         }
-        if (touch_ && touch_->secondButtonAt && now >= *touch_->secondButtonAt) {
-            touch_->secondButtonAt.reset();
-            touch_->copied = true;
+        if (touch_ && touch_->longPressAt && now >= *touch_->longPressAt) {
+            touch_->longPressAt.reset();
             // The finger copies its cell; lifted, it does nothing more.
-            cancelPointer();
-            pointer_.press(PointerStroke::Button::second, touch_->cell, queue_);
+            pointer_.hold(queue_);
+            pointerHeld_ = false;
         }
     }
 
@@ -292,7 +288,7 @@ private:
 
     void waitForEvents() {
         int timeout = millisecondsPastNextHalfSecond();
-        const std::optional<Clock::time_point> longPress = touch_ ? touch_->secondButtonAt : std::nullopt;
+        const std::optional<Clock::time_point> longPress = touch_ ? touch_->longPressAt : std::nullopt;
         for (const auto& moment : {noticeTimer_.ends(), pointerHides_, keeping_.keepDue(), longPress}) {
             if (!moment) continue;
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*moment - Clock::now());
@@ -372,8 +368,8 @@ private:
                 break;
             case SDL_FINGERUP:
                 if (!touch_ || touch_->finger != event.tfinger.fingerId) break;
-                // Lifted before a long press: the main button let go.
-                if (!touch_->copied) releasePointer();
+                // The main button let go: nothing more after a long press.
+                releasePointer();
                 touch_.reset();
                 break;
             case SDL_SYSWMEVENT:
@@ -459,15 +455,15 @@ private:
         if (touch_) return;
         const PixelPoint pixel = fingerPixel(finger);
         const bool onBoard = !pickers_.isOpen();
-        touch_ = Touch{finger.fingerId, cellAt(pixel), std::nullopt, false};
-        if (onBoard) touch_->secondButtonAt = Clock::now() + kLongPress;
+        touch_ = Touch{finger.fingerId, cellAt(pixel), std::nullopt};
+        if (onBoard) touch_->longPressAt = Clock::now() + kLongPress;
         pressPointer(PointerStroke::Button::main, pixel);
     }
 
     void fingerMoved(const SDL_TouchFingerEvent& finger) {
         const PixelPoint pixel = fingerPixel(finger);
-        // Moved on to another cell: a drag, no long press.
-        if (cellAt(pixel) != touch_->cell) touch_->secondButtonAt.reset();
+        // Moved on to another cell: a drag, no long press to wait for.
+        if (cellAt(pixel) != touch_->cell) touch_->longPressAt.reset();
         movePointer(pixel);
     }
 
