@@ -249,7 +249,11 @@ private:
         switch (action) {
             case HostAction::saveScreen: savePicture(); break;
             case HostAction::toggleFullscreen: glow_page_toggle_full_screen(); break;
-            case HostAction::bringBackBoard: showNotice(keeping_.bringBack(queue_)); break;
+            case HostAction::bringBackBoard:
+                // The pickers would mark the value of a cell that is no more.
+                closePickers();
+                showNotice(keeping_.bringBack(queue_));
+                break;
             case HostAction::typeOpenedBoard: showNotice(keeping_.typeOpenedBoard(queue_)); break;
             case HostAction::openPickers: {
                 const auto cell = hand_.currentCell();
