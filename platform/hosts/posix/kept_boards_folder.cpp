@@ -109,6 +109,9 @@ std::string journalOf(const std::string& run) {
     return std::string(kJournalPrefix) + run + std::string(kJournalExtension);
 }
 
+// The empty file that says the host has told its news here.
+std::string newsMark(const std::string& host) { return "started-" + host; }
+
 // The folder locked while this lives, so that runs take their sequences one
 // after another.
 class FolderLock {
@@ -359,12 +362,6 @@ void FolderBoardStorage::remove(const std::vector<KeptEntry>& entries) {
         if (!journalLocked(kept, journalOf(run))) kept.remove(journalOf(run));
     }
 }
-
-namespace {
-
-std::string newsMark(const std::string& host) { return "started-" + host; }
-
-}  // namespace
 
 bool FolderBoardStorage::newsTold(const std::string& host) {
     try {

@@ -152,6 +152,7 @@ public:
         : inputFd_(inputFd),
           outputFd_(outputFd),
           environment_(std::move(environment)),
+          takesThePointer_(takesThePointer(environment_)),
           terminfo_(terminfo),
           savedModes_(modes) {}
     ~TerminalHost() override { restoreTextMode(); }
@@ -197,6 +198,7 @@ private:
     const int inputFd_;
     const int outputFd_;
     const TerminalEnvironment environment_;
+    const bool takesThePointer_;  // see takesThePointer
     const TerminfoTraits terminfo_;
     const termios savedModes_;
     TerminalAnswers answers_;
@@ -254,7 +256,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
     open_ = true;
     setLeaveSequence(leaveSequence({}));
     enterRawMode();
-    writeAll(enterSequence(takesThePointer(environment_)));
+    writeAll(enterSequence(takesThePointer_));
     // Written as every other output is, so that a stop ends the start also
     // while the terminal takes no output. The answers that come too late
     // are read as replies all the same, never as keys.
@@ -272,7 +274,7 @@ void TerminalHost::openDisplay(const Screen& screen) {
 void TerminalHost::handleBoard(const BoardHandling& handling) {
     hand_.start(handling);
     const std::string news =
-        takesThePointer(environment_) ? "New: paint with the mouse; Ctrl+P picks, " : "New: Ctrl+P picks, ";
+        takesThePointer_ ? "New: paint with the mouse; Ctrl+P picks, " : "New: Ctrl+P picks, ";
     keeping_.start(handling, desktopKeepingPlace(), hand_,
                    {"terminal", news + "Ctrl+U undoes, Ctrl+Y redoes"});
     cursorView_ = handling.cursorView;
@@ -308,7 +310,7 @@ void TerminalHost::enterRawMode() {
 
 void TerminalHost::enterTerminal() {
     enterRawMode();
-    writeAll(enterSequence(takesThePointer(environment_)));
+    writeAll(enterSequence(takesThePointer_));
     repaintAll();
 }
 
@@ -345,7 +347,7 @@ void TerminalHost::handleSignals() {
         // Stopped from outside and continued: the shell may have set its own
         // modes meanwhile and drawn on the screen.
         enterRawMode();
-        writeAll(resumeSequence(takesThePointer(environment_)));
+        writeAll(resumeSequence(takesThePointer_));
         repaintAll();
         resized = true;
     }
